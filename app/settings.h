@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// The settings file's path, resolved once: $XDG_CONFIG_HOME/trawler/TRAWLER.INI,
+/// or ~/.config/trawler/TRAWLER.INI when XDG_CONFIG_HOME is unset or empty.
+QString SettingsFilePath();
+/// Resolves the path again from the environment (tests that move XDG_CONFIG_HOME).
+void ResolveSettingsFilePath();
+
+/// Reads the seven lines into the shared settings values. Returns 1 when the
+/// file exists and all seven lines were read, 0 otherwise; lines read before
+/// a failure keep their new values.
+int LoadSettings();
+
+/// Reads up to `count` lines of the settings file (the setup dialog's boxes);
+/// fewer when the file is missing or short.
+QStringList ReadSettingsLines(int count);
+
+/// The writing rule shared by both writers: the seven shared values, one per
+/// line, each followed by CR LF. The file is replaced atomically, so a failed
+/// write leaves the previous file whole, and its folder is created when
+/// missing. Returns false with a description in `error` when it fails.
+bool WriteSettings(QString *error = nullptr);
+/// The same rule with the three helper paths given (the setup dialog's boxes).
+bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,
+                   QString *error = nullptr);

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// Fills the file list from a folder of 100,000 files and prints its time
+// beside the time of `ls -f` on the same folder, measured in the same run.
+#include "platform/filelists.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeLs(const QString &dir)
+{
+    QElapsedTimer t;
+    QProcess ls;
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    t.start();
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-f"), dir});
+    ls.waitForFinished(-1);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? atoi(argv[1]) : 100000;
+    const int rounds = 9;
+
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = base + "file" + QByteArray::number(i * 7919 % count) +
+                                (i % 3 ? ".txt" : ".DAT");
+        const int fd = open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            close(fd);
+    }
+
+    FileListBox list;
+    list.resize(123, 132);
+    list.show();
+    QCoreApplication::processEvents();
+
+    std::vector<double> ours, ls, listing;
+    timeLs(dir.path()); // warm the directory cache for both
+    for (int r = 0; r < rounds; ++r) {
+        list.setPath(QDir::rootPath());
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        list.setPath(dir.path());
+        QCoreApplication::processEvents(); // the view lays out and paints its rows
+        ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        ls.push_back(timeLs(dir.path()));
+        t.restart();
+        const DirectoryListing l = ListDirectory(dir.path(), FilePattern(), {}, ListingParts::Files);
+        listing.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double o = median(ours), l = median(ls);
+    std::printf("file list of %d files: %.1f ms; ls -f: %.1f ms; ratio %.2f x (median of %d)\n",
+                list.listCount(), o, l, o / l, rounds);
+    std::printf("  of which the listing itself (read, match, sort): %.1f ms\n", median(listing));
+    return 0;
+}

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+#include "platform/listing.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Kind { Directory, Regular, Special };
+
+// The kernel's entry type spares a stat for nearly every entry; only an
+// unknown type or a link (which we follow) costs an fstatat.
+Kind kindOf(int dirFd, const dirent *entry)
+{
+    switch (entry->d_type) {
+    case DT_DIR:
+        return Kind::Directory;
+    case DT_REG:
+        return Kind::Regular;
+    case DT_UNKNOWN:
+    case DT_LNK: {
+        struct stat st;
+        if (fstatat(dirFd, entry->d_name, &st, 0) != 0)
+            return Kind::Special; // a dangling link
+        if (S_ISDIR(st.st_mode))
+            return Kind::Directory;
+        return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Special;
+    }
+    default:
+        return Kind::Special;
+    }
+}
+
+// Names sort by a byte key: the UTF-8 of the case-folded name (plain ASCII
+// letters lower-cased byte by byte, the common case), ties broken by the
+// exact UTF-8 bytes. UTF-8 byte order is code point order, and comparing
+// bytes with memcmp keeps a 100,000-name sort in the low milliseconds.
+void appendSortKey(std::string &arena, const char *raw, size_t length)
+{
+    bool ascii = true;
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(raw[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        for (size_t i = 0; i < length; ++i) {
+            const char c = raw[i];
+            arena.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+        }
+        return;
+    }
+    const QByteArray folded = QString::fromUtf8(raw, qsizetype(length)).toCaseFolded().toUtf8();
+    arena.append(folded.constData(), size_t(folded.size()));
+}
+
+// A set of names to be sorted, kept as byte runs in two arenas.
+class NameSorter
+{
+public:
+    void add(const char *raw, size_t length, QString decoded = {})
+    {
+        Entry e;
+        e.rawOffset = uint32_t(m_raw.size());
+        e.rawLength = uint32_t(length);
+        m_raw.append(raw, length);
+        e.keyOffset = uint32_t(m_keys.size());
+        appendSortKey(m_keys, raw, length);
+        e.keyLength = uint32_t(m_keys.size() - e.keyOffset);
+        e.name = std::move(decoded);
+        m_entries.push_back(std::move(e));
+    }
+
+    QStringList sorted()
+    {
+        // The first 16 key bytes travel with each item as two integers, so
+        // most comparisons never leave the contiguous item array.
+        struct Item
+        {
+            uint64_t hi, lo;
+            uint32_t index;
+        };
+        std::vector<Item> items(m_entries.size());
+        for (uint32_t i = 0; i < items.size(); ++i) {
+            const std::string_view k = key(m_entries[i]);
+            uint64_t words[2] = {0, 0};
+            for (size_t b = 0; b < 16 && b < k.size(); ++b)
+                words[b / 8] |= uint64_t(static_cast<unsigned char>(k[b])) << (56 - 8 * (b % 8));
+            items[i] = {words[0], words[1], i};
+        }
+        std::sort(items.begin(), items.end(), [this](const Item &x, const Item &y) {
+            if (x.hi != y.hi)
+                return x.hi < y.hi;
+            if (x.lo != y.lo)
+                return x.lo < y.lo;
+            const Entry &ex = m_entries[x.index];
+            const Entry &ey = m_entries[y.index];
+            const int c = key(ex).compare(key(ey));
+            return c != 0 ? c < 0 : raw(ex) < raw(ey);
+        });
+        QStringList names;
+        names.reserve(qsizetype(items.size()));
+        for (const Item &item : items) {
+            Entry &e = m_entries[item.index];
+            if (e.name.isNull())
+                e.name = QString::fromUtf8(m_raw.data() + e.rawOffset, e.rawLength);
+            names.append(std::move(e.name));
+        }
+        return names;
+    }
+
+private:
+    struct Entry
+    {
+        uint32_t rawOffset, rawLength, keyOffset, keyLength;
+        QString name;
+    };
+    std::string_view key(const Entry &e) const { return {m_keys.data() + e.keyOffset, e.keyLength}; }
+    std::string_view raw(const Entry &e) const { return {m_raw.data() + e.rawOffset, e.rawLength}; }
+
+    std::vector<Entry> m_entries;
+    std::string m_raw;
+    std::string m_keys;
+};
+
+} // namespace
+
+bool NameLessThan(const QString &a, const QString &b)
+{
+    const QByteArray ra = a.toUtf8(), rb = b.toUtf8();
+    std::string ka, kb;
+    appendSortKey(ka, ra.constData(), size_t(ra.size()));
+    appendSortKey(kb, rb.constData(), size_t(rb.size()));
+    const int c = ka.compare(kb);
+    return c != 0 ? c < 0 : std::string_view(ra.constData(), size_t(ra.size())) <
+                                std::string_view(rb.constData(), size_t(rb.size()));
+}
+
+void SortNames(QStringList &names)
+{
+    NameSorter sorter;
+    for (const QString &name : std::as_const(names)) {
+        const QByteArray raw = name.toUtf8();
+        sorter.add(raw.constData(), size_t(raw.size()), name);
+    }
+    names = sorter.sorted();
+}
+
+DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
+                               ListingOptions options, ListingParts parts)
+{
+    DirectoryListing result;
+    const QByteArray encoded = QFile::encodeName(path);
+    const int dirFd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        result.error = errno;
+        return result;
+    }
+    DIR *dir = fdopendir(dirFd);
+    if (!dir) {
+        result.error = errno;
+        close(dirFd);
+        return result;
+    }
+
+    NameSorter directories, files;
+    const bool wantDirs = int(parts) & int(ListingParts::Directories);
+    const bool wantFiles = int(parts) & int(ListingParts::Files);
+    for (;;) {
+        errno = 0; // readdir reports an error only through errno
+        const dirent *entry = readdir(dir);
+        if (!entry) {
+            result.error = errno;
+            break;
+        }
+        const char *raw = entry->d_name;
+        const bool hidden = raw[0] == '.';
+        if (hidden && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        if (hidden && !options.hidden)
+            continue; // dot-names: never a listed directory, a file only on request
+        const Kind kind = kindOf(dirFd, entry);
+        if (kind == Kind::Directory) {
+            if (wantDirs && !hidden)
+                directories.add(raw, std::strlen(raw));
+            continue;
+        }
+        if (!wantFiles || (kind == Kind::Special && !options.system))
+            continue;
+        const size_t length = std::strlen(raw);
+        if (pattern.matchesEverything()) {
+            files.add(raw, length); // decoded after sorting, only once
+            continue;
+        }
+        QString name = QString::fromUtf8(raw, qsizetype(length));
+        const bool match = pattern.matches(name, [&] {
+            return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0;
+        });
+        if (match)
+            files.add(raw, length, std::move(name));
+    }
+    closedir(dir);
+    if (!result.ok())
+        return result;
+    result.directories = directories.sorted();
+    result.files = files.sorted();
+    return result;
+}
+
+QString JoinPath(const QString &directory, const QString &name)
+{
+    if (directory.endsWith(u'/'))
+        return directory + name;
+    return directory + u'/' + name;
+}
+
+QString ListingErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}

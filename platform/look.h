@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+
+class QApplication;
+class QWidget;
+
+/// Light grey, the background of every window, panel, label and button.
+inline const QColor WindowGrey{192, 192, 192};
+/// Blue text (&H00FF0000&).
+inline const QColor TextBlue{0, 0, 255};
+
+/// The classic grey 3-D look: the Windows style, the grey-and-white palette
+/// and the standard font, with fallbacks for the fonts Linux lacks.
+void ApplyLook(QApplication &app);
+
+/// A font asked for by its classic name, with metric-compatible fallbacks.
+QFont ClassicFont(const QString &family, qreal pointSize, bool bold, bool italic = false);
+/// MS Sans Serif 8.25 pt bold, the font of text without a font of its own.
+QFont StandardFont();
+
+/// The program's binoculars icon.
+QIcon AppIcon();
+
+/// Gives a window its grey background and a list or box its white one, in code.
+void SetBackColor(QWidget *widget, const QColor &color);

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+/// One mounted volume: what the drive lists call a drive.
+struct Volume
+{
+    QString mountPath;
+    QString label;
+
+    /// The drive text: "/media/usb [HOLIDAY]", or the bare mount path.
+    QString driveText() const;
+};
+
+using VolumeSource = std::function<QList<Volume>()>;
+
+/// The volumes that the drive lists offer: "/" first, the rest by mount path.
+QList<Volume> ListVolumes();
+/// Replaces where the volumes come from (tests); an empty source restores the system's.
+void SetVolumeSource(VolumeSource source);
+/// The system's volumes that hold user files, kernel and pseudo file systems left out.
+QList<Volume> SystemVolumes();
+
+/// The mount path in a drive text ("/media/usb [HOLIDAY]" gives "/media/usb").
+QString MountPathOfDriveText(const QString &driveText);
+/// The mount path of the volume that holds `path` (longest component-wise prefix).
+QString DriveOfPath(const QString &path, const QList<Volume> &volumes);
+/// True when `path` is `mountPath` or lies below it, component-wise.
+bool PathIsOnMount(const QString &path, const QString &mountPath);
+
+/// The drive's current directory for this run: the last directory shown on it;
+/// at first the working directory for its own drive, the mount path for others.
+QString DriveCurrentDirectory(const QString &mountPath);
+void SetDriveCurrentDirectory(const QString &mountPath, const QString &directory);
+/// Forgets every drive's current directory (tests).
+void ResetDriveCurrentDirectories();
+
+/// The program's current directory: the working directory at start-up.
+QString ProgramCurrentDirectory();

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "platform/filelists.h"
+#include "testdir.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestFileLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void driveList_data();
+    void driveList();
+    void directoryRows();
+    void directoryOpenAndHighlight();
+    void directoryFailureKeepsPlace();
+    void fileListFollowsPatternAndSwitches();
+    void fileListEnterIsDoubleClick();
+
+private:
+    TestDir m_dir;
+};
+
+void TestFileLists::initTestCase()
+{
+    m_dir.dir("docs/letters");
+    m_dir.dir("docs/Archive");
+    m_dir.dir("docs/.cache");
+    m_dir.file("docs/readme.txt");
+    m_dir.file("docs/photo.GIF");
+    m_dir.file("docs/.profile");
+    m_dir.fifo("docs/pipe");
+    SetVolumeSource([this] {
+        return QList<Volume>{{"/", ""}, {m_dir.path("docs"), "DOCS"}, {"/no/such/mount", "GONE"}};
+    });
+}
+
+void TestFileLists::cleanup()
+{
+    ResetDriveCurrentDirectories();
+}
+
+void TestFileLists::driveList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("drive");
+    const QString docs = m_dir.path("docs");
+    QTest::newRow("drive text") << docs + " [DOCS]" << true << docs + " [DOCS]";
+    QTest::newRow("plain mount path") << docs << true << docs + " [DOCS]";
+    QTest::newRow("root") << "/" << true << "/";
+    QTest::newRow("unlisted") << "/media/elsewhere" << false << "/";
+}
+
+void TestFileLists::driveList()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QString, drive);
+    DriveListBox box;
+    QCOMPARE(box.count(), 3);
+    QCOMPARE(box.itemText(0), QString("/"));
+    box.setDrive("/");
+    QSignalSpy changed(&box, &DriveListBox::driveChanged);
+    QCOMPARE(box.setDrive(text), ok);
+    QCOMPARE(box.drive(), drive);
+    QCOMPARE(changed.count(), drive == "/" ? 0 : 1);
+}
+
+void TestFileLists::directoryRows()
+{
+    DirectoryListBox dirs;
+    QCOMPARE(dirs.setPath(m_dir.path("docs")), 0);
+    QCOMPARE(dirs.path(), m_dir.path("docs"));
+    // Subdirectories sorted, dot-names left out; the current path is row -1.
+    QCOMPARE(dirs.listCount(), 2);
+    QCOMPARE(dirs.list(0), m_dir.path("docs/Archive"));
+    QCOMPARE(dirs.list(1), m_dir.path("docs/letters"));
+    QCOMPARE(dirs.list(-1), m_dir.path("docs"));
+    QCOMPARE(dirs.list(-2), m_dir.path());
+    const int depth = int(m_dir.path("docs").count('/'));
+    QCOMPARE(dirs.list(-1 - depth), QString("/"));
+    QCOMPARE(dirs.model()->rowCount(), depth + 1 + 2);
+    QCOMPARE(dirs.model()->index(0, 0).data().toString(), QString("/"));
+    QVERIFY(dirs.currentPathHighlighted());
+    // The drive remembers the directory last shown on it.
+    QCOMPARE(DriveCurrentDirectory(m_dir.path("docs")), m_dir.path("docs"));
+}
+
+void TestFileLists::directoryOpenAndHighlight()
+{
+    DirectoryListBox dirs;
+    dirs.setPath(m_dir.path("docs"));
+    QSignalSpy changed(&dirs, &DirectoryListBox::pathChanged);
+    QSignalSpy highlighted(&dirs, &DirectoryListBox::highlightChanged);
+
+    // The arrow keys only highlight.
+    dirs.setFocus();
+    QTest::keyClick(&dirs, Qt::Key_Down);
+    QCOMPARE(highlighted.count(), 1);
+    QCOMPARE(dirs.listIndex(), 0);
+    QVERIFY(!dirs.currentPathHighlighted());
+    QCOMPARE(dirs.highlightedPath(), m_dir.path("docs/Archive"));
+    QCOMPARE(changed.count(), 0);
+
+    // Enter opens the highlighted row.
+    QTest::keyClick(&dirs, Qt::Key_Return);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(dirs.path(), m_dir.path("docs/Archive"));
+    QVERIFY(dirs.currentPathHighlighted());
+
+    // Opening a chain row goes up.
+    dirs.setListIndex(-2);
+    QTest::keyClick(&dirs, Qt::Key_Enter);
+    QCOMPARE(dirs.path(), m_dir.path("docs"));
+}
+
+void TestFileLists::directoryFailureKeepsPlace()
+{
+    DirectoryListBox dirs;
+    dirs.setPath(m_dir.path("docs"));
+    QSignalSpy changed(&dirs, &DirectoryListBox::pathChanged);
+    QCOMPARE(dirs.setPath("/no/such/mount"), ENOENT);
+    QCOMPARE(dirs.path(), m_dir.path("docs"));
+    QCOMPARE(dirs.listCount(), 2);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestFileLists::fileListFollowsPatternAndSwitches()
+{
+    FileListBox files;
+    QCOMPARE(files.pattern(), QString("*.*"));
+    QCOMPARE(files.setPath(m_dir.path("docs")), 0);
+    QCOMPARE(files.listCount(), 2);
+    QCOMPARE(files.list(0), QString("photo.GIF"));
+
+    QSignalSpy patternChanged(&files, &FileListBox::patternChanged);
+    files.setPattern("*.txt");
+    QCOMPARE(files.listCount(), 1);
+    QCOMPARE(files.list(0), QString("readme.txt"));
+    QCOMPARE(patternChanged.count(), 1);
+    files.setPattern("*.*  ");
+    QCOMPARE(files.listCount(), 2);
+
+    files.setShowHidden(true);
+    QCOMPARE(files.listCount(), 2); // a switch takes effect at the next refresh
+    files.refresh();
+    QCOMPARE(files.listCount(), 3);
+    files.setShowSystem(true);
+    files.refresh();
+    QCOMPARE(files.listCount(), 4);
+    files.setShowHidden(false);
+    files.setShowSystem(false);
+    files.refresh();
+    QCOMPARE(files.listCount(), 2);
+
+    QCOMPARE(files.setPath("/no/such/dir"), ENOENT);
+    QCOMPARE(files.path(), m_dir.path("docs"));
+    QCOMPARE(files.listCount(), 2);
+}
+
+void TestFileLists::fileListEnterIsDoubleClick()
+{
+    FileListBox files;
+    files.setPath(m_dir.path("docs"));
+    QSignalSpy dbl(&files, &FileListBox::dblClick);
+    files.setFocus();
+    QTest::keyClick(&files, Qt::Key_Return);
+    QCOMPARE(dbl.count(), 0); // nothing highlighted yet
+    QCOMPARE(files.fileName(), QString());
+    files.setListIndex(1);
+    QCOMPARE(files.fileName(), QString("readme.txt"));
+    QTest::keyClick(&files, Qt::Key_Return);
+    QCOMPARE(dbl.count(), 1);
+}
+
+QTEST_MAIN(TestFileLists)
+#include "tst_filelists.moc"

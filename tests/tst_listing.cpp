@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+#include "platform/listing.h"
+#include "testdir.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+class TestListing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rules_data();
+    void rules();
+    void programFiles();
+    void sortOrder();
+    void errors_data();
+    void errors();
+    void joinPath_data();
+    void joinPath();
+
+private:
+    TestDir m_dir;
+};
+
+void TestListing::initTestCase()
+{
+    m_dir.file("plain.txt");
+    m_dir.file("Zeta.TXT");
+    m_dir.file("alpha.txt");
+    m_dir.file(".hidden.txt");
+    m_dir.file("tool", "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_dir.dir("Sub");
+    m_dir.dir("another");
+    m_dir.dir(".secret");
+    m_dir.fifo("pipe");
+    m_dir.link(m_dir.path("Sub"), "dirlink");
+    m_dir.link(m_dir.path("plain.txt"), "filelink.txt");
+    m_dir.link(m_dir.path("gone"), "dangling");
+}
+
+void TestListing::rules_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<QStringList>("files");
+
+    const QStringList ordinary = {"alpha.txt", "filelink.txt", "plain.txt", "tool", "Zeta.TXT"};
+    QTest::newRow("ordinary only") << "*.*" << false << false << ordinary;
+    QTest::newRow("with hidden")
+        << "*.*" << true << false
+        << QStringList{".hidden.txt", "alpha.txt", "filelink.txt", "plain.txt", "tool", "Zeta.TXT"};
+    QTest::newRow("with system")
+        << "*.*" << false << true
+        << QStringList{"alpha.txt", "dangling", "filelink.txt", "pipe", "plain.txt", "tool",
+                       "Zeta.TXT"};
+    QTest::newRow("pattern narrows") << "*.txt" << true << true
+                                     << QStringList{".hidden.txt", "alpha.txt", "filelink.txt",
+                                                    "plain.txt", "Zeta.TXT"};
+    QTest::newRow("nothing matches") << "*.ZIP" << false << false << QStringList{};
+}
+
+void TestListing::rules()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, hidden);
+    QFETCH(bool, system);
+    QFETCH(QStringList, files);
+
+    const DirectoryListing listing =
+        ListDirectory(m_dir.path(), FilePattern(pattern), {hidden, system});
+    QVERIFY(listing.ok());
+    QCOMPARE(listing.files, files);
+    // Directories: never dot-names, links to directories included, whatever the switches.
+    QCOMPARE(listing.directories, (QStringList{"another", "dirlink", "Sub"}));
+}
+
+void TestListing::programFiles()
+{
+    const DirectoryListing listing = ListDirectory(m_dir.path(), FilePattern("*.EXE"));
+    QCOMPARE(listing.files, QStringList{"tool"});
+}
+
+void TestListing::sortOrder()
+{
+    TestDir dir;
+    for (const char *name : {"b", "B", "a", "A", "_x", "Äb", "äa", "10", "9"})
+        dir.file(name);
+    const DirectoryListing listing = ListDirectory(dir.path(), FilePattern());
+    // Case ignored; ties broken by the exact name (capitals first).
+    QCOMPARE(listing.files,
+             (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
+}
+
+void TestListing::errors_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing") << "no-such-dir" << ENOENT;
+    QTest::newRow("a file") << "plain.txt" << ENOTDIR;
+    QTest::newRow("a FIFO") << "pipe" << ENOTDIR;
+}
+
+void TestListing::errors()
+{
+    QFETCH(QString, relative);
+    QFETCH(int, error);
+    const DirectoryListing listing = ListDirectory(m_dir.path(relative), FilePattern());
+    QCOMPARE(listing.error, error);
+    QVERIFY(listing.files.isEmpty() && listing.directories.isEmpty());
+    QVERIFY(!ListingErrorText(error).isEmpty());
+}
+
+void TestListing::joinPath_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("root") << "/" << "photo.gif" << "/photo.gif";
+    QTest::newRow("below root") << "/pics" << "photo.gif" << "/pics/photo.gif";
+    QTest::newRow("deeper") << "/home/me/pics" << "a b.gif" << "/home/me/pics/a b.gif";
+    QTest::newRow("mount root with slash") << "/media/usb/" << "x" << "/media/usb/x";
+}
+
+void TestListing::joinPath()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(JoinPath(directory, name), expected);
+}
+
+QTEST_APPLESS_MAIN(TestListing)
+#include "tst_listing.moc"

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "platform/pattern.h"
+
+#include <QTest>
+
+class TestPattern : public QObject
+{
+    Q_OBJECT
+private slots:
+    void matches_data();
+    void matches();
+    void programFiles_data();
+    void programFiles();
+};
+
+void TestPattern::matches_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("*.* with dot") << "*.*" << "readme.txt" << true;
+    QTest::newRow("*.* without dot") << "*.*" << "Makefile" << true;
+    QTest::newRow("*.* + blanks, dot") << "*.*  " << "a.b.c" << true;
+    QTest::newRow("*.* + blanks, no dot") << "*.*  " << "abc" << true;
+    QTest::newRow("*.* dot-name") << "*.*" << ".bashrc" << true;
+    QTest::newRow("lone *") << "*" << "anything.at.all" << true;
+    QTest::newRow("empty") << "" << "x" << true;
+    QTest::newRow("blanks only") << "   " << "x" << true;
+    QTest::newRow("case folded ext") << "*.TXT" << "notes.txt" << true;
+    QTest::newRow("case folded name") << "*.txt" << "NOTES.TXT" << true;
+    QTest::newRow("trailing blank ignored") << "*.BAT " << "go.bat" << true;
+    QTest::newRow("ext mismatch") << "*.TXT" << "notes.txt.bak" << false;
+    QTest::newRow("ext prefix only") << "*.TX" << "notes.txt" << false;
+    QTest::newRow("? one char") << "a?c.txt" << "abc.txt" << true;
+    QTest::newRow("? not zero chars") << "a?c.txt" << "ac.txt" << false;
+    QTest::newRow("? not two chars") << "a?c.txt" << "abbc.txt" << false;
+    QTest::newRow("* in middle") << "re*me.*" << "README.md" << true;
+    QTest::newRow("backtracking") << "*ab*ab" << "xxabyyabab" << true;
+    QTest::newRow("backtracking miss") << "*ab*abc" << "xxabyyabab" << false;
+    QTest::newRow("name.* bare name") << "readme.*" << "README" << true;
+    QTest::newRow("name.* other bare name") << "readme.*" << "readmee" << false;
+    QTest::newRow("list first") << "*.BMP;*.GIF" << "a.bmp" << true;
+    QTest::newRow("list second") << "*.BMP;*.GIF" << "a.gif" << true;
+    QTest::newRow("list blanks around parts") << "*.BMP ; *.GIF " << "a.gif" << true;
+    QTest::newRow("list none") << "*.BMP;*.GIF" << "a.jpg" << false;
+    QTest::newRow("list with empty part") << "*.BMP;;" << "a.jpg" << false;
+    QTest::newRow("exact name") << "TRAWLER.INI" << "trawler.ini" << true;
+    QTest::newRow("non-ASCII case") << "ÄPFEL.*" << "äpfel.txt" << true;
+    QTest::newRow("*.EXE .exe name") << "*.EXE" << "setup.exe" << true;
+    QTest::newRow("*.EXE plain name, not executable") << "*.EXE" << "vim" << false;
+}
+
+void TestPattern::matches()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    QFETCH(bool, expected);
+    QCOMPARE(FilePattern(pattern).matches(name, [] { return false; }), expected);
+}
+
+void TestPattern::programFiles_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("*.EXE executable") << "*.EXE" << true << true;
+    QTest::newRow("*.exe executable") << "*.exe " << true << true;
+    QTest::newRow("*.EXE in a list") << "*.COM;*.EXE" << true << true;
+    QTest::newRow("*.EXE not executable") << "*.EXE" << false << false;
+    // The executable meaning belongs to "*.EXE" alone.
+    QTest::newRow("*.COM executable") << "*.COM" << true << false;
+    QTest::newRow("?.EXE executable") << "?.EXE" << true << false;
+}
+
+void TestPattern::programFiles()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, executable);
+    QFETCH(bool, expected);
+    bool asked = false;
+    const bool result = FilePattern(pattern).matches(u"vim", [&] {
+        asked = true;
+        return executable;
+    });
+    QCOMPARE(result, expected);
+    // The file's mode is only looked at when the pattern could want it.
+    QCOMPARE(asked, FilePattern(pattern).matchesExecutables());
+}
+
+QTEST_APPLESS_MAIN(TestPattern)
+#include "tst_pattern.moc"

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+#include "app/settings.h"
+#include "app/sharedstate.h"
+#include "testdir.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QStringList sharedValues()
+{
+    const SharedState &s = Shared();
+    return {s.ViewerPath,   s.EditorPath,     s.ArchiverPath,          s.SavedPattern,
+            s.SavedDrive,   s.SavedDirectory, s.SavedTypeIndex.toLine()};
+}
+
+void setAllShared(const QString &text)
+{
+    SharedState &s = Shared();
+    for (QString *v : {&s.ViewerPath, &s.EditorPath, &s.ArchiverPath, &s.SavedPattern,
+                       &s.SavedDrive, &s.SavedDirectory})
+        *v = text;
+    s.SavedTypeIndex.setText(text);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void path();
+    void load_data();
+    void load();
+    void loadSpecialPaths_data();
+    void loadSpecialPaths();
+    void typeIndex_data();
+    void typeIndex();
+    void writeBytes();
+    void writeRoundTrip();
+    void writeCreatesFolder();
+    void failedWriteKeepsOldFile();
+    void writeOverDirectoryFails();
+
+private:
+    std::unique_ptr<TestDir> m_config;
+};
+
+void TestSettings::init()
+{
+    m_config = std::make_unique<TestDir>();
+    qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
+    ResolveSettingsFilePath();
+    ResetSharedState();
+}
+
+void TestSettings::path()
+{
+    QCOMPARE(SettingsFilePath(), m_config->path("trawler/TRAWLER.INI"));
+    qputenv("XDG_CONFIG_HOME", "");
+    ResolveSettingsFilePath();
+    QCOMPARE(SettingsFilePath(), QDir::homePath() + "/.config/trawler/TRAWLER.INI");
+    qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
+    ResolveSettingsFilePath();
+}
+
+void TestSettings::load_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("values"); // "old" marks a value left as it was
+
+    const QStringList full = {"/usr/bin/viewer", "/usr/bin/editor", "/usr/bin/arch", "*.TXT",
+                              "/",               "/home",           " 11 "};
+    QTest::newRow("seven CR LF lines")
+        << QByteArray("/usr/bin/viewer\r\n/usr/bin/editor\r\n/usr/bin/arch\r\n*.TXT\r\n/\r\n"
+                      "/home\r\n 11 \r\n")
+        << 1 << full;
+    QTest::newRow("LF only")
+        << QByteArray("/usr/bin/viewer\n/usr/bin/editor\n/usr/bin/arch\n*.TXT\n/\n/home\n 11 \n")
+        << 1 << full;
+    QTest::newRow("CR only")
+        << QByteArray("/usr/bin/viewer\r/usr/bin/editor\r/usr/bin/arch\r*.TXT\r/\r/home\r 11 \r")
+        << 1 << full;
+    QTest::newRow("no final line end")
+        << QByteArray("/usr/bin/viewer\r\n/usr/bin/editor\r\n/usr/bin/arch\r\n*.TXT\r\n/\r\n"
+                      "/home\r\n 11 ")
+        << 1 << full;
+    QTest::newRow("longer than seven")
+        << QByteArray("/usr/bin/viewer\r\n/usr/bin/editor\r\n/usr/bin/arch\r\n*.TXT\r\n/\r\n"
+                      "/home\r\n 11 \r\nextra\r\nmore\r\n")
+        << 1 << full;
+    QTest::newRow("seven empty lines")
+        << QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n\r\n") << 1
+        << QStringList{"", "", "", "", "", "", ""};
+    QTest::newRow("six lines then nothing")
+        << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n") << 0
+        << QStringList{"a", "b", "c", "d", "e", "f", "old"};
+    QTest::newRow("short: three lines")
+        << QByteArray("v\r\ne\r\na\r\n") << 0
+        << QStringList{"v", "e", "a", "old", "old", "old", "old"};
+    QTest::newRow("empty file") << QByteArray() << 0
+                                << QStringList{"old", "old", "old", "old", "old", "old", "old"};
+    QTest::newRow("blanks, commas and quotes belong to the value")
+        << QByteArray(" /opt/my viewer/v \r\n\"ed\",x\r\n\r\n*.*  \r\n/media/usb [HOLIDAY]\r\n"
+                      "/media/usb/a b\r\n-1 \r\n")
+        << 1
+        << QStringList{" /opt/my viewer/v ", "\"ed\",x", "", "*.*  ", "/media/usb [HOLIDAY]",
+                       "/media/usb/a b", "-1 "};
+    QTest::newRow("UTF-8") << QByteArray("/opt/b\xc3\xbcro/v\r\n\r\n\r\n\r\n\r\n\r\n\r\n") << 1
+                           << QStringList{QString::fromUtf8("/opt/büro/v"), "", "", "", "", "", ""};
+    QTest::newRow("not UTF-8: single-byte text kept")
+        << QByteArray("/opt/b\xfcro/v\r\n\r\n\r\n\r\n\r\n\r\n\r\n") << 1
+        << QStringList{QString::fromUtf8("/opt/büro/v"), "", "", "", "", "", ""};
+}
+
+void TestSettings::load()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, result);
+    QFETCH(QStringList, values);
+
+    m_config->file("trawler/TRAWLER.INI", content);
+    setAllShared("old");
+    QCOMPARE(LoadSettings(), result);
+    QCOMPARE(sharedValues(), values);
+}
+
+void TestSettings::loadSpecialPaths_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a directory") << "directory";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a dangling link") << "dangling";
+}
+
+void TestSettings::loadSpecialPaths()
+{
+    QFETCH(QString, kind);
+    const QString name = "trawler/TRAWLER.INI";
+    m_config->dir("trawler");
+    if (kind == "directory")
+        m_config->dir(name);
+    else if (kind == "fifo")
+        m_config->fifo(name); // must not block: a FIFO is no ordinary file
+    else if (kind == "dangling")
+        m_config->link(m_config->path("nowhere"), name);
+
+    setAllShared("old");
+    QCOMPARE(LoadSettings(), 0);
+    QCOMPARE(sharedValues(), QStringList(7, "old"));
+    QVERIFY(ReadSettingsLines(3).isEmpty());
+}
+
+void TestSettings::typeIndex_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number"); // -99: stays text
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("index"); // -99: not a number
+
+    QTest::newRow("text with blanks") << " 3 " << -99 << " 3 " << 3;
+    QTest::newRow("bare digits") << "12" << -99 << "12" << 12;
+    QTest::newRow("empty") << "" << -99 << "" << -99;
+    QTest::newRow("not a number") << "abc" << -99 << "abc" << -99;
+    QTest::newRow("number 0") << "" << 0 << " 0 " << 0;
+    QTest::newRow("number 3") << "" << 3 << " 3 " << 3;
+    QTest::newRow("number 14") << "" << 14 << " 14 " << 14;
+    QTest::newRow("number -1") << "" << -1 << "-1 " << -1;
+}
+
+void TestSettings::typeIndex()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QFETCH(QString, line);
+    QFETCH(int, index);
+    TypeIndexValue value;
+    value.setText(text);
+    if (number != -99)
+        value.setNumber(number);
+    QCOMPARE(value.toLine(), line);
+    QCOMPARE(value.toIndex().value_or(-99), index);
+}
+
+void TestSettings::writeBytes()
+{
+    SharedState &s = Shared();
+    s.ViewerPath = "/usr/bin/eog";
+    s.EditorPath = QString::fromUtf8("/opt/édit");
+    s.SavedPattern = "*.*  ";
+    s.SavedDrive = "/media/usb [HOLIDAY]";
+    s.SavedDirectory = "/media/usb";
+    s.SavedTypeIndex.setNumber(3);
+    QString error;
+    QVERIFY2(WriteSettings(&error), qPrintable(error));
+    QCOMPARE(readAll(SettingsFilePath()),
+             QByteArray("/usr/bin/eog\r\n/opt/\xc3\xa9" "dit\r\n\r\n*.*  \r\n"
+                        "/media/usb [HOLIDAY]\r\n/media/usb\r\n 3 \r\n"));
+
+    // The setup dialog's form: its boxes for lines 1 to 3, line 7 as it was read.
+    s.SavedTypeIndex.setText(" 12 ");
+    QVERIFY(WriteSettings("", "", "", &error));
+    QCOMPARE(readAll(SettingsFilePath()),
+             QByteArray("\r\n\r\n\r\n*.*  \r\n/media/usb [HOLIDAY]\r\n/media/usb\r\n 12 \r\n"));
+
+    // A first run: seven empty lines.
+    ResetSharedState();
+    QVERIFY(WriteSettings(&error));
+    QCOMPARE(readAll(SettingsFilePath()), QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+}
+
+void TestSettings::writeRoundTrip()
+{
+    SharedState &s = Shared();
+    s.ViewerPath = " a, \"b\" ";
+    s.SavedTypeIndex.setNumber(-1);
+    QVERIFY(WriteSettings());
+    const QStringList written = sharedValues();
+    ResetSharedState();
+    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(sharedValues(), written);
+    QCOMPARE(Shared().SavedTypeIndex.toIndex().value_or(-99), -1);
+}
+
+void TestSettings::writeCreatesFolder()
+{
+    QVERIFY(!QFileInfo::exists(m_config->path("trawler")));
+    QVERIFY(WriteSettings());
+    QVERIFY(QFileInfo(SettingsFilePath()).isFile());
+}
+
+void TestSettings::failedWriteKeepsOldFile()
+{
+    const QByteArray old("old\r\n\r\n\r\n\r\n\r\n\r\n 1 \r\n");
+    m_config->file("trawler/TRAWLER.INI", old);
+    Shared().ViewerPath = QString(200, 'x');
+
+    // Writes past a few bytes fail, as on a full disk.
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString error;
+    const bool ok = WriteSettings(&error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QVERIFY(!ok);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readAll(SettingsFilePath()), old);
+    QCOMPARE(QDir(m_config->path("trawler")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"TRAWLER.INI"}); // no temporary file left behind
+}
+
+void TestSettings::writeOverDirectoryFails()
+{
+    m_config->dir("trawler/TRAWLER.INI");
+    QString error;
+    QVERIFY(!WriteSettings(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QFileInfo(SettingsFilePath()).isDir());
+}
+
+QTEST_APPLESS_MAIN(TestSettings)
+#include "tst_settings.moc"
