@@ -405,3 +405,20 @@ void FileListBox::currentChanged(const QModelIndex &current, const QModelIndex &
     QListView::currentChanged(current, previous);
     emit highlightChanged();
 }
+
+// ---------------------------------------------------------------- helpers
+
+bool DriveAvailable(const QString &mountPath)
+{
+    return ListDirectory(DriveCurrentDirectory(mountPath), FilePattern(), {},
+                         ListingParts::Directories)
+        .ok();
+}
+
+void AddSortedItem(QComboBox *box, const QString &text)
+{
+    int at = 0;
+    while (at < box->count() && !NameLessThan(text, box->itemText(at)))
+        ++at;
+    box->insertItem(at, text);
+}

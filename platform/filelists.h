@@ -133,3 +133,9 @@ private:
     FilePattern m_pattern;
     ListingOptions m_options;
 };
+
+/// True when the drive's current directory can be listed.
+bool DriveAvailable(const QString &mountPath);
+
+/// Adds an entry to a list-only combo box that keeps its entries sorted.
+void AddSortedItem(QComboBox *box, const QString &text);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QLabel>
 #include <QWidget>
 
 namespace {
@@ -74,5 +75,18 @@ void SetBackColor(QWidget *widget, const QColor &color)
     palette.setColor(widget->backgroundRole(), color);
     palette.setColor(QPalette::Base, color);
     palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+void AutoSizeLabel(QLabel *label)
+{
+    label->adjustSize();
+}
+
+void SetForeColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
 }

@@ -27,3 +27,9 @@ QIcon AppIcon();
 
 /// Gives a window its grey background and a list or box its white one, in code.
 void SetBackColor(QWidget *widget, const QColor &color);
+
+class QLabel;
+/// Sizes a label to its text, keeping its top-left corner.
+void AutoSizeLabel(QLabel *label);
+/// Gives a label's text a colour.
+void SetForeColor(QWidget *widget, const QColor &color);

@@ -2,6 +2,7 @@
 #include "platform/volumes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStorageInfo>
@@ -138,8 +139,9 @@ QString ProgramCurrentDirectory()
 
 QString DriveCurrentDirectory(const QString &mountPath)
 {
+    // A remembered directory that has since gone gives way to the drive's root.
     const auto it = currentDirectories().constFind(mountPath);
-    if (it != currentDirectories().constEnd())
+    if (it != currentDirectories().constEnd() && QFileInfo(*it).isDir())
         return *it;
     const QString cwd = ProgramCurrentDirectory();
     if (DriveOfPath(cwd, ListVolumes()) == mountPath)

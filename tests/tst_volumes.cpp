@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/volumes.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestVolumes : public QObject
@@ -90,13 +92,19 @@ void TestVolumes::systemVolumes()
 
 void TestVolumes::currentDirectories()
 {
-    SetVolumeSource([] { return QList<Volume>{{"/", ""}, {"/media/usb", ""}}; });
+    QTemporaryDir usb;
+    const QString mount = usb.path();
+    SetVolumeSource([mount] { return QList<Volume>{{"/", ""}, {mount, ""}}; });
     // At first: the working directory on its own drive, the mount path elsewhere.
-    QCOMPARE(DriveCurrentDirectory("/media/usb"), QString("/media/usb"));
+    QCOMPARE(DriveCurrentDirectory(mount), mount);
     QCOMPARE(DriveCurrentDirectory(DriveOfPath(ProgramCurrentDirectory(), ListVolumes())),
              ProgramCurrentDirectory());
-    SetDriveCurrentDirectory("/media/usb", "/media/usb/photos");
-    QCOMPARE(DriveCurrentDirectory("/media/usb"), QString("/media/usb/photos"));
+    QDir(mount).mkdir("photos");
+    SetDriveCurrentDirectory(mount, mount + "/photos");
+    QCOMPARE(DriveCurrentDirectory(mount), mount + "/photos");
+    // A remembered directory that has gone gives way to the drive's root.
+    QDir(mount).rmdir("photos");
+    QCOMPARE(DriveCurrentDirectory(mount), mount);
 }
 
 QTEST_APPLESS_MAIN(TestVolumes)

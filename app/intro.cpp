@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "app/intro.h"
+#include "ui_INTRO.h"
+
+#include "app/settings.h"
+#include "app/sharedroutines.h"
+#include "browser/form1.h"
+#include "platform/look.h"
+#include "platform/windows.h"
+#include "setup/setup.h"
+
+#include <QTimer>
+
+INTRO::INTRO(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::INTRO>()), m_timer1(new QTimer(this))
+{
+    ui->setupUi(this);
+    // A fixed dialog frame with a title bar and nothing else on it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(size());
+    m_timer1->setSingleShot(true);
+    m_timer1->setInterval(SplashMilliseconds);
+    wireHandlers();
+    Form_Load();
+}
+
+INTRO::~INTRO() = default;
+
+void INTRO::wireHandlers()
+{
+    connect(m_timer1, &QTimer::timeout, this, &INTRO::Timer1_Timer);
+}
+
+void INTRO::Form_Load()
+{
+    SetBackColor(this, WindowGrey);
+    SetBackColor(ui->Label1, WindowGrey);
+    SetBackColor(ui->Label4, WindowGrey);
+    SetBackColor(ui->Label6, WindowGrey);
+    SetForeColor(ui->Label1, Qt::black);
+    SetForeColor(ui->Label2, TextBlue);
+    AutoSizeLabel(ui->Label6);
+    CenterOnScreen(this);
+    m_timer1->start();
+}
+
+void INTRO::Timer1_Timer()
+{
+    m_timer1->stop();
+    close();
+    if (LoadSettings() == 0)
+        ShowWindow<SETUP>();
+    else
+        ShowWindow<Form1>();
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QTimer;
+namespace Ui {
+class INTRO;
+}
+
+/// The splash window: shown for 8 seconds, then it closes itself, reads the
+/// settings and opens the main window or, without complete settings, setup.
+class INTRO : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit INTRO(QWidget *parent = nullptr);
+    ~INTRO() override;
+
+    static constexpr int SplashMilliseconds = 8000;
+    QTimer *timer() const { return m_timer1; }
+
+    void Timer1_Timer();
+
+private:
+    void Form_Load();
+    void wireHandlers();
+
+    std::unique_ptr<Ui::INTRO> ui;
+    QTimer *m_timer1;
+};

@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: MIT
+#include "browser/form1.h"
+#include "ui_Form1.h"
+
+#include "app/settings.h"
+#include "app/sharedroutines.h"
+#include "app/sharedstate.h"
+#include "platform/look.h"
+#include "platform/messagebox.h"
+#include "platform/windows.h"
+
+namespace {
+
+const QString ProgramTitle = QStringLiteral("The Trawler v1.5");
+
+QString driveErrorText(const QString &drive)
+{
+    return QStringLiteral("Error reading drive ") + drive.toUpper();
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
+{
+    ui->setupUi(this);
+    // The client area keeps its size; with the menu bar on top the window
+    // gets a fixed outer size, so the user cannot resize it.
+    ui->centralwidget->setFixedSize(277, 304);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(sizeHint());
+    setWindowIcon(AppIcon());
+    wireHandlers();
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+FileListBox *Form1::File1() const
+{
+    return ui->File1;
+}
+
+const QStringList &Form1::TypeEntries()
+{
+    static const QStringList entries = {
+        QStringLiteral("*.*   - All Files"),       QStringLiteral("*.BMP - Bitmaps"),
+        QStringLiteral("*.GIF - GIFS"),            QStringLiteral("*.JPG - JPEGS"),
+        QStringLiteral("*.WMF - MetaFiles"),       QStringLiteral("*.TXT - Text Files"),
+        QStringLiteral("*.BAT - Batch Files"),     QStringLiteral("*.INI - Init. Files"),
+        QStringLiteral("*.CPP - C++ Files"),       QStringLiteral("*.PCX - PCX Files"),
+        QStringLiteral("*.ZIP - ZIP Files"),       QStringLiteral("*.SYS - System Files"),
+        QStringLiteral("*.ASM - Assembly Files"),  QStringLiteral("*.WAV - Sound Files"),
+        QStringLiteral("*.AVI - Video for Windows"),
+    };
+    return entries;
+}
+
+QString Form1::StatusTextFor(const QString &pattern)
+{
+    static const QStringList graphics = {"*.BMP", "*.GIF", "*.PCX", "*.JPG", "*.WMF"};
+    static const QStringList text = {"*.INI", "*.BAT", "*.SYS", "*.CPP", "*.TXT"};
+    if (graphics.contains(pattern))
+        return QStringLiteral("Double-Click on the Graphic File to View it.");
+    if (text.contains(pattern))
+        return QStringLiteral("Double-Click on the Text File to Edit.");
+    if (pattern == u"*.ZIP")
+        return QStringLiteral("Double-Click on the file to UNZIP.");
+    if (pattern == u"*.WAV")
+        return QStringLiteral("Double-Click on the Sound file to Hear it.");
+    if (pattern == u"*.AVI")
+        return QStringLiteral("Double-Click on the Video file to Play it.");
+    return QStringLiteral("Double-Click on a file to View it.");
+}
+
+void Form1::wireHandlers()
+{
+    connect(ui->Drive1, &DriveListBox::driveChanged, this, &Form1::Drive1_Change);
+    connect(ui->Dir1, &DirectoryListBox::pathChanged, this, &Form1::Dir1_Change);
+    connect(ui->Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    connect(ui->Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
+    connect(ui->Combo1, &QComboBox::activated, this, &Form1::Combo1_Click);
+    connect(ui->mnuQuit, &QAction::triggered, this, &Form1::mnuQuit_Click);
+    connect(ui->mnuSetup, &QAction::triggered, this, &Form1::mnuSetup_Click);
+    connect(ui->mnuFullSearch, &QAction::triggered, this, &Form1::mnuFullSearch_Click);
+    connect(ui->mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
+    connect(ui->mnuShowHidden, &QAction::triggered, this, &Form1::mnuShowHidden_Click);
+    connect(ui->mnuShowSystemFiles, &QAction::triggered, this, &Form1::mnuShowSystemFiles_Click);
+    connect(ui->mnuBatchEdit, &QAction::triggered, this, &Form1::mnuBatchEdit_Click);
+    connect(ui->mnuRun, &QAction::triggered, this, &Form1::mnuRun_Click);
+}
+
+bool Form1::askRetryDrive(const QString &drive)
+{
+    const auto answer = ShowMessageBox(
+        this, {driveErrorText(drive), QStringLiteral("Error"), QMessageBox::Warning,
+               QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry});
+    return answer == QMessageBox::Retry;
+}
+
+Form1::StepResult Form1::retryingStep(const std::function<bool()> &stepWorks)
+{
+    while (!stepWorks()) {
+        if (!askRetryDrive(Shared().SavedDrive))
+            return StepResult::Cancelled;
+    }
+    return StepResult::Done;
+}
+
+void Form1::Form_Load()
+{
+    SharedState &s = Shared();
+    m_loading = true;
+    setWindowTitle(ProgramTitle);
+    CenterOnScreen(this);
+    setAcceptDrops(true);
+    ui->mnuBatchEdit->setChecked(true);
+    s.ShowHidden = 0;
+    s.ShowSystem = 0;
+
+    SetBackColor(this, WindowGrey);
+    SetBackColor(ui->Label2, WindowGrey);
+    ui->Panel3D7->setBackColor(WindowGrey);
+    ui->Panel3D6->setBackColor(WindowGrey);
+    for (QWidget *w : {static_cast<QWidget *>(ui->Text1), static_cast<QWidget *>(ui->File1),
+                       static_cast<QWidget *>(ui->Drive1), static_cast<QWidget *>(ui->Dir1),
+                       static_cast<QWidget *>(ui->Combo1)})
+        SetBackColor(w, Qt::white);
+    SetForeColor(ui->Label2, TextBlue);
+    for (QLabel *label : {ui->Label1, ui->Label3, ui->Label4})
+        AutoSizeLabel(label);
+
+    ui->Text1->setText(s.SavedPattern.isEmpty() ? ui->File1->pattern() : s.SavedPattern);
+
+    {
+        // Filling the list picks no entry: the first insert would otherwise
+        // make entry 0 current and apply it.
+        const QSignalBlocker quiet(ui->Combo1);
+        for (const QString &entry : TypeEntries())
+            AddSortedItem(ui->Combo1, entry);
+        ui->Combo1->setCurrentIndex(-1);
+    }
+
+    setStatus(QStringLiteral("Double-Click a File Name to Examine."));
+
+    if (!s.SavedDrive.isEmpty()) {
+        // The saved drive, then the saved directory. A drive that cannot be
+        // read asks Retry or Cancel; Cancel ends the load sequence here.
+        const StepResult drive = retryingStep([&] {
+            if (!ui->Drive1->setDrive(s.SavedDrive)) {
+                ui->Drive1->refresh(); // it may have been mounted since
+                if (!ui->Drive1->setDrive(s.SavedDrive))
+                    return false;
+            }
+            return ui->Dir1->setPath(DriveCurrentDirectory(ui->Drive1->mountPath())) == 0;
+        });
+        if (drive == StepResult::Cancelled) {
+            m_loading = false;
+            return;
+        }
+        const StepResult directory = retryingStep([&] {
+            // A directory that no longer exists is skipped; only a drive
+            // that cannot be read counts as a failure of this step.
+            return ui->Dir1->setPath(s.SavedDirectory) == 0 ||
+                   DriveAvailable(ui->Drive1->mountPath());
+        });
+        if (directory == StepResult::Cancelled) {
+            m_loading = false;
+            return;
+        }
+    }
+
+    if (s.SavedTypeIndex.isEmpty()) {
+        ui->Combo1->setCurrentIndex(0);
+    } else if (const auto index = s.SavedTypeIndex.toIndex();
+               index && *index >= 0 && *index < ui->Combo1->count()) {
+        ui->Combo1->setCurrentIndex(*index);
+    }
+    m_loading = false;
+}
+
+void Form1::setStatus(const QString &text)
+{
+    // The status line sizes itself to its text and stays centred on its panel.
+    ui->Label2->setText(text);
+    AutoSizeLabel(ui->Label2);
+    ui->Label2->move((ui->Panel3D6->width() - ui->Label2->width()) / 2, ui->Label2->y());
+}
+
+void Form1::Drive1_Change()
+{
+    if (m_loading)
+        return; // the load sequence moves the lists and reports failures itself
+    for (;;) {
+        if (ui->Dir1->setPath(DriveCurrentDirectory(ui->Drive1->mountPath())) == 0)
+            return;
+        // Cancel leaves the drive list on the new drive and the other lists where they were.
+        if (!askRetryDrive(ui->Drive1->drive()))
+            return;
+    }
+}
+
+void Form1::Dir1_Change()
+{
+    ui->File1->setPath(ui->Dir1->path());
+}
+
+void Form1::Text1_Change()
+{
+    ui->File1->setPattern(ui->Text1->text());
+}
+
+void Form1::Combo1_Click()
+{
+    if (ui->Combo1->currentIndex() < 0)
+        return;
+    const QString pattern = ui->Combo1->currentText().left(5);
+    ui->File1->setPattern(pattern);
+    ui->Text1->setText(pattern);
+    setStatus(StatusTextFor(pattern));
+}
+
+void Form1::mnuQuit_Click()
+{
+    SharedState &s = Shared();
+    s.SavedPattern = ui->Text1->text();
+    s.SavedDrive = ui->Drive1->drive();
+    s.SavedDirectory = ui->Dir1->path();
+    s.SavedTypeIndex.setNumber(ui->Combo1->currentIndex());
+    close();
+    QString error;
+    if (!WriteSettings(&error)) {
+        // The window is already gone; the user must still learn that the
+        // state was not saved.
+        ShowMessageBox(nullptr, {QStringLiteral("The settings could not be written to %1:\n%2")
+                                     .arg(SettingsFilePath(), error),
+                                 ProgramTitle, QMessageBox::Warning, QMessageBox::Ok});
+    }
+}
+
+void Form1::mnuSetup_Click()
+{
+}
+
+void Form1::mnuFullSearch_Click()
+{
+}
+
+void Form1::mnuAbout_Click()
+{
+}
+
+// The entry's own check mark flips as the entry is chosen.
+void Form1::mnuShowHidden_Click()
+{
+    SharedState &s = Shared();
+    ui->File1->setShowHidden(s.ShowHidden == 0);
+    ui->File1->refresh();
+    s.ShowHidden = s.ShowHidden == 0 ? 1 : 0;
+}
+
+void Form1::mnuShowSystemFiles_Click()
+{
+    SharedState &s = Shared();
+    ui->File1->setShowSystem(s.ShowSystem == 0);
+    ui->File1->refresh();
+    s.ShowSystem = s.ShowSystem == 0 ? 1 : 0;
+}
+
+void Form1::mnuBatchEdit_Click()
+{
+    ui->mnuRun->setChecked(false);
+    Shared().BatchMode = 0;
+}
+
+void Form1::mnuRun_Click()
+{
+    ui->mnuBatchEdit->setChecked(false);
+    Shared().BatchMode = 1;
+}

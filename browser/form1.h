@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class FileListBox;
+namespace Ui {
+class Form1;
+}
+
+/// The main window: drive, directory and file lists tied together, narrowed
+/// by a pattern box or a type filter, with the menus of the program.
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    /// The file list, read by the question dialog and the search window.
+    FileListBox *File1() const;
+
+    /// The fifteen type-filter entries, in the order they are added.
+    static const QStringList &TypeEntries();
+    /// The status line's text for a type-filter pattern (exact comparison).
+    static QString StatusTextFor(const QString &pattern);
+
+private:
+    enum class StepResult { Done, Cancelled };
+
+    void wireHandlers();
+    void Form_Load();
+    void Drive1_Change();
+    void Dir1_Change();
+    void Text1_Change();
+    void Combo1_Click();
+    void mnuQuit_Click();
+    void mnuSetup_Click();
+    void mnuFullSearch_Click();
+    void mnuAbout_Click();
+    void mnuShowHidden_Click();
+    void mnuShowSystemFiles_Click();
+    void mnuBatchEdit_Click();
+    void mnuRun_Click();
+
+    void setStatus(const QString &text);
+    /// Runs a load step that may find a drive unavailable; Retry repeats it.
+    StepResult retryingStep(const std::function<bool()> &stepWorks);
+    bool askRetryDrive(const QString &drive);
+
+    std::unique_ptr<Ui::Form1> ui;
+    bool m_loading = false;
+};

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/settings.h"
+#include "app/sharedstate.h"
+#include "platform/messagebox.h"
+#include "platform/volumes.h"
+#include "testdir.h"
+
+#include <QTest>
+
+#include <memory>
+
+/// A private settings folder, an injected volume list, and message boxes
+/// answered from a script, for tests of whole windows.
+class WindowFixture
+{
+public:
+    WindowFixture()
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        ResolveSettingsFilePath();
+        ResetSharedState();
+        ResetDriveCurrentDirectories();
+        SetMessageBoxResponder([this](const MessageBoxRequest &r) {
+            boxes.append(r);
+            return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst()(r);
+        });
+    }
+    ~WindowFixture()
+    {
+        SetMessageBoxResponder({});
+        SetVolumeSource({});
+        ResetDriveCurrentDirectories();
+    }
+
+    void writeSettings(const QByteArray &content) { config.file("trawler/TRAWLER.INI", content); }
+    QByteArray settingsBytes() const
+    {
+        QFile f(SettingsFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void answer(QMessageBox::StandardButton button)
+    {
+        answers.append([button](const MessageBoxRequest &) { return button; });
+    }
+    void answer(std::function<QMessageBox::StandardButton(const MessageBoxRequest &)> f)
+    {
+        answers.append(std::move(f));
+    }
+
+    TestDir config;
+    TestDir files;
+    QList<MessageBoxRequest> boxes;
+    QList<std::function<QMessageBox::StandardButton(const MessageBoxRequest &)>> answers;
+};

@@ -1,0 +1,418 @@
+// SPDX-License-Identifier: MIT
+#include "browser/form1.h"
+#include "fixture.h"
+#include "platform/filelists.h"
+#include "platform/windows.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+template <class T> T *control(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+QAction *menu(QWidget *window, const char *name)
+{
+    return control<QAction>(window, name);
+}
+
+QByteArray settingsWith(const QByteArray &pattern, const QByteArray &drive, const QByteArray &dir,
+                        const QByteArray &type)
+{
+    return "/bin/viewer\r\n/bin/editor\r\n/bin/archiver\r\n" + pattern + "\r\n" + drive + "\r\n" +
+           dir + "\r\n" + type + "\r\n";
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void layout();
+    void loadWithoutSavedValues();
+    void restoreTypeEntry_data();
+    void restoreTypeEntry();
+    void typeSelection_data();
+    void typeSelection();
+    void patternNarrowsAtEveryKeystroke();
+    void unreadableDriveAtLoad_data();
+    void unreadableDriveAtLoad();
+    void unreadableDriveChange();
+    void missingSavedDirectoryIsSkipped();
+    void quitWritesStateAndNextStartRestoresIt_data();
+    void quitWritesStateAndNextStartRestoresIt();
+    void quitReportsAFailedWrite();
+    void viewToggles();
+    void batchEntries();
+
+private:
+    Form1 *open();
+    std::unique_ptr<WindowFixture> fx;
+    QString m_gone;
+};
+
+void TestForm1::init()
+{
+    fx = std::make_unique<WindowFixture>();
+    fx->files.file("docs/readme.txt");
+    fx->files.file("docs/notes.TXT");
+    fx->files.file("docs/song.wav");
+    fx->files.file("docs/go.bat");
+    fx->files.file("docs/.hidden");
+    fx->files.fifo("docs/pipe");
+    fx->files.dir("docs/sub");
+    m_gone = fx->files.path("gone");
+    const QString data = fx->files.path();
+    const QString gone = m_gone;
+    SetVolumeSource([data, gone] {
+        return QList<Volume>{{"/", ""}, {data, "DATA"}, {gone, "GONE"}};
+    });
+}
+
+void TestForm1::cleanup()
+{
+    if (Form1 *w = LoadedWindow<Form1>())
+        w->close();
+    QTRY_VERIFY(WindowSlot<Form1>().isNull());
+    fx.reset();
+}
+
+Form1 *TestForm1::open()
+{
+    LoadSettings();
+    return ShowWindow<Form1>();
+}
+
+void TestForm1::layout()
+{
+    Form1 *w = open();
+    QCOMPARE(w->windowTitle(), QString("The Trawler v1.5"));
+    QCOMPARE(w->centralWidget()->size(), QSize(277, 304));
+    QCOMPARE(w->minimumSize(), w->maximumSize()); // the size snaps back: it is fixed
+    QCOMPARE(control<QWidget>(w, "File1")->geometry(), QRect(2, 2, 123, 132));
+    QCOMPARE(control<QWidget>(w, "Drive1")->geometry(), QRect(9, 226, 256, 21));
+    QVERIFY(w->acceptDrops());
+    // Focus order: Drive1, Dir1, Combo1, Text1, File1.
+    QStringList order;
+    QWidget *f = control<QWidget>(w, "Drive1");
+    for (int i = 0; i < 5; ++i, f = f->nextInFocusChain()) {
+        while (f->focusPolicy() == Qt::NoFocus)
+            f = f->nextInFocusChain();
+        order << f->objectName();
+    }
+    QCOMPARE(order, (QStringList{"Drive1", "Dir1", "Combo1", "Text1", "File1"}));
+    // The status line is centred on its panel.
+    auto *status = control<QLabel>(w, "Label2");
+    QVERIFY(qAbs(status->geometry().center().x() -
+                 control<QWidget>(w, "Panel3D6")->rect().center().x()) <= 1);
+}
+
+void TestForm1::loadWithoutSavedValues()
+{
+    fx->writeSettings(settingsWith("", "", "", ""));
+    Form1 *w = open();
+    auto *combo = control<QComboBox>(w, "Combo1");
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(combo->currentText(), QString("*.*   - All Files"));
+    QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QString("*.*  "));
+    QCOMPARE(w->File1()->pattern(), QString("*.*  "));
+    QCOMPARE(control<QLabel>(w, "Label2")->text(), QString("Double-Click on a file to View it."));
+    QCOMPARE(control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory());
+    QCOMPARE(w->File1()->path(), ProgramCurrentDirectory());
+    // The fifteen entries show sorted.
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    QCOMPARE(shown.size(), 15);
+    QCOMPARE(shown.at(1), QString("*.ASM - Assembly Files"));
+    QCOMPARE(shown.at(12), QString("*.WAV - Sound Files"));
+    QCOMPARE(shown.at(14), QString("*.ZIP - ZIP Files"));
+    QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+}
+
+void TestForm1::restoreTypeEntry_data()
+{
+    QTest::addColumn<QByteArray>("line7");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("12 with blanks") << QByteArray(" 12 ") << 12 << "*.WAV"
+                                    << "Double-Click on the Sound file to Hear it.";
+    QTest::newRow("3 bare") << QByteArray("3") << 3 << "*.BAT"
+                            << "Double-Click on the Text File to Edit.";
+    // A value that is no entry number skips the step: the saved pattern stays.
+    QTest::newRow("not a number") << QByteArray("abc") << -1 << "*.TXT"
+                                  << "Double-Click a File Name to Examine.";
+    QTest::newRow("out of range") << QByteArray(" 15 ") << -1 << "*.TXT"
+                                  << "Double-Click a File Name to Examine.";
+    QTest::newRow("none (-1)") << QByteArray("-1 ") << -1 << "*.TXT"
+                               << "Double-Click a File Name to Examine.";
+}
+
+void TestForm1::restoreTypeEntry()
+{
+    QFETCH(QByteArray, line7);
+    QFETCH(int, index);
+    QFETCH(QString, pattern);
+    QFETCH(QString, status);
+    fx->writeSettings(settingsWith("*.TXT", "", "", line7));
+    Form1 *w = open();
+    QCOMPARE(control<QComboBox>(w, "Combo1")->currentIndex(), index);
+    QCOMPARE(control<QLineEdit>(w, "Text1")->text(), pattern);
+    QCOMPARE(w->File1()->pattern(), pattern);
+    QCOMPARE(control<QLabel>(w, "Label2")->text(), status);
+}
+
+void TestForm1::typeSelection_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("ASM") << 1 << "*.ASM" << "Double-Click on a file to View it.";
+    QTest::newRow("AVI") << 2 << "*.AVI" << "Double-Click on the Video file to Play it.";
+    QTest::newRow("BMP") << 4 << "*.BMP" << "Double-Click on the Graphic File to View it.";
+    QTest::newRow("INI") << 7 << "*.INI" << "Double-Click on the Text File to Edit.";
+    QTest::newRow("PCX") << 9 << "*.PCX" << "Double-Click on the Graphic File to View it.";
+    QTest::newRow("ZIP") << 14 << "*.ZIP" << "Double-Click on the file to UNZIP.";
+    QTest::newRow("All") << 0 << "*.*  " << "Double-Click on a file to View it.";
+}
+
+void TestForm1::typeSelection()
+{
+    QFETCH(int, index);
+    QFETCH(QString, pattern);
+    QFETCH(QString, status);
+    fx->writeSettings(settingsWith("", "", "", " 11 "));
+    Form1 *w = open();
+    auto *combo = control<QComboBox>(w, "Combo1");
+    combo->setCurrentIndex(index);
+    QCOMPARE(control<QLineEdit>(w, "Text1")->text(), pattern);
+    QCOMPARE(w->File1()->pattern(), pattern);
+    QCOMPARE(control<QLabel>(w, "Label2")->text(), status);
+}
+
+void TestForm1::patternNarrowsAtEveryKeystroke()
+{
+    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(),
+                                   " 0 "));
+    Form1 *w = open();
+    QCOMPARE(w->File1()->path(), fx->files.path("docs"));
+    QCOMPARE(w->File1()->listCount(), 4);
+    auto *text = control<QLineEdit>(w, "Text1");
+    text->clear();
+    const QString statusBefore = control<QLabel>(w, "Label2")->text();
+    const QList<int> counts = {4, 0, 0, 0, 2}; // "*", "*.", "*.T", "*.TX", "*.TXT"
+    const QString typed = "*.TXT";
+    for (int i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(text, typed.at(i).toLatin1());
+        QCOMPARE(w->File1()->pattern(), typed.left(i + 1));
+        QCOMPARE(w->File1()->listCount(), counts.at(i));
+    }
+    QCOMPARE(w->File1()->list(0), QString("notes.TXT"));
+    QCOMPARE(control<QLabel>(w, "Label2")->text(), statusBefore);
+}
+
+void TestForm1::unreadableDriveAtLoad_data()
+{
+    QTest::addColumn<bool>("mountOnRetry");
+    QTest::newRow("Retry, then Cancel") << false;
+    QTest::newRow("Retry after the drive came back") << true;
+}
+
+void TestForm1::unreadableDriveAtLoad()
+{
+    QFETCH(bool, mountOnRetry);
+    const QByteArray gone = m_gone.toUtf8();
+    fx->writeSettings(settingsWith("*.TXT", gone + " [GONE]", gone, " 4 "));
+    fx->answer([&](const MessageBoxRequest &) {
+        if (mountOnRetry)
+            fx->files.dir("gone");
+        return QMessageBox::Retry;
+    });
+    fx->answer(QMessageBox::Cancel);
+
+    Form1 *w = open();
+    const int expectedBoxes = mountOnRetry ? 1 : 2;
+    QCOMPARE(fx->boxes.size(), expectedBoxes);
+    const MessageBoxRequest &box = fx->boxes.first();
+    QCOMPARE(box.text, "Error reading drive " + m_gone.toUpper() + " [GONE]");
+    QCOMPARE(box.title, QString("Error"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::Retry | QMessageBox::Cancel);
+
+    auto *combo = control<QComboBox>(w, "Combo1");
+    if (mountOnRetry) {
+        QCOMPARE(control<DirectoryListBox>(w, "Dir1")->path(), m_gone);
+        QCOMPARE(combo->currentIndex(), 4);
+        QCOMPARE(w->File1()->pattern(), QString("*.BMP"));
+    } else {
+        // Cancel ended the load sequence: no type entry, the first status, pattern of step 9.
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(control<QLabel>(w, "Label2")->text(),
+                 QString("Double-Click a File Name to Examine."));
+        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QString("*.TXT"));
+        QCOMPARE(w->File1()->pattern(), QString("*.TXT"));
+        QCOMPARE(control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory());
+    }
+}
+
+void TestForm1::unreadableDriveChange()
+{
+    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(),
+                                   " 0 "));
+    Form1 *w = open();
+    auto *drive = control<DriveListBox>(w, "Drive1");
+    auto *dir = control<DirectoryListBox>(w, "Dir1");
+
+    fx->answer(QMessageBox::Retry);
+    fx->answer(QMessageBox::Cancel);
+    QVERIFY(drive->setDrive(m_gone));
+    QCOMPARE(fx->boxes.size(), 2);
+    QCOMPARE(fx->boxes.at(1).text, "Error reading drive " + (m_gone + " [GONE]").toUpper());
+    // Cancel: the drive list keeps the new drive, the other lists stay.
+    QCOMPARE(drive->mountPath(), m_gone);
+    QCOMPARE(dir->path(), fx->files.path("docs"));
+    QCOMPARE(w->File1()->path(), fx->files.path("docs"));
+
+    // The drive comes back: Retry reads it.
+    fx->boxes.clear();
+    fx->answer([&](const MessageBoxRequest &) {
+        fx->files.file("gone/found.txt");
+        return QMessageBox::Retry;
+    });
+    drive->setDrive(fx->files.path());
+    QCOMPARE(fx->boxes.size(), 0);
+    QCOMPARE(dir->path(), fx->files.path("docs")); // the drive's own current directory
+    drive->setDrive(m_gone);
+    QCOMPARE(fx->boxes.size(), 1);
+    QCOMPARE(dir->path(), m_gone);
+    QCOMPARE(w->File1()->list(0), QString("found.txt"));
+}
+
+void TestForm1::missingSavedDirectoryIsSkipped()
+{
+    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(),
+                                   fx->files.path("no-longer-there").toUtf8(), " 11 "));
+    Form1 *w = open();
+    QCOMPARE(fx->boxes.size(), 0);
+    QCOMPARE(control<DirectoryListBox>(w, "Dir1")->path(), fx->files.path());
+    QCOMPARE(control<QComboBox>(w, "Combo1")->currentIndex(), 11);
+}
+
+void TestForm1::quitWritesStateAndNextStartRestoresIt_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("line7");
+    QTest::newRow("entry 0") << 0 << "" << QByteArray(" 0 ");
+    QTest::newRow("entry 1, typed pattern") << 1 << "*.A*" << QByteArray(" 1 ");
+    QTest::newRow("entry 14") << 14 << "" << QByteArray(" 14 ");
+}
+
+void TestForm1::quitWritesStateAndNextStartRestoresIt()
+{
+    QFETCH(int, index);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, line7);
+    fx->writeSettings(settingsWith("", "", "", ""));
+    Form1 *w = open();
+    control<DriveListBox>(w, "Drive1")->setDrive(fx->files.path());
+    control<DirectoryListBox>(w, "Dir1")->setPath(fx->files.path("docs/sub"));
+    control<QComboBox>(w, "Combo1")->setCurrentIndex(index);
+    if (!typed.isEmpty())
+        control<QLineEdit>(w, "Text1")->setText(typed);
+    const QString pattern = control<QLineEdit>(w, "Text1")->text();
+    const QString drive = control<DriveListBox>(w, "Drive1")->drive();
+    QCOMPARE(drive, fx->files.path() + " [DATA]");
+
+    menu(w, "mnuQuit")->trigger();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(fx->settingsBytes(),
+             "/bin/viewer\r\n/bin/editor\r\n/bin/archiver\r\n" + pattern.toUtf8() + "\r\n" +
+                 drive.toUtf8() + "\r\n" + fx->files.path("docs/sub").toUtf8() + "\r\n" + line7 +
+                 "\r\n");
+    QTRY_VERIFY(WindowSlot<Form1>().isNull());
+
+    // The next start restores the drive, the directory and the entry.
+    ResetSharedState();
+    ResetDriveCurrentDirectories();
+    Form1 *again = open();
+    QCOMPARE(control<DriveListBox>(again, "Drive1")->drive(), drive);
+    QCOMPARE(control<DirectoryListBox>(again, "Dir1")->path(), fx->files.path("docs/sub"));
+    QCOMPARE(control<QComboBox>(again, "Combo1")->currentIndex(), index);
+}
+
+void TestForm1::quitReportsAFailedWrite()
+{
+    fx->writeSettings(settingsWith("", "", "", ""));
+    Form1 *w = open();
+    QFile::remove(SettingsFilePath());
+    fx->config.dir("trawler/TRAWLER.INI"); // a folder where the file should go
+    menu(w, "mnuQuit")->trigger();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(fx->boxes.size(), 1);
+    QCOMPARE(fx->boxes.first().title, QString("The Trawler v1.5"));
+    QVERIFY(fx->boxes.first().text.contains(SettingsFilePath()));
+}
+
+void TestForm1::viewToggles()
+{
+    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(),
+                                   " 0 "));
+    Form1 *w = open();
+    QAction *hidden = menu(w, "mnuShowHidden");
+    QAction *system = menu(w, "mnuShowSystemFiles");
+    QVERIFY(!hidden->isChecked() && !system->isChecked());
+    QCOMPARE(w->File1()->listCount(), 4);
+    hidden->trigger();
+    QVERIFY(hidden->isChecked());
+    QCOMPARE(Shared().ShowHidden, 1);
+    QCOMPARE(w->File1()->listCount(), 5);
+    system->trigger();
+    QCOMPARE(w->File1()->listCount(), 6);
+    hidden->trigger();
+    QVERIFY(!hidden->isChecked());
+    QCOMPARE(Shared().ShowHidden, 0);
+    QCOMPARE(w->File1()->listCount(), 5);
+}
+
+void TestForm1::batchEntries()
+{
+    Form1 *w = open();
+    QAction *edit = menu(w, "mnuBatchEdit");
+    QAction *run = menu(w, "mnuRun");
+    QVERIFY(edit->isChecked() && !run->isChecked());
+    QCOMPARE(Shared().BatchMode, 0);
+
+    edit->trigger(); // picking the checked entry removes its mark, keeps its value
+    QVERIFY(!edit->isChecked() && !run->isChecked());
+    QCOMPARE(Shared().BatchMode, 0);
+
+    run->trigger();
+    QVERIFY(!edit->isChecked() && run->isChecked());
+    QCOMPARE(Shared().BatchMode, 1);
+
+    run->trigger();
+    QVERIFY(!edit->isChecked() && !run->isChecked());
+    QCOMPARE(Shared().BatchMode, 1);
+
+    edit->trigger();
+    QVERIFY(edit->isChecked() && !run->isChecked());
+    QCOMPARE(Shared().BatchMode, 0);
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

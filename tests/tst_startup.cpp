@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "app/intro.h"
+#include "browser/form1.h"
+#include "fixture.h"
+#include "platform/windows.h"
+#include "setup/setup.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void splashLayout();
+    void splashIsNotShortenedByAClick();
+    void startLeadsToTheRightWindow_data();
+    void startLeadsToTheRightWindow();
+};
+
+void TestStartup::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    QTRY_VERIFY(WindowSlot<Form1>().isNull() && WindowSlot<SETUP>().isNull() &&
+                WindowSlot<INTRO>().isNull());
+}
+
+void TestStartup::splashLayout()
+{
+    WindowFixture fx;
+    INTRO *intro = ShowWindow<INTRO>();
+    QCOMPARE(intro->windowTitle(), QString("WELCOME"));
+    QCOMPARE(intro->size(), QSize(264, 160));
+    QCOMPARE(intro->minimumSize(), intro->maximumSize());
+    QVERIFY(!(intro->windowFlags() & Qt::WindowMinimizeButtonHint));
+    auto *blue = intro->findChild<QLabel *>("Label2");
+    auto *black = intro->findChild<QLabel *>("Label1");
+    // The blue title lies above its black copy, one pixel left and two up.
+    QCOMPARE(blue->pos() - black->pos(), QPoint(-1, -2));
+    QVERIFY(intro->children().indexOf(blue) > intro->children().indexOf(black));
+    QCOMPARE(blue->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(intro->timer()->interval(), 8000);
+    QVERIFY(intro->timer()->isActive());
+    // Centred on the screen.
+    const QRect screen = intro->screen()->geometry();
+    QVERIFY(qAbs(intro->frameGeometry().center().x() - screen.center().x()) <= 8);
+}
+
+void TestStartup::splashIsNotShortenedByAClick()
+{
+    WindowFixture fx;
+    INTRO *intro = ShowWindow<INTRO>();
+    QVERIFY(QTest::qWaitForWindowExposed(intro));
+    QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseClick(intro->findChild<QLabel *>("Label4"), Qt::LeftButton);
+    QTest::keyClick(intro, Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(intro->isVisible());
+    QVERIFY(intro->timer()->isActive());
+    QVERIFY(intro->timer()->remainingTime() > 7000);
+}
+
+void TestStartup::startLeadsToTheRightWindow_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("mainWindow");
+    QTest::newRow("no settings file") << QByteArray() << false << false;
+    QTest::newRow("short file") << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n") << true << false;
+    QTest::newRow("complete file") << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n\r\n\r\n\r\n\r\n")
+                                   << true << true;
+}
+
+void TestStartup::startLeadsToTheRightWindow()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QFETCH(bool, mainWindow);
+    WindowFixture fx;
+    if (exists)
+        fx.writeSettings(content);
+    LastWindowWatcher watcher;
+    QSignalSpy ended(&watcher, &LastWindowWatcher::lastWindowClosed);
+
+    INTRO *intro = ShowWindow<INTRO>();
+    intro->Timer1_Timer(); // what the timer does after 8 seconds
+    QVERIFY(!intro->isVisible());
+    QVERIFY(LoadedWindow<INTRO>() == nullptr);
+    QCOMPARE(LoadedWindow<Form1>() != nullptr, mainWindow);
+    QCOMPARE(LoadedWindow<SETUP>() != nullptr, !mainWindow);
+    QCOMPARE(Shared().ViewerPath, QString(exists ? "/bin/v" : ""));
+    QTest::qWait(50);
+    QCOMPARE(ended.count(), 0); // the program did not end between the two windows
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
