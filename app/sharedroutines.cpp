@@ -1,9 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "app/sharedroutines.h"
 
+#include "app/sharedstate.h"
+#include "platform/mediacontrol.h"
+#include "platform/messagebox.h"
+#include "platform/programs.h"
+#include "platform/sound.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+namespace {
+
+// The media service's own words for a failed command, in a plain box.
+void reportMediaError(int code)
+{
+    ShowMessageBox(nullptr, {MediaControl::errorString(code), QStringLiteral("Error"),
+                             QMessageBox::NoIcon, QMessageBox::Ok});
+}
+
+} // namespace
 
 void CenterOnScreen(QWidget *window)
 {
@@ -14,4 +31,49 @@ void CenterOnScreen(QWidget *window)
     const QSize outer = window->frameGeometry().size();
     window->move(display.x() + (display.width() - outer.width()) / 2,
                  display.y() + (display.height() - outer.height()) / 2);
+}
+
+int SoundDeviceCount()
+{
+    return AudioOutputCount();
+}
+
+void PlayWave(const QString &file)
+{
+    PlaySoundToEnd(file);
+}
+
+void PlayMedia(const QString &file)
+{
+    MediaControl &mci = SharedMediaControl();
+    const QString openCommand = QStringLiteral("open ") + file + QStringLiteral(" alias file");
+    if (mci.sendString(openCommand) != MediaOk) {
+        // Usually an earlier file is still open under the alias. This first
+        // failure is never shown.
+        const int closed = mci.sendString(QStringLiteral("close file"));
+        if (closed != MediaOk) {
+            reportMediaError(closed);
+        } else if (const int reopened = mci.sendString(openCommand); reopened != MediaOk) {
+            reportMediaError(reopened);
+            return;
+        }
+    }
+    if (const int played = mci.sendString(QStringLiteral("play file ")); played != MediaOk)
+        reportMediaError(played);
+    // The alias stays open while the media plays and after it ends.
+}
+
+bool OpenInViewer(const QString &file)
+{
+    return StartHelper(Shared().ViewerPath, file);
+}
+
+bool OpenInEditor(const QString &file)
+{
+    return StartHelper(Shared().EditorPath, file);
+}
+
+bool OpenInArchiver(const QString &file)
+{
+    return StartHelper(Shared().ArchiverPath, file);
 }

@@ -1,9 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 /// Moves a window so that it is centred on the whole screen; its outer size
 /// (frame and title bar included, where known) counts. A window larger than
 /// the screen gets negative edges.
 void CenterOnScreen(QWidget *window);
+
+/// The number of sound output devices; above 0 means a sound card is present.
+int SoundDeviceCount();
+
+/// Plays a wave file and returns when the sound has finished. Silent on failure.
+void PlayWave(const QString &file);
+
+/// Plays a video or other media file through the media-control commands and
+/// returns at once; each failed command is reported in a box titled "Error".
+void PlayMedia(const QString &file);
+
+/// Start the graphics viewer, text editor or archiver with a file and return
+/// at once. False when the helper could not be started; the callers decide.
+bool OpenInViewer(const QString &file);
+bool OpenInEditor(const QString &file);
+bool OpenInArchiver(const QString &file);

@@ -3,11 +3,17 @@
 #include "ui_Form1.h"
 
 #include "app/settings.h"
+#include "browser/filetypes.h"
+#include "dialogs/question.h"
 #include "app/sharedroutines.h"
 #include "app/sharedstate.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/windows.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 
 namespace {
 
@@ -80,6 +86,7 @@ void Form1::wireHandlers()
     connect(ui->Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
     connect(ui->Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
     connect(ui->Combo1, &QComboBox::activated, this, &Form1::Combo1_Click);
+    connect(ui->File1, &FileListBox::dblClick, this, &Form1::File1_DblClick);
     connect(ui->mnuQuit, &QAction::triggered, this, &Form1::mnuQuit_Click);
     connect(ui->mnuSetup, &QAction::triggered, this, &Form1::mnuSetup_Click);
     connect(ui->mnuFullSearch, &QAction::triggered, this, &Form1::mnuFullSearch_Click);
@@ -113,7 +120,7 @@ void Form1::Form_Load()
     m_loading = true;
     setWindowTitle(ProgramTitle);
     CenterOnScreen(this);
-    setAcceptDrops(true);
+    setAcceptDrops(true); // files dropped from the file manager
     ui->mnuBatchEdit->setChecked(true);
     s.ShowHidden = 0;
     s.ShowSystem = 0;
@@ -142,6 +149,7 @@ void Form1::Form_Load()
     }
 
     setStatus(QStringLiteral("Double-Click a File Name to Examine."));
+    ui->Drive1->setFocus();
 
     if (!s.SavedDrive.isEmpty()) {
         // The saved drive, then the saved directory. A drive that cannot be
@@ -218,6 +226,69 @@ void Form1::Combo1_Click()
     ui->File1->setPattern(pattern);
     ui->Text1->setText(pattern);
     setStatus(StatusTextFor(pattern));
+}
+
+void Form1::File1_DblClick()
+{
+    const QString name = ui->File1->fileName();
+    const QString fullPath = JoinPath(ui->File1->path(), name);
+    if (!MainWindowFileTypes().open(ExtensionOf(name).toLower(), fullPath)) {
+        // The question dialog reads the file from this list itself when answered.
+        SharedState &s = Shared();
+        s.MainWindowHandle = IdentityOf(this);
+        s.QuestionCaller = s.MainWindowHandle;
+        ShowQuestion();
+    }
+}
+
+namespace {
+
+QStringList localPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data)
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = localPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Form_DropFiles(paths);
+}
+
+void Form1::Form_DropFiles(const QStringList &paths)
+{
+    // All paths are taken first, then handled in the order of the drop.
+    SharedState &s = Shared();
+    QString lastUnlisted;
+    for (const QString &path : paths) {
+        s.FileToOpen = path;
+        if (!MainWindowFileTypes().open(ExtensionOf(path).toLower(), s.FileToOpen)) {
+            lastUnlisted = path;
+            s.QuestionCaller = DroppedFileMarker;
+            ShowQuestion();
+        }
+    }
+    // The question reads FileToOpen when it is answered: it must concern a
+    // file of an unlisted type, not whichever file of the drop came last.
+    if (!lastUnlisted.isEmpty())
+        s.FileToOpen = lastUnlisted;
 }
 
 void Form1::mnuQuit_Click()

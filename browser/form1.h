@@ -28,6 +28,10 @@ public:
     /// The status line's text for a type-filter pattern (exact comparison).
     static QString StatusTextFor(const QString &pattern);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     enum class StepResult { Done, Cancelled };
 
@@ -37,6 +41,8 @@ private:
     void Dir1_Change();
     void Text1_Change();
     void Combo1_Click();
+    void File1_DblClick();
+    void Form_DropFiles(const QStringList &paths);
     void mnuQuit_Click();
     void mnuSetup_Click();
     void mnuFullSearch_Click();

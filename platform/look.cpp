@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QComboBox>
 #include <QLabel>
 #include <QWidget>
 
@@ -61,7 +62,6 @@ void ApplyLook(QApplication &app)
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
     app.setPalette(palette);
     app.setFont(StandardFont());
-    app.setWindowIcon(AppIcon());
 }
 
 QIcon AppIcon()
@@ -75,6 +75,8 @@ void SetBackColor(QWidget *widget, const QColor &color)
     palette.setColor(widget->backgroundRole(), color);
     palette.setColor(QPalette::Base, color);
     palette.setColor(QPalette::Window, color);
+    if (qobject_cast<QComboBox *>(widget))
+        palette.setColor(QPalette::Button, color); // a list-only combo box paints as a button
     widget->setPalette(palette);
 }
 

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "browser/filetypes.h"
+
+#include "app/sharedroutines.h"
+#include "app/sharedstate.h"
+#include "platform/messagebox.h"
+#include "platform/programs.h"
+
+FileTypeTable::FileTypeTable(QList<Row> rows) : m_rows(std::move(rows)) {}
+
+FileAction FileTypeTable::actionFor(const QString &extension) const
+{
+    if (!extension.isEmpty()) {
+        for (const Row &row : m_rows) {
+            if (row.extensions.contains(extension))
+                return row.action;
+        }
+    }
+    return FileAction::AskQuestion;
+}
+
+bool FileTypeTable::open(const QString &extension, const QString &fullPath) const
+{
+    switch (actionFor(extension)) {
+    case FileAction::OpenInViewer:
+        OpenInViewer(fullPath);
+        return true;
+    case FileAction::OpenInEditor:
+        OpenInEditor(fullPath);
+        return true;
+    case FileAction::EditOrRunBatch:
+        if (Shared().BatchMode == 1)
+            StartProgram(fullPath, {}); // the batch file is the program
+        else
+            OpenInEditor(fullPath);
+        return true;
+    case FileAction::OpenInArchiver:
+        OpenInArchiver(fullPath);
+        return true;
+    case FileAction::PlayMedia:
+        PlayMedia(fullPath);
+        return true;
+    case FileAction::PlayWave:
+        if (SoundDeviceCount() > 0)
+            PlayWave(fullPath);
+        else
+            ShowNoSoundCard();
+        return true;
+    case FileAction::AskQuestion:
+        break;
+    }
+    return false;
+}
+
+QString ExtensionOf(const QString &fileNameOrPath)
+{
+    const QString name = fileNameOrPath.mid(fileNameOrPath.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+const FileTypeTable &MainWindowFileTypes()
+{
+    static const FileTypeTable table({
+        {{".gif", ".jpg", ".pcx", ".bmp", ".ico", ".wmf"}, FileAction::OpenInViewer},
+        {{".ini", ".cpp", ".txt", ".sys", ".h", ".asm"}, FileAction::OpenInEditor},
+        {{".bat"}, FileAction::EditOrRunBatch},
+        {{".zip"}, FileAction::OpenInArchiver},
+        {{".avi"}, FileAction::PlayMedia},
+        {{".wav"}, FileAction::PlayWave},
+    });
+    return table;
+}
+
+void ShowNoSoundCard()
+{
+    ShowMessageBox(nullptr, {QStringLiteral("No Sound Card Detected"),
+                             QStringLiteral("The Trawler v1.5"), QMessageBox::NoIcon,
+                             QMessageBox::Ok});
+}

@@ -1,0 +1,6 @@
+// SPDX-License-Identifier: MIT
+#include "dialogs/question.h"
+
+void ShowQuestion()
+{
+}

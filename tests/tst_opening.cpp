@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+#include "browser/filetypes.h"
+#include "browser/form1.h"
+#include "fixture.h"
+#include "platform/filelists.h"
+#include "platform/programs.h"
+#include "platform/windows.h"
+#include "recorder.h"
+#include "drops.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+class TestOpening : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void extension_data();
+    void extension();
+    void doubleClick_data();
+    void doubleClick();
+    void dropThreeFilesInOrder();
+    void dropBatchFile_data();
+    void dropBatchFile();
+    void dropUnlistedTypes();
+    void dropLongPathWhole();
+    void dropIgnoresNonFiles();
+
+private:
+    void drop(const QStringList &paths);
+    Form1 *m_form = nullptr;
+    std::unique_ptr<WindowFixture> fx;
+    std::unique_ptr<Recorder> viewer, editor, archiver;
+    QStringList m_started;
+};
+
+void TestOpening::init()
+{
+    fx = std::make_unique<WindowFixture>();
+    viewer = std::make_unique<Recorder>(fx->files, "bin/viewer");
+    editor = std::make_unique<Recorder>(fx->files, "bin/editor");
+    archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
+    fx->writeSettings((viewer->path() + "\r\n" + editor->path() + "\r\n" + archiver->path() +
+                       "\r\n\r\n\r\n\r\n\r\n")
+                          .toUtf8());
+    LoadSettings();
+    m_started.clear();
+    SetProgramStartObserver([this](const QString &program, const QStringList &args) {
+        m_started << QFileInfo(program).fileName() + " " + args.join(u'|');
+    });
+    m_form = ShowWindow<Form1>();
+}
+
+void TestOpening::cleanup()
+{
+    SetProgramStartObserver({});
+    m_form->close();
+    QTRY_VERIFY(WindowSlot<Form1>().isNull());
+    fx.reset();
+}
+
+void TestOpening::drop(const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    DeliverDrop(m_form, &data);
+}
+
+void TestOpening::extension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("plain") << "report.txt" << ".txt";
+    QTest::newRow("short") << "defs.h" << ".h";
+    QTest::newRow("two dots") << "a.tar.gz" << ".gz";
+    QTest::newRow("no dot") << "abc" << "";
+    QTest::newRow("dot in folder only") << "/home/me.d/abc" << "";
+    QTest::newRow("dot-name") << ".profile" << ".profile";
+    QTest::newRow("capitals kept") << "/X/AUTOEXEC.BAT" << ".BAT";
+}
+
+void TestOpening::extension()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    QCOMPARE(ExtensionOf(name), extension);
+}
+
+void TestOpening::doubleClick_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("batchMode");
+    QTest::addColumn<QString>("helper"); // "question" for the hand-over
+    QTest::newRow("gif") << "photo.gif" << 0 << "viewer";
+    QTest::newRow("ICO capitals") << "APP.ICO" << 0 << "viewer";
+    QTest::newRow("h") << "defs.h" << 0 << "editor";
+    QTest::newRow("asm") << "boot.asm" << 0 << "editor";
+    QTest::newRow("TXT capitals") << "README.TXT" << 0 << "editor";
+    QTest::newRow("zip") << "a b.zip" << 0 << "archiver";
+    QTest::newRow("bat edited") << "go.bat" << 0 << "editor";
+    QTest::newRow("bat run") << "go.bat" << 1 << "itself";
+    QTest::newRow("doc") << "notes.doc" << 0 << "question";
+    QTest::newRow("no extension") << "abc" << 0 << "question";
+}
+
+void TestOpening::doubleClick()
+{
+    QFETCH(QString, name);
+    QFETCH(int, batchMode);
+    QFETCH(QString, helper);
+    Shared().BatchMode = batchMode;
+    Recorder file(fx->files, "docs/" + name); // the file itself records when run
+    FileListBox *list = m_form->File1();
+    QCOMPARE(list->setPath(fx->files.path("docs")), 0);
+    list->setListIndex(0);
+    QCOMPARE(list->fileName(), name);
+    emit list->dblClick();
+
+    const QString full = fx->files.path("docs/" + name);
+    if (helper == "question") {
+        QCOMPARE(Shared().QuestionCaller, IdentityOf(m_form));
+        QCOMPARE(Shared().MainWindowHandle, IdentityOf(m_form));
+        QVERIFY(Shared().FileToOpen.isEmpty()); // the dialog reads the list itself
+        QVERIFY(m_started.isEmpty());
+        return;
+    }
+    if (helper == "itself") {
+        QCOMPARE(file.waitForArguments(), QStringList{});
+        QVERIFY(editor->staysIdle());
+        return;
+    }
+    Recorder *r = helper == "viewer" ? viewer.get() : helper == "editor" ? editor.get()
+                                                                         : archiver.get();
+    QCOMPARE(r->waitForArguments(), QStringList{full});
+    QCOMPARE(m_started.size(), 1);
+    QVERIFY(!file.ran());
+}
+
+void TestOpening::dropThreeFilesInOrder()
+{
+    const QString a = fx->files.file("in/a.txt"), b = fx->files.file("in/b.gif"),
+                  c = fx->files.file("in/c.zip");
+    drop({a, b, c});
+    QCOMPARE(m_started, (QStringList{"editor " + a, "viewer " + b, "archiver " + c}));
+    QCOMPARE(editor->waitForArguments(), QStringList{a});
+    QCOMPARE(viewer->waitForArguments(), QStringList{b});
+    QCOMPARE(archiver->waitForArguments(), QStringList{c});
+    QCOMPARE(Shared().FileToOpen, c); // the last dropped path stays behind
+}
+
+void TestOpening::dropBatchFile_data()
+{
+    QTest::addColumn<int>("batchMode");
+    QTest::newRow("edited") << 0;
+    QTest::newRow("run") << 1;
+}
+
+void TestOpening::dropBatchFile()
+{
+    QFETCH(int, batchMode);
+    Shared().BatchMode = batchMode;
+    Recorder batch(fx->files, "AUTOEXEC.BAT"); // compared as ".bat"
+    drop({batch.path()});
+    if (batchMode == 0) {
+        QCOMPARE(editor->waitForArguments(), QStringList{batch.path()});
+        QVERIFY(!batch.ran());
+    } else {
+        QCOMPARE(batch.waitForArguments(), QStringList{});
+        QVERIFY(!editor->ran());
+    }
+}
+
+void TestOpening::dropUnlistedTypes()
+{
+    const QString doc = fx->files.file("notes.doc"), txt = fx->files.file("b.txt"),
+                  bare = fx->files.file("abc");
+    drop({doc});
+    QCOMPARE(Shared().QuestionCaller, DroppedFileMarker);
+    QCOMPARE(Shared().FileToOpen, doc);
+    QVERIFY(DroppedFileMarker != IdentityOf(m_form));
+
+    // A drop that ends with a listed type: the question still concerns the
+    // unlisted file, not the last one dropped.
+    Shared().QuestionCaller = 0;
+    drop({bare, txt});
+    QCOMPARE(Shared().QuestionCaller, DroppedFileMarker);
+    QCOMPARE(Shared().FileToOpen, bare);
+    QCOMPARE(editor->waitForArguments(), QStringList{txt});
+}
+
+void TestOpening::dropLongPathWhole()
+{
+    QString folder = "long";
+    while (folder.size() < 300)
+        folder += "/" + QString(60, 'd');
+    const QString path = fx->files.file(folder + "/picture.gif");
+    QVERIFY(path.size() > 300);
+    drop({path});
+    QCOMPARE(viewer->waitForArguments(), QStringList{path});
+}
+
+void TestOpening::dropIgnoresNonFiles()
+{
+    QMimeData data;
+    data.setText("just text");
+    data.setUrls({QUrl("https://example.invalid/x.gif")});
+    QVERIFY(!DeliverDrop(m_form, &data)); // nothing local: the window refuses the drag
+    QVERIFY(m_started.isEmpty());
+    QVERIFY(Shared().FileToOpen.isEmpty());
+}
+
+QTEST_MAIN(TestOpening)
+#include "tst_opening.moc"

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "app/sharedroutines.h"
+#include "app/sharedstate.h"
+#include "platform/programs.h"
+#include "recorder.h"
+
+#include <QTest>
+
+class TestPrograms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ResetSharedState(); }
+    void fileReachesHelperAsOneArgument_data();
+    void fileReachesHelperAsOneArgument();
+    void helperPathForms();
+    void emptyOrMissingHelperStartsNothing();
+    void sharedRoutinesUseTheirHelper();
+    void programWithoutArguments();
+};
+
+void TestPrograms::fileReachesHelperAsOneArgument_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks") << "my holiday photo.gif";
+    QTest::newRow("double quotes") << "say \"hi\".txt";
+    QTest::newRow("single quotes") << "it's.txt";
+    QTest::newRow("semicolon") << "a;touch pwned.txt";
+    QTest::newRow("command substitution") << "$(touch pwned).txt";
+    QTest::newRow("backticks") << "`touch pwned`.txt";
+    QTest::newRow("leading dash") << "-rf.txt";
+    QTest::newRow("percent escape") << "a%20b.txt";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Übersicht – café ✓.txt");
+    QTest::newRow("glob characters") << "*?[a].txt";
+}
+
+void TestPrograms::fileReachesHelperAsOneArgument()
+{
+    QFETCH(QString, name);
+    TestDir dir;
+    Recorder helper(dir, "helper");
+    const QString file = dir.file(name);
+    QVERIFY(StartHelper(helper.path(), file));
+    QCOMPARE(helper.waitForArguments(), QStringList{file});
+    QVERIFY(!QFile::exists(dir.path("pwned")) && !QFile::exists("pwned"));
+}
+
+void TestPrograms::helperPathForms()
+{
+    TestDir dir;
+    // A helper whose own path holds blanks is still one program.
+    Recorder spaced(dir, "Program Files/my viewer");
+    QVERIFY(StartHelper(spaced.path(), "/tmp/x.gif"));
+    QCOMPARE(spaced.waitForArguments(), QStringList{"/tmp/x.gif"});
+
+    // A path that names no file is a program with its own arguments.
+    Recorder plain(dir, "viewer");
+    QVERIFY(StartHelper(plain.path() + " --fullscreen", "/tmp/a b.gif"));
+    QCOMPARE(plain.waitForArguments(), (QStringList{"--fullscreen", "/tmp/a b.gif"}));
+}
+
+void TestPrograms::emptyOrMissingHelperStartsNothing()
+{
+    TestDir dir;
+    Recorder file(dir, "victim.bat");
+    QString error;
+    // An empty helper must not run the file itself in its place.
+    QVERIFY(!StartHelper("", file.path(), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!StartHelper("   ", file.path()));
+    QVERIFY(file.staysIdle());
+    QVERIFY(!StartHelper(dir.path("no-such-helper"), file.path(), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPrograms::sharedRoutinesUseTheirHelper()
+{
+    TestDir dir;
+    Recorder viewer(dir, "viewer"), editor(dir, "editor"), archiver(dir, "archiver");
+    Shared().ViewerPath = viewer.path();
+    Shared().EditorPath = editor.path();
+    Shared().ArchiverPath = archiver.path();
+    QVERIFY(OpenInViewer("/p/photo.gif"));
+    QVERIFY(OpenInEditor("/p/readme.txt"));
+    QVERIFY(OpenInArchiver("/p/a.zip"));
+    QCOMPARE(viewer.waitForArguments(), QStringList{"/p/photo.gif"});
+    QCOMPARE(editor.waitForArguments(), QStringList{"/p/readme.txt"});
+    QCOMPARE(archiver.waitForArguments(), QStringList{"/p/a.zip"});
+    Shared().EditorPath.clear();
+    QVERIFY(!OpenInEditor("/p/readme.txt"));
+}
+
+void TestPrograms::programWithoutArguments()
+{
+    TestDir dir;
+    Recorder batch(dir, "run me.bat");
+    QVERIFY(StartProgram(batch.path(), {}));
+    QCOMPARE(batch.waitForArguments(), QStringList{});
+    QVERIFY(!StartProgram(dir.path("missing.bat"), {}));
+}
+
+QTEST_GUILESS_MAIN(TestPrograms)
+#include "tst_programs.moc"

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+// Runs twice: against a private audio server with a null sink, and with no
+// audio server at all. Each case skips itself in the other setting.
+#include "app/sharedroutines.h"
+#include "browser/form1.h"
+#include "fixture.h"
+#include "platform/windows.h"
+#include "recorder.h"
+#include "drops.h"
+
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// A sine tone made by sox.
+QString makeWave(TestDir &dir, const QString &name, double seconds, int bits)
+{
+    const QString path = dir.path(name);
+    const int rc = QProcess::execute("sox", {"-n", "-b", QString::number(bits), "-e",
+                                             bits == 8 ? "unsigned-integer" : "signed-integer",
+                                             path, "synth", QString::number(seconds), "sine",
+                                             "440"});
+    return rc == 0 ? path : QString();
+}
+
+void dropOn(QWidget *window, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    DeliverDrop(window, &data);
+}
+
+} // namespace
+
+class TestSound : public QObject
+{
+    Q_OBJECT
+private slots:
+    void playsToTheEnd_data();
+    void playsToTheEnd();
+    void ignoresInputWhilePlaying();
+    void unplayableFileIsSilent();
+    void noSoundCard();
+};
+
+// QSKIP must stand in the test function itself to end it.
+#define NEED_SOUND(wanted)                                                                     \
+    if ((SoundDeviceCount() > 0) != (wanted))                                                  \
+    QSKIP((wanted) ? "needs an audio server" : "needs a machine without audio output")
+
+void TestSound::playsToTheEnd_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::newRow("16-bit PCM") << 16;
+    QTest::newRow("8-bit PCM") << 8;
+    QTest::newRow("32-bit PCM") << 32;
+}
+
+void TestSound::playsToTheEnd()
+{
+    NEED_SOUND(true);
+    QFETCH(int, bits);
+    TestDir dir;
+    const QString wave = makeWave(dir, "tone.wav", 0.6, bits);
+    QVERIFY(!wave.isEmpty());
+    QElapsedTimer t;
+    t.start();
+    PlayWave(wave);
+    // Returns only once the sound has ended, and not much later.
+    QVERIFY2(t.elapsed() >= 550, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestSound::ignoresInputWhilePlaying()
+{
+    NEED_SOUND(true);
+    TestDir dir;
+    const QString wave = makeWave(dir, "tone.wav", 0.5, 16);
+    QLineEdit edit;
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    bool painted = false;
+    QTimer::singleShot(200, [&] {
+        QTest::keyClicks(&edit, "typed");
+        edit.repaint();
+        painted = true;
+    });
+    PlayWave(wave);
+    QVERIFY(painted);
+    QCOMPARE(edit.text(), QString()); // the keys were ignored, not kept for later
+    QTest::keyClicks(&edit, "after");
+    QCOMPARE(edit.text(), QString("after"));
+}
+
+void TestSound::unplayableFileIsSilent()
+{
+    WindowFixture fx;
+    const QString junk = fx.files.file("junk.wav", "this is not a wave file");
+    QElapsedTimer t;
+    t.start();
+    PlayWave(junk);
+    PlayWave(fx.files.path("missing.wav"));
+    QVERIFY(t.elapsed() < 8000);
+    QVERIFY(fx.boxes.isEmpty());
+}
+
+void TestSound::noSoundCard()
+{
+    NEED_SOUND(false);
+    WindowFixture fx;
+    Recorder editor(fx.files, "editor");
+    fx.writeSettings(("\r\n" + editor.path() + "\r\n\r\n\r\n\r\n\r\n\r\n").toUtf8());
+    LoadSettings();
+    Form1 *form = ShowWindow<Form1>();
+    const QString a = fx.files.file("SOUNDS/DING.WAV"), b = fx.files.file("SOUNDS/b.wav"),
+                  c = fx.files.file("SOUNDS/c.txt");
+    dropOn(form, {a, b, c});
+    // Once for each dropped wave file; the rest of the drop goes on.
+    QCOMPARE(fx.boxes.size(), 2);
+    for (const MessageBoxRequest &box : fx.boxes) {
+        QCOMPARE(box.text, QString("No Sound Card Detected"));
+        QCOMPARE(box.title, QString("The Trawler v1.5"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+    QCOMPARE(editor.waitForArguments(), QStringList{c});
+    form->close();
+}
+
+QTEST_MAIN(TestSound)
+#include "tst_sound.moc"
