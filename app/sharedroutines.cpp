@@ -2,6 +2,7 @@
 #include "app/sharedroutines.h"
 
 #include "app/sharedstate.h"
+#include "platform/filelists.h"
 #include "platform/mediacontrol.h"
 #include "platform/messagebox.h"
 #include "platform/programs.h"
@@ -76,4 +77,21 @@ bool OpenInEditor(const QString &file)
 bool OpenInArchiver(const QString &file)
 {
     return StartHelper(Shared().ArchiverPath, file);
+}
+
+bool AskRetryReadingDrive(QWidget *window, const QString &drive)
+{
+    const auto answer = ShowMessageBox(
+        window, {QStringLiteral("Error reading drive ") + drive.toUpper(), QStringLiteral("Error"),
+                 QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel,
+                 QMessageBox::Retry});
+    return answer == QMessageBox::Retry;
+}
+
+void FollowDriveChange(QWidget *window, DriveListBox *drive, DirectoryListBox *directory)
+{
+    while (directory->setPath(DriveCurrentDirectory(drive->mountPath())) != 0) {
+        if (!AskRetryReadingDrive(window, drive->drive()))
+            return;
+    }
 }

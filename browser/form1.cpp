@@ -4,12 +4,14 @@
 
 #include "app/settings.h"
 #include "browser/filetypes.h"
+#include "dialogs/aboutscreen.h"
 #include "dialogs/question.h"
 #include "app/sharedroutines.h"
 #include "app/sharedstate.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/windows.h"
+#include "setup/setup.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,11 +20,6 @@
 namespace {
 
 const QString ProgramTitle = QStringLiteral("The Trawler v1.5");
-
-QString driveErrorText(const QString &drive)
-{
-    return QStringLiteral("Error reading drive ") + drive.toUpper();
-}
 
 } // namespace
 
@@ -45,6 +42,11 @@ Form1::~Form1() = default;
 FileListBox *Form1::File1() const
 {
     return ui->File1;
+}
+
+QString Form1::questionFile() const
+{
+    return JoinPath(ui->File1->path(), ui->File1->fileName());
 }
 
 const QStringList &Form1::TypeEntries()
@@ -97,18 +99,10 @@ void Form1::wireHandlers()
     connect(ui->mnuRun, &QAction::triggered, this, &Form1::mnuRun_Click);
 }
 
-bool Form1::askRetryDrive(const QString &drive)
-{
-    const auto answer = ShowMessageBox(
-        this, {driveErrorText(drive), QStringLiteral("Error"), QMessageBox::Warning,
-               QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry});
-    return answer == QMessageBox::Retry;
-}
-
 Form1::StepResult Form1::retryingStep(const std::function<bool()> &stepWorks)
 {
     while (!stepWorks()) {
-        if (!askRetryDrive(Shared().SavedDrive))
+        if (!AskRetryReadingDrive(this, Shared().SavedDrive))
             return StepResult::Cancelled;
     }
     return StepResult::Done;
@@ -199,13 +193,8 @@ void Form1::Drive1_Change()
 {
     if (m_loading)
         return; // the load sequence moves the lists and reports failures itself
-    for (;;) {
-        if (ui->Dir1->setPath(DriveCurrentDirectory(ui->Drive1->mountPath())) == 0)
-            return;
-        // Cancel leaves the drive list on the new drive and the other lists where they were.
-        if (!askRetryDrive(ui->Drive1->drive()))
-            return;
-    }
+    // Cancel leaves the drive list on the new drive and the other lists where they were.
+    FollowDriveChange(this, ui->Drive1, ui->Dir1);
 }
 
 void Form1::Dir1_Change()
@@ -311,14 +300,17 @@ void Form1::mnuQuit_Click()
 
 void Form1::mnuSetup_Click()
 {
+    ShowWindow<SETUP>();
 }
 
 void Form1::mnuFullSearch_Click()
 {
+    // The full-search window is not part of this program yet.
 }
 
 void Form1::mnuAbout_Click()
 {
+    ShowWindow<ABOUTSCREEN>();
 }
 
 // The entry's own check mark flips as the entry is chosen.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dialogs/question.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -13,7 +15,7 @@ class Form1;
 
 /// The main window: drive, directory and file lists tied together, narrowed
 /// by a pattern box or a type filter, with the menus of the program.
-class Form1 : public QMainWindow
+class Form1 : public QMainWindow, public QuestionSource
 {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ public:
 
     /// The file list, read by the question dialog and the search window.
     FileListBox *File1() const;
+    /// The file the question asks about: the file list's directory and selected name.
+    QString questionFile() const override;
 
     /// The fifteen type-filter entries, in the order they are added.
     static const QStringList &TypeEntries();
@@ -55,7 +59,6 @@ private:
     void setStatus(const QString &text);
     /// Runs a load step that may find a drive unavailable; Retry repeats it.
     StepResult retryingStep(const std::function<bool()> &stepWorks);
-    bool askRetryDrive(const QString &drive);
 
     std::unique_ptr<Ui::Form1> ui;
     bool m_loading = false;

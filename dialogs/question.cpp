@@ -1,6 +1,95 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/question.h"
+#include "ui_question.h"
+
+#include "app/sharedroutines.h"
+#include "app/sharedstate.h"
+#include "platform/look.h"
+#include "platform/messagebox.h"
+#include "platform/windows.h"
+
+#include <QApplication>
+
+namespace {
+
+// The loaded window with this identity that can hand over a file, if any.
+QuestionSource *sourceWithIdentity(WindowIdentity identity)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (IdentityOf(w) == identity && w->testAttribute(Qt::WA_DeleteOnClose))
+            return dynamic_cast<QuestionSource *>(w);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+question::question(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::question>())
+{
+    ui->setupUi(this);
+    // A fixed dialog frame without a system-menu box; its buttons close it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(size());
+    move(243, 212); // the layout's place: not centred
+    wireHandlers();
+    Form_Load();
+}
+
+question::~question() = default;
+
+void question::wireHandlers()
+{
+    connect(ui->Command1, &QPushButton::clicked, this, &question::Command1_Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &question::Command2_Click);
+    connect(ui->Command3, &QPushButton::clicked, this, &question::Command3_Click);
+}
+
+void question::Form_Load()
+{
+    SetBackColor(this, WindowGrey);
+    ui->Panel3D1->setBackColor(WindowGrey);
+    ui->Command1->setFocus();
+}
+
+void question::openWith(bool (*open)(const QString &))
+{
+    SharedState &s = Shared();
+    // The file is decided now, from the caller as it is at this moment.
+    if (s.QuestionCaller == s.SearchWindowHandle || s.QuestionCaller == s.MainWindowHandle) {
+        const QuestionSource *source = sourceWithIdentity(s.QuestionCaller);
+        if (!source) {
+            close(); // the caller has been closed: there is no file to open
+            return;
+        }
+        s.FileToOpen = source->questionFile();
+    }
+    const auto answer = ShowMessageBox(
+        this, {QStringLiteral("Trying to load the unknown format into the selected option may "
+                              "cause an error if the file is not correct for the application. "
+                              "Continue Anyway?"),
+               QStringLiteral("WARNING"), QMessageBox::Critical,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+    if (answer == QMessageBox::Yes)
+        open(s.FileToOpen); // a helper that fails to start is ignored
+    close();
+}
+
+void question::Command1_Click()
+{
+    openWith(&OpenInEditor);
+}
+
+void question::Command2_Click()
+{
+    openWith(&OpenInViewer);
+}
+
+void question::Command3_Click()
+{
+    close();
+}
 
 void ShowQuestion()
 {
+    ShowWindow<question>();
 }

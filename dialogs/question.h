@@ -1,6 +1,43 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-/// Shows the question dialog for a file of an unlisted type. The caller has
-/// set the hand-over values first.
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class question;
+}
+
+/// A window that can ask the question about one of its files: the question
+/// dialog reads the file from it when the user answers.
+class QuestionSource
+{
+public:
+    virtual ~QuestionSource() = default;
+    virtual QString questionFile() const = 0;
+};
+
+/// The question for a file of an unlisted type: open it in the text editor
+/// or the graphics viewer, after a warning.
+class question : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit question(QWidget *parent = nullptr);
+    ~question() override;
+
+private:
+    void wireHandlers();
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void openWith(bool (*open)(const QString &));
+
+    std::unique_ptr<Ui::question> ui;
+};
+
+/// Shows the question dialog; the caller has set the hand-over values first.
 void ShowQuestion();

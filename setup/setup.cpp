@@ -1,16 +1,111 @@
 // SPDX-License-Identifier: MIT
 #include "setup/setup.h"
+#include "ui_SETUP.h"
 
+#include "app/settings.h"
 #include "app/sharedroutines.h"
+#include "browser/form1.h"
+#include "platform/look.h"
+#include "platform/messagebox.h"
+#include "platform/windows.h"
+#include "setup/browse.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
-SETUP::SETUP(QWidget *parent) : QWidget(parent)
+SETUP::SETUP(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
 {
-    setWindowTitle(QStringLiteral("SETUP"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Setup is not yet available."), this));
-    resize(370, 294);
+    ui->setupUi(this);
+    // A fixed dialog frame; its control menu (the close button) stays.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    wireHandlers();
+    Form_Load();
+}
+
+SETUP::~SETUP() = default;
+
+QLineEdit *SETUP::helperBox(Helper helper) const
+{
+    switch (helper) {
+    case Helper::Viewer:
+        return ui->Text1;
+    case Helper::Editor:
+        return ui->Text2;
+    case Helper::Archiver:
+        return ui->Text3;
+    }
+    return nullptr;
+}
+
+void SETUP::wireHandlers()
+{
+    connect(ui->iniOK, &QPushButton::clicked, this, &SETUP::iniOK_Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &SETUP::Command1_Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &SETUP::Command2_Click);
+    connect(ui->Command3, &QPushButton::clicked, this, &SETUP::Command3_Click);
+    connect(ui->Command4, &QPushButton::clicked, this, &SETUP::Command4_Click);
+}
+
+void SETUP::Form_Load()
+{
+    move(152, 117); // the layout's place, until centring moves it
     CenterOnScreen(this);
+    SetBackColor(this, WindowGrey);
+    SetBackColor(ui->Label7, WindowGrey);
+    for (QLineEdit *box : {ui->Text1, ui->Text2, ui->Text3})
+        SetBackColor(box, Qt::white);
+
+    // Each caption twice: black, and blue one pixel up and to the side above it.
+    const QFont textEditorFont = ClassicFont(QStringLiteral("Arial"), 13.5, false);
+    ui->Label2->setFont(textEditorFont);
+    ui->Label5->setFont(textEditorFont);
+    for (QLabel *black : {ui->Label1, ui->Label2, ui->Label3})
+        SetForeColor(black, Qt::black);
+    for (QLabel *blue : {ui->Label4, ui->Label5, ui->Label6})
+        SetForeColor(blue, TextBlue);
+    for (QLabel *caption : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6})
+        AutoSizeLabel(caption);
+
+    // Lines 1 to 3 of the settings file; what cannot be read leaves a box empty.
+    const QStringList lines = ReadSettingsLines(3);
+    QLineEdit *const boxes[] = {ui->Text1, ui->Text2, ui->Text3};
+    for (int i = 0; i < lines.size(); ++i)
+        boxes[i]->setText(lines.at(i));
+    ui->Text1->setFocus();
+}
+
+void SETUP::iniOK_Click()
+{
+    QString error;
+    if (!WriteSettings(ui->Text1->text(), ui->Text2->text(), ui->Text3->text(), &error)) {
+        // Nothing is lost: the dialog stays open with what the user typed.
+        ShowMessageBox(this, {QStringLiteral("The settings could not be written to %1:\n%2")
+                                  .arg(SettingsFilePath(), error),
+                              QStringLiteral("SETUP"), QMessageBox::Warning, QMessageBox::Ok});
+        return;
+    }
+    close();
+    if (LoadSettings() == 0)
+        ShowWindow<SETUP>();
+    else
+        ShowWindow<Form1>();
+}
+
+void SETUP::Command1_Click()
+{
+    ShowWindow<GBROWSE>();
+}
+
+void SETUP::Command2_Click()
+{
+    ShowWindow<TXBROWSE>();
+}
+
+void SETUP::Command3_Click()
+{
+    ShowWindow<ABROWSE>();
+}
+
+void SETUP::Command4_Click()
+{
+    close();
 }

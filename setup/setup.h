@@ -3,10 +3,35 @@
 
 #include <QWidget>
 
-/// The setup dialog for the three helper programs.
+#include <memory>
+
+class QLineEdit;
+namespace Ui {
+class SETUP;
+}
+
+/// The setup dialog: the three helper programs' paths, typed or picked,
+/// saved to the settings file by "&Ok".
 class SETUP : public QWidget
 {
     Q_OBJECT
 public:
+    enum class Helper { Viewer = 1, Editor = 2, Archiver = 3 };
+
     explicit SETUP(QWidget *parent = nullptr);
+    ~SETUP() override;
+
+    /// The text box for a helper (Text1, Text2 or Text3), which the pickers fill.
+    QLineEdit *helperBox(Helper helper) const;
+
+private:
+    void wireHandlers();
+    void Form_Load();
+    void iniOK_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+
+    std::unique_ptr<Ui::SETUP> ui;
 };

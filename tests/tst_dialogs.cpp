@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "browser/form1.h"
+#include "dialogs/aboutscreen.h"
+#include "dialogs/question.h"
+#include "drops.h"
+#include "fixture.h"
+#include "platform/filelists.h"
+#include "platform/windows.h"
+#include "recorder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+template <class T> T *control(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+void click(QWidget *window, const char *button)
+{
+    QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
+}
+
+/// A stand-in for a results window that asks about its selected entry.
+class ResultsWindow : public QListWidget, public QuestionSource
+{
+public:
+    QString questionFile() const override
+    {
+        return currentItem() ? currentItem()->text() : QString();
+    }
+};
+
+const QString WarningText = "Trying to load the unknown format into the selected option may "
+                            "cause an error if the file is not correct for the application. "
+                            "Continue Anyway?";
+
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void questionLayout();
+    void questionFromMainWindowTakesTheFileAtButtonTime_data();
+    void questionFromMainWindowTakesTheFileAtButtonTime();
+    void questionNoAndCancelStartNothing();
+    void questionForADroppedFileUsesTheDroppedPath();
+    void questionFromAResultsWindowUsesItsEntry();
+    void questionWhoseCallerClosedStartsNothing();
+    void aboutBox();
+
+private:
+    Form1 *m_form = nullptr;
+    std::unique_ptr<WindowFixture> fx;
+    std::unique_ptr<Recorder> viewer, editor;
+};
+
+void TestDialogs::init()
+{
+    fx = std::make_unique<WindowFixture>();
+    viewer = std::make_unique<Recorder>(fx->files, "bin/viewer");
+    editor = std::make_unique<Recorder>(fx->files, "bin/editor");
+    fx->files.file("DOCS/README.XYZ");
+    fx->files.file("DOCS/other.doc");
+    fx->writeSettings((viewer->path() + "\r\n" + editor->path() + "\r\n\r\n\r\n\r\n\r\n\r\n")
+                          .toUtf8());
+    LoadSettings();
+    m_form = ShowWindow<Form1>();
+    m_form->File1()->setPath(fx->files.path("DOCS"));
+}
+
+void TestDialogs::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    QTRY_VERIFY(WindowSlot<Form1>().isNull() && WindowSlot<question>().isNull() &&
+                WindowSlot<ABOUTSCREEN>().isNull());
+    fx.reset();
+}
+
+void TestDialogs::questionLayout()
+{
+    m_form->File1()->setListIndex(0);
+    emit m_form->File1()->dblClick();
+    question *q = LoadedWindow<question>();
+    QVERIFY(q);
+    QCOMPARE(q->windowTitle(), QString("View?"));
+    QCOMPARE(q->size(), QSize(145, 112));
+    QCOMPARE(q->pos(), QPoint(243, 212));
+    QCOMPARE(control<QPushButton>(q, "Command1")->text(), QString("Text Editor"));
+    QCOMPARE(control<QPushButton>(q, "Command2")->text(), QString("Graphic Viewer"));
+    QCOMPARE(control<QPushButton>(q, "Command3")->text(), QString("&Cancel"));
+    // A second unlisted file brings the same dialog forward.
+    emit m_form->File1()->dblClick();
+    QCOMPARE(LoadedWindow<question>(), q);
+}
+
+void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Text Editor") << "Command1";
+    QTest::newRow("Graphic Viewer") << "Command2";
+}
+
+void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime()
+{
+    QFETCH(QString, button);
+    FileListBox *list = m_form->File1();
+    list->setListIndex(1);
+    QCOMPARE(list->fileName(), QString("README.XYZ"));
+    emit list->dblClick();
+    question *q = LoadedWindow<question>();
+    QVERIFY(q);
+    // The selection changes while the question is open: the answer concerns the new one.
+    list->setListIndex(0);
+    fx->answer(QMessageBox::Yes);
+    click(q, qPrintable(button));
+
+    QCOMPARE(fx->boxes.size(), 1);
+    const MessageBoxRequest &box = fx->boxes.first();
+    QCOMPARE(box.title, QString("WARNING"));
+    QCOMPARE(box.text, WarningText);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.defaultButton, QMessageBox::Yes);
+
+    const QString chosen = fx->files.path("DOCS/other.doc");
+    Recorder *helper = button == "Command1" ? editor.get() : viewer.get();
+    Recorder *other = button == "Command1" ? viewer.get() : editor.get();
+    QCOMPARE(helper->waitForArguments(), QStringList{chosen});
+    QCOMPARE(Shared().FileToOpen, chosen);
+    QVERIFY(!LoadedWindow<question>());
+    QVERIFY(other->staysIdle());
+}
+
+void TestDialogs::questionNoAndCancelStartNothing()
+{
+    m_form->File1()->setListIndex(0);
+    emit m_form->File1()->dblClick();
+    fx->answer(QMessageBox::No);
+    click(LoadedWindow<question>(), "Command1");
+    QCOMPARE(fx->boxes.size(), 1);
+    QVERIFY(!LoadedWindow<question>());
+
+    emit m_form->File1()->dblClick();
+    click(LoadedWindow<question>(), "Command3");
+    QCOMPARE(fx->boxes.size(), 1); // Cancel shows no warning
+    QVERIFY(!LoadedWindow<question>());
+    QVERIFY(editor->staysIdle() && !viewer->ran());
+}
+
+void TestDialogs::questionForADroppedFileUsesTheDroppedPath()
+{
+    const QString dropped = fx->files.file("elsewhere/letter.wpd");
+    m_form->File1()->setListIndex(0); // whatever the list shows
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QVERIFY(DeliverDrop(m_form, &data));
+    question *q = LoadedWindow<question>();
+    QVERIFY(q);
+    fx->answer(QMessageBox::Yes);
+    click(q, "Command2");
+    QCOMPARE(viewer->waitForArguments(), QStringList{dropped});
+}
+
+void TestDialogs::questionFromAResultsWindowUsesItsEntry()
+{
+    ResultsWindow results;
+    results.addItems({"/data/first.xyz", "/data/second one.xyz"});
+    results.setAttribute(Qt::WA_DeleteOnClose, false);
+    results.show();
+    results.setCurrentRow(0);
+    // A loaded window for the lookup: its identity, as a caller sets it.
+    results.setAttribute(Qt::WA_DeleteOnClose, true);
+    SharedState &s = Shared();
+    s.SearchWindowHandle = IdentityOf(static_cast<QWidget *>(&results));
+    s.QuestionCaller = s.SearchWindowHandle;
+    ShowQuestion();
+    results.setCurrentRow(1);
+    fx->answer(QMessageBox::Yes);
+    click(LoadedWindow<question>(), "Command1");
+    QCOMPARE(editor->waitForArguments(), QStringList{"/data/second one.xyz"});
+    results.setAttribute(Qt::WA_DeleteOnClose, false);
+    results.hide();
+}
+
+void TestDialogs::questionWhoseCallerClosedStartsNothing()
+{
+    m_form->File1()->setListIndex(0);
+    emit m_form->File1()->dblClick();
+    question *q = LoadedWindow<question>();
+    m_form->close();
+    click(q, "Command1");
+    QVERIFY(fx->boxes.isEmpty());
+    QVERIFY(!LoadedWindow<question>());
+    QVERIFY(editor->staysIdle());
+}
+
+void TestDialogs::aboutBox()
+{
+    QAction *about = control<QAction>(m_form, "mnuAbout");
+    about->trigger();
+    about->trigger();
+    int boxes = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        boxes += qobject_cast<ABOUTSCREEN *>(w) && w->isVisible();
+    QCOMPARE(boxes, 1);
+    ABOUTSCREEN *box = LoadedWindow<ABOUTSCREEN>();
+    QCOMPARE(box->windowTitle(), QString("About"));
+    QCOMPARE(box->size(), QSize(304, 201));
+    QCOMPARE(box->pos(), QPoint(163, 125));
+    auto *blue = control<QLabel>(box, "Label1");
+    auto *black = control<QLabel>(box, "Label2");
+    QCOMPARE(blue->text(), QString("THE TRAWLER"));
+    QCOMPARE(black->pos().y() - blue->pos().y(), 2);
+    QVERIFY(box->findChild<QWidget *>("Panel3D1")->children().indexOf(blue) >
+            box->findChild<QWidget *>("Panel3D1")->children().indexOf(black));
+    for (const char *line : {"Label3", "Label5", "Label8"})
+        QVERIFY(!control<QLabel>(box, line)->text().isEmpty());
+    QCOMPARE(control<QLabel>(box, "Label8")->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
+    QVERIFY(control<QLabel>(box, "Label5")->font().italic());
+
+    const QString dir = m_form->File1()->path();
+    click(box, "aboutOK");
+    QVERIFY(!LoadedWindow<ABOUTSCREEN>());
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->File1()->path(), dir);
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: MIT
+#include "app/intro.h"
+#include "browser/form1.h"
+#include "fixture.h"
+#include "platform/filelists.h"
+#include "platform/windows.h"
+#include "recorder.h"
+#include "setup/browse.h"
+#include "setup/setup.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+template <class T> T *control(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+void click(QWidget *window, const char *button)
+{
+    QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
+}
+
+QString boxText(SETUP *setup, SETUP::Helper helper)
+{
+    return setup->helperBox(helper)->text();
+}
+
+QStringList focusChain(QWidget *first, int count)
+{
+    QStringList names;
+    QWidget *w = first;
+    while (names.size() < count) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            names << w->objectName();
+        w = w->nextInFocusChain();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestSetup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void layout();
+    void firstRunWritesSevenEmptyLinesAndOpensTheMainWindow();
+    void shortFileFillsTheBoxesItHas();
+    void cancelLeavesTheFileAsItWas();
+    void fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect();
+    void failedWriteKeepsTheDialogOpen();
+    void browseTwiceGivesOnePicker();
+    void pickerLayouts_data();
+    void pickerLayouts();
+    void pickWritesTheFullPath_data();
+    void pickWritesTheFullPath();
+    void pickAfterSetupClosedReopensIt();
+    void pickerPatterns();
+    void pickerCancelAndUnreadableDrive();
+
+private:
+    std::unique_ptr<WindowFixture> fx;
+};
+
+void TestSetup::init()
+{
+    fx = std::make_unique<WindowFixture>();
+    const QString data = fx->files.path();
+    SetVolumeSource([data] {
+        return QList<Volume>{{"/", ""}, {data, "DATA"}, {data + "/gone", "GONE"}};
+    });
+}
+
+void TestSetup::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    QTRY_VERIFY(WindowSlot<SETUP>().isNull() && WindowSlot<Form1>().isNull() &&
+                WindowSlot<GBROWSE>().isNull() && WindowSlot<TXBROWSE>().isNull() &&
+                WindowSlot<ABROWSE>().isNull());
+    fx.reset();
+}
+
+void TestSetup::layout()
+{
+    SETUP *setup = ShowWindow<SETUP>();
+    QCOMPARE(setup->windowTitle(), QString("SETUP"));
+    QCOMPARE(setup->size(), QSize(370, 294));
+    QCOMPARE(setup->minimumSize(), setup->maximumSize());
+    QCOMPARE(control<QLabel>(setup, "Label7")->text(),
+             QString("     This is the setup screen that you need to fill out before you can "
+                     "continue. These are the directories that the program will look in to find "
+                     "the Helper applications. If you move the applications you must run Setup "
+                     "again."));
+    // Each caption: a black copy, and a blue one a pixel up and to the side, above it.
+    const struct
+    {
+        const char *black, *blue;
+        int dx;
+    } captions[] = {{"Label1", "Label6", 1}, {"Label2", "Label5", -1}, {"Label3", "Label4", -1}};
+    for (const auto &c : captions) {
+        auto *black = control<QLabel>(setup, c.black);
+        auto *blue = control<QLabel>(setup, c.blue);
+        QCOMPARE(blue->text(), black->text());
+        QCOMPARE(blue->pos() - black->pos(), QPoint(c.dx, -1));
+        QVERIFY(setup->children().indexOf(blue) > setup->children().indexOf(black));
+        QCOMPARE(blue->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
+    QCOMPARE(control<QLabel>(setup, "Label5")->font().pointSizeF(), 13.5);
+    QCOMPARE(focusChain(control<QWidget>(setup, "Text1"), 8),
+             (QStringList{"Text1", "Text2", "Text3", "iniOK", "Command1", "Command2", "Command3",
+                          "Command4"}));
+    for (auto *button : setup->findChildren<QPushButton *>())
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+}
+
+void TestSetup::firstRunWritesSevenEmptyLinesAndOpensTheMainWindow()
+{
+    INTRO *intro = ShowWindow<INTRO>();
+    intro->Timer1_Timer();
+    SETUP *setup = LoadedWindow<SETUP>();
+    QVERIFY(setup);
+    QVERIFY(!LoadedWindow<Form1>());
+    for (auto helper : {SETUP::Helper::Viewer, SETUP::Helper::Editor, SETUP::Helper::Archiver})
+        QCOMPARE(boxText(setup, helper), QString());
+    click(setup, "iniOK");
+    QCOMPARE(fx->settingsBytes(), QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+    QVERIFY(!LoadedWindow<SETUP>());
+    QVERIFY(LoadedWindow<Form1>());
+}
+
+void TestSetup::shortFileFillsTheBoxesItHas()
+{
+    fx->writeSettings("/usr/bin/viewer\r\n/usr/bin/editor\r\n");
+    SETUP *setup = ShowWindow<SETUP>();
+    QCOMPARE(boxText(setup, SETUP::Helper::Viewer), QString("/usr/bin/viewer"));
+    QCOMPARE(boxText(setup, SETUP::Helper::Editor), QString("/usr/bin/editor"));
+    QCOMPARE(boxText(setup, SETUP::Helper::Archiver), QString());
+    QVERIFY(fx->boxes.isEmpty());
+}
+
+void TestSetup::cancelLeavesTheFileAsItWas()
+{
+    const QByteArray content("v\r\ne\r\na\r\n*.TXT\r\n/\r\n/tmp\r\n 11 \r\n");
+    fx->writeSettings(content);
+    SETUP *setup = ShowWindow<SETUP>();
+    setup->helperBox(SETUP::Helper::Editor)->setText("/somewhere/else");
+    click(setup, "Command4");
+    QVERIFY(!LoadedWindow<SETUP>());
+    QCOMPARE(fx->settingsBytes(), content);
+    QTRY_VERIFY(WindowSlot<SETUP>().isNull());
+    setup = ShowWindow<SETUP>();
+    QCOMPARE(boxText(setup, SETUP::Helper::Editor), QString("e"));
+}
+
+void TestSetup::fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect()
+{
+    Recorder oldEditor(fx->files, "bin/old"), newEditor(fx->files, "bin/new editor");
+    const QByteArray tail = "*.TXT\r\n" + fx->files.path().toUtf8() + " [DATA]\r\n" +
+                            fx->files.path("docs").toUtf8() + "\r\n 11 \r\n";
+    fx->files.file("docs/notes.txt");
+    fx->writeSettings("/bin/v\r\n" + oldEditor.path().toUtf8() + "\r\n/bin/a\r\n" + tail);
+    LoadSettings();
+    Form1 *form = ShowWindow<Form1>();
+    control<QAction>(form, "mnuSetup")->trigger();
+    SETUP *setup = LoadedWindow<SETUP>();
+    QVERIFY(setup);
+    setup->helperBox(SETUP::Helper::Editor)->setText(newEditor.path());
+    click(setup, "iniOK");
+
+    // Lines 4 to 7 go back as they were read, line 7 in its text form.
+    QCOMPARE(fx->settingsBytes(), "/bin/v\r\n" + newEditor.path().toUtf8() + "\r\n/bin/a\r\n" + tail);
+    QCOMPARE(LoadedWindow<Form1>(), form); // the same main window, brought forward
+    QVERIFY(!LoadedWindow<SETUP>());
+    QCOMPARE(Shared().EditorPath, newEditor.path());
+
+    form->File1()->setListIndex(0);
+    emit form->File1()->dblClick();
+    QCOMPARE(newEditor.waitForArguments(), QStringList{fx->files.path("docs/notes.txt")});
+    QVERIFY(!oldEditor.ran());
+}
+
+void TestSetup::failedWriteKeepsTheDialogOpen()
+{
+    fx->config.dir("trawler/TRAWLER.INI"); // a folder where the file should go
+    SETUP *setup = ShowWindow<SETUP>();
+    setup->helperBox(SETUP::Helper::Viewer)->setText("/usr/bin/viewer");
+    click(setup, "iniOK");
+    QCOMPARE(fx->boxes.size(), 1);
+    QVERIFY(fx->boxes.first().text.contains(SettingsFilePath()));
+    QCOMPARE(LoadedWindow<SETUP>(), setup);
+    QCOMPARE(boxText(setup, SETUP::Helper::Viewer), QString("/usr/bin/viewer"));
+    QVERIFY(!LoadedWindow<Form1>());
+}
+
+void TestSetup::browseTwiceGivesOnePicker()
+{
+    SETUP *setup = ShowWindow<SETUP>();
+    click(setup, "Command1");
+    GBROWSE *first = LoadedWindow<GBROWSE>();
+    QVERIFY(first);
+    click(setup, "Command1");
+    QCOMPARE(LoadedWindow<GBROWSE>(), first);
+    int pickers = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        pickers += qobject_cast<GBROWSE *>(w) && w->isVisible();
+    QCOMPARE(pickers, 1);
+    click(setup, "Command3");
+    QVERIFY(LoadedWindow<ABROWSE>()); // a second kind opens beside it
+    QVERIFY(LoadedWindow<SETUP>() == setup);
+}
+
+void TestSetup::pickerLayouts_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QRect>("file1");
+    QTest::addColumn<QString>("text1Frame");
+    QTest::addColumn<QStringList>("focus");
+    const QStringList usual = {"Drive1", "Dir1", "File1", "Combo1", "Text1", "Command1"};
+    QTest::newRow("GBROWSE") << 1 << "Graphics Viewer Browse" << QSize(281, 273) << QPoint(176, 153)
+                             << QRect(144, 24, 129, 119) << "Panel3D1" << usual;
+    QTest::newRow("TXBROWSE") << 2 << "Text Editor Browse" << QSize(281, 275) << QPoint(198, 161)
+                              << QRect(144, 24, 129, 119) << "Panel3D1"
+                              << QStringList{"Drive1", "Dir1", "File1", "Command1", "Combo1",
+                                             "Text1"};
+    QTest::newRow("ABROWSE") << 3 << "Archiver Browse " << QSize(278, 275) << QPoint(195, 175)
+                             << QRect(144, 26, 129, 119) << "Panel3D2" << usual;
+}
+
+void TestSetup::pickerLayouts()
+{
+    QFETCH(int, which);
+    QFETCH(QString, title);
+    QFETCH(QSize, client);
+    QFETCH(QPoint, position);
+    QFETCH(QRect, file1);
+    QFETCH(QString, text1Frame);
+    QFETCH(QStringList, focus);
+    QWidget *picker = which == 1   ? static_cast<QWidget *>(ShowWindow<GBROWSE>())
+                      : which == 2 ? static_cast<QWidget *>(ShowWindow<TXBROWSE>())
+                                   : static_cast<QWidget *>(ShowWindow<ABROWSE>());
+    QCOMPARE(picker->windowTitle(), title);
+    QCOMPARE(picker->size(), client);
+    QCOMPARE(picker->minimumSize(), picker->maximumSize());
+    QCOMPARE(picker->pos(), position);
+    QCOMPARE(control<QWidget>(picker, "File1")->geometry(), file1);
+    // The panel under Text1 carries the name the layout gives it.
+    const QRect text1 = control<QWidget>(picker, "Text1")->geometry();
+    QVERIFY(control<QWidget>(picker, qPrintable(text1Frame))->geometry().contains(text1));
+    QCOMPARE(focusChain(control<QWidget>(picker, "Drive1"), 6), focus);
+    QVERIFY(!(picker->windowFlags() & Qt::WindowSystemMenuHint));
+
+    auto *files = control<FileListBox>(picker, "File1");
+    auto *combo = control<QComboBox>(picker, "Combo1");
+    QCOMPARE(files->pattern(), QString("*.EXE"));
+    QCOMPARE(control<QLineEdit>(picker, "Text1")->text(), QString("*.EXE"));
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(0), QString("*.*   - All Files"));
+    QCOMPARE(combo->itemText(1), QString("*.EXE - Program Files"));
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(files->path(), ProgramCurrentDirectory());
+}
+
+void TestSetup::pickWritesTheFullPath_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("folder"); // below the volume's mount path
+    QTest::addColumn<QString>("file");
+    QTest::newRow("viewer at a volume's top") << 1 << "" << "VIEW.EXE";
+    QTest::newRow("editor in a folder") << 2 << "TOOLS" << "EDIT.EXE";
+    QTest::newRow("archiver, an executable without extension") << 3 << "bin" << "unzip";
+}
+
+void TestSetup::pickWritesTheFullPath()
+{
+    QFETCH(int, which);
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+    const QString dir = folder.isEmpty() ? fx->files.path() : fx->files.dir(folder);
+    const QString full = fx->files.file(folder.isEmpty() ? file : folder + "/" + file, {},
+                                        QFile::ReadOwner | QFile::ExeOwner);
+    fx->files.file(folder.isEmpty() ? "readme.txt" : folder + "/readme.txt");
+    fx->writeSettings("v\r\ne\r\na\r\n");
+    SETUP *setup = ShowWindow<SETUP>();
+    QWidget *picker = which == 1   ? static_cast<QWidget *>(ShowWindow<GBROWSE>())
+                      : which == 2 ? static_cast<QWidget *>(ShowWindow<TXBROWSE>())
+                                   : static_cast<QWidget *>(ShowWindow<ABROWSE>());
+    control<DriveListBox>(picker, "Drive1")->setDrive(fx->files.path());
+    control<DirectoryListBox>(picker, "Dir1")->setPath(dir);
+    auto *files = control<FileListBox>(picker, "File1");
+    QCOMPARE(files->listCount(), 1); // "*.EXE": program files only
+    files->setListIndex(0);
+    emit files->dblClick();
+
+    QVERIFY(!picker->isVisible());
+    QVERIFY(full.count("//") == 0);
+    const QStringList expected = {which == 1 ? full : "v", which == 2 ? full : "e",
+                                  which == 3 ? full : "a"};
+    QCOMPARE((QStringList{boxText(setup, SETUP::Helper::Viewer),
+                          boxText(setup, SETUP::Helper::Editor),
+                          boxText(setup, SETUP::Helper::Archiver)}),
+             expected);
+}
+
+void TestSetup::pickAfterSetupClosedReopensIt()
+{
+    const QString program = fx->files.file("ed.exe");
+    fx->writeSettings("v\r\ne\r\na\r\n");
+    SETUP *setup = ShowWindow<SETUP>();
+    click(setup, "Command2");
+    TXBROWSE *picker = LoadedWindow<TXBROWSE>();
+    click(setup, "Command4");
+    QVERIFY(!LoadedWindow<SETUP>());
+    control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path());
+    control<FileListBox>(picker, "File1")->setListIndex(0);
+    emit control<FileListBox>(picker, "File1")->dblClick();
+    SETUP *again = LoadedWindow<SETUP>();
+    QVERIFY(again && again->isVisible());
+    QCOMPARE(boxText(again, SETUP::Helper::Editor), program);
+    QCOMPARE(boxText(again, SETUP::Helper::Viewer), QString("v"));
+    QVERIFY(!LoadedWindow<TXBROWSE>());
+}
+
+void TestSetup::pickerPatterns()
+{
+    fx->files.file("tools/a.exe");
+    fx->files.file("tools/b.com");
+    fx->files.file("tools/c.txt");
+    GBROWSE *picker = ShowWindow<GBROWSE>();
+    control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path("tools"));
+    auto *files = control<FileListBox>(picker, "File1");
+    auto *text = control<QLineEdit>(picker, "Text1");
+    QCOMPARE(files->listCount(), 1);
+    control<QComboBox>(picker, "Combo1")->setCurrentIndex(0);
+    QCOMPARE(text->text(), QString("*.*  "));
+    QCOMPARE(files->listCount(), 3);
+    text->clear();
+    QTest::keyClicks(text, "*.COM");
+    QCOMPARE(files->listCount(), 1);
+    QCOMPARE(files->list(0), QString("b.com"));
+    text->setText("*");
+    QCOMPARE(files->listCount(), 3);
+}
+
+void TestSetup::pickerCancelAndUnreadableDrive()
+{
+    fx->writeSettings("v\r\ne\r\na\r\n");
+    SETUP *setup = ShowWindow<SETUP>();
+    ABROWSE *picker = ShowWindow<ABROWSE>();
+    auto *dir = control<DirectoryListBox>(picker, "Dir1");
+    const QString before = dir->path();
+    fx->answer(QMessageBox::Cancel);
+    control<DriveListBox>(picker, "Drive1")->setDrive(fx->files.path("gone"));
+    QCOMPARE(fx->boxes.size(), 1);
+    QCOMPARE(fx->boxes.first().text,
+             "Error reading drive " + (fx->files.path("gone") + " [GONE]").toUpper());
+    QCOMPARE(dir->path(), before);
+    click(picker, "Command1");
+    QVERIFY(!LoadedWindow<ABROWSE>());
+    QCOMPARE(boxText(setup, SETUP::Helper::Archiver), QString("a"));
+}
+
+QTEST_MAIN(TestSetup)
+#include "tst_setup.moc"
