@@ -422,3 +422,8 @@ void AddSortedItem(QComboBox *box, const QString &text)
         ++at;
     box->insertItem(at, text);
 }
+
+QString TypeEntryPattern(const QString &entry)
+{
+    return entry.left(5);
+}

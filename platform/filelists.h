@@ -139,3 +139,7 @@ bool DriveAvailable(const QString &mountPath);
 
 /// Adds an entry to a list-only combo box that keeps its entries sorted.
 void AddSortedItem(QComboBox *box, const QString &text);
+
+/// The file pattern of a type-filter entry such as "*.EXE - Program Files":
+/// its first five characters, blanks included.
+QString TypeEntryPattern(const QString &entry);

@@ -80,6 +80,12 @@ void SetBackColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
+void SetBackColor(std::initializer_list<QWidget *> widgets, const QColor &color)
+{
+    for (QWidget *w : widgets)
+        SetBackColor(w, color);
+}
+
 void AutoSizeLabel(QLabel *label)
 {
     label->adjustSize();

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QIcon>
 
+#include <initializer_list>
+
 class QApplication;
 class QWidget;
 
@@ -27,6 +29,7 @@ QIcon AppIcon();
 
 /// Gives a window its grey background and a list or box its white one, in code.
 void SetBackColor(QWidget *widget, const QColor &color);
+void SetBackColor(std::initializer_list<QWidget *> widgets, const QColor &color);
 
 class QLabel;
 /// Sizes a label to its text, keeping its top-left corner.

@@ -174,10 +174,7 @@ void HelperPicker::Form_Load()
 {
     SetBackColor(this, WindowGrey);
     ui->Panel3D6->setBackColor(WindowGrey);
-    for (QWidget *w : {static_cast<QWidget *>(ui->Text1), static_cast<QWidget *>(ui->File1),
-                       static_cast<QWidget *>(ui->Drive1), static_cast<QWidget *>(ui->Dir1),
-                       static_cast<QWidget *>(ui->Combo1)})
-        SetBackColor(w, Qt::white);
+    SetBackColor({ui->Text1, ui->File1, ui->Drive1, ui->Dir1, ui->Combo1}, Qt::white);
     for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3})
         AutoSizeLabel(label);
 
@@ -212,7 +209,7 @@ void HelperPicker::Combo1_Click()
 {
     if (ui->Combo1->currentIndex() < 0)
         return;
-    const QString pattern = ui->Combo1->currentText().left(5);
+    const QString pattern = TypeEntryPattern(ui->Combo1->currentText());
     ui->File1->setPattern(pattern);
     ui->Text1->setText(pattern);
 }

@@ -51,8 +51,7 @@ void SETUP::Form_Load()
     CenterOnScreen(this);
     SetBackColor(this, WindowGrey);
     SetBackColor(ui->Label7, WindowGrey);
-    for (QLineEdit *box : {ui->Text1, ui->Text2, ui->Text3})
-        SetBackColor(box, Qt::white);
+    SetBackColor({ui->Text1, ui->Text2, ui->Text3}, Qt::white);
 
     // Each caption twice: black, and blue one pixel up and to the side above it.
     const QFont textEditorFont = ClassicFont(QStringLiteral("Arial"), 13.5, false);

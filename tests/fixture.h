@@ -7,9 +7,33 @@
 #include "platform/volumes.h"
 #include "testdir.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
+
+/// A window's control by its layout name; the test stops when it is missing.
+template <class T> T *Control(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+inline void Click(QWidget *window, const char *button)
+{
+    QTest::mouseClick(Control<QPushButton>(window, button), Qt::LeftButton);
+}
+
+/// Closes every window still on the screen (between tests).
+inline void CloseAllWindows()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+}
 
 /// A private settings folder, an injected volume list, and message boxes
 /// answered from a script, for tests of whole windows.

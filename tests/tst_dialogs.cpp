@@ -18,19 +18,6 @@
 
 namespace {
 
-template <class T> T *control(QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void click(QWidget *window, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
-}
-
 /// A stand-in for a results window that asks about its selected entry.
 class ResultsWindow : public QListWidget, public QuestionSource
 {
@@ -84,9 +71,7 @@ void TestDialogs::init()
 
 void TestDialogs::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->close();
+    CloseAllWindows();
     QTRY_VERIFY(WindowSlot<Form1>().isNull() && WindowSlot<question>().isNull() &&
                 WindowSlot<ABOUTSCREEN>().isNull());
     fx.reset();
@@ -101,9 +86,9 @@ void TestDialogs::questionLayout()
     QCOMPARE(q->windowTitle(), QString("View?"));
     QCOMPARE(q->size(), QSize(145, 112));
     QCOMPARE(q->pos(), QPoint(243, 212));
-    QCOMPARE(control<QPushButton>(q, "Command1")->text(), QString("Text Editor"));
-    QCOMPARE(control<QPushButton>(q, "Command2")->text(), QString("Graphic Viewer"));
-    QCOMPARE(control<QPushButton>(q, "Command3")->text(), QString("&Cancel"));
+    QCOMPARE(Control<QPushButton>(q, "Command1")->text(), QString("Text Editor"));
+    QCOMPARE(Control<QPushButton>(q, "Command2")->text(), QString("Graphic Viewer"));
+    QCOMPARE(Control<QPushButton>(q, "Command3")->text(), QString("&Cancel"));
     // A second unlisted file brings the same dialog forward.
     emit m_form->File1()->dblClick();
     QCOMPARE(LoadedWindow<question>(), q);
@@ -128,7 +113,7 @@ void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime()
     // The selection changes while the question is open: the answer concerns the new one.
     list->setListIndex(0);
     fx->answer(QMessageBox::Yes);
-    click(q, qPrintable(button));
+    Click(q, qPrintable(button));
 
     QCOMPARE(fx->boxes.size(), 1);
     const MessageBoxRequest &box = fx->boxes.first();
@@ -152,12 +137,12 @@ void TestDialogs::questionNoAndCancelStartNothing()
     m_form->File1()->setListIndex(0);
     emit m_form->File1()->dblClick();
     fx->answer(QMessageBox::No);
-    click(LoadedWindow<question>(), "Command1");
+    Click(LoadedWindow<question>(), "Command1");
     QCOMPARE(fx->boxes.size(), 1);
     QVERIFY(!LoadedWindow<question>());
 
     emit m_form->File1()->dblClick();
-    click(LoadedWindow<question>(), "Command3");
+    Click(LoadedWindow<question>(), "Command3");
     QCOMPARE(fx->boxes.size(), 1); // Cancel shows no warning
     QVERIFY(!LoadedWindow<question>());
     QVERIFY(editor->staysIdle() && !viewer->ran());
@@ -173,7 +158,7 @@ void TestDialogs::questionForADroppedFileUsesTheDroppedPath()
     question *q = LoadedWindow<question>();
     QVERIFY(q);
     fx->answer(QMessageBox::Yes);
-    click(q, "Command2");
+    Click(q, "Command2");
     QCOMPARE(viewer->waitForArguments(), QStringList{dropped});
 }
 
@@ -192,7 +177,7 @@ void TestDialogs::questionFromAResultsWindowUsesItsEntry()
     ShowQuestion();
     results.setCurrentRow(1);
     fx->answer(QMessageBox::Yes);
-    click(LoadedWindow<question>(), "Command1");
+    Click(LoadedWindow<question>(), "Command1");
     QCOMPARE(editor->waitForArguments(), QStringList{"/data/second one.xyz"});
     results.setAttribute(Qt::WA_DeleteOnClose, false);
     results.hide();
@@ -204,7 +189,7 @@ void TestDialogs::questionWhoseCallerClosedStartsNothing()
     emit m_form->File1()->dblClick();
     question *q = LoadedWindow<question>();
     m_form->close();
-    click(q, "Command1");
+    Click(q, "Command1");
     QVERIFY(fx->boxes.isEmpty());
     QVERIFY(!LoadedWindow<question>());
     QVERIFY(editor->staysIdle());
@@ -212,7 +197,7 @@ void TestDialogs::questionWhoseCallerClosedStartsNothing()
 
 void TestDialogs::aboutBox()
 {
-    QAction *about = control<QAction>(m_form, "mnuAbout");
+    QAction *about = Control<QAction>(m_form, "mnuAbout");
     about->trigger();
     about->trigger();
     int boxes = 0;
@@ -223,20 +208,20 @@ void TestDialogs::aboutBox()
     QCOMPARE(box->windowTitle(), QString("About"));
     QCOMPARE(box->size(), QSize(304, 201));
     QCOMPARE(box->pos(), QPoint(163, 125));
-    auto *blue = control<QLabel>(box, "Label1");
-    auto *black = control<QLabel>(box, "Label2");
+    auto *blue = Control<QLabel>(box, "Label1");
+    auto *black = Control<QLabel>(box, "Label2");
     QCOMPARE(blue->text(), QString("THE TRAWLER"));
     QCOMPARE(black->pos().y() - blue->pos().y(), 2);
     QVERIFY(box->findChild<QWidget *>("Panel3D1")->children().indexOf(blue) >
             box->findChild<QWidget *>("Panel3D1")->children().indexOf(black));
     for (const char *line : {"Label3", "Label5", "Label8"})
-        QVERIFY(!control<QLabel>(box, line)->text().isEmpty());
-    QCOMPARE(control<QLabel>(box, "Label8")->palette().color(QPalette::WindowText),
+        QVERIFY(!Control<QLabel>(box, line)->text().isEmpty());
+    QCOMPARE(Control<QLabel>(box, "Label8")->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
-    QVERIFY(control<QLabel>(box, "Label5")->font().italic());
+    QVERIFY(Control<QLabel>(box, "Label5")->font().italic());
 
     const QString dir = m_form->File1()->path();
-    click(box, "aboutOK");
+    Click(box, "aboutOK");
     QVERIFY(!LoadedWindow<ABOUTSCREEN>());
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_form->File1()->path(), dir);

@@ -12,17 +12,9 @@
 
 namespace {
 
-template <class T> T *control(QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
 QAction *menu(QWidget *window, const char *name)
 {
-    return control<QAction>(window, name);
+    return Control<QAction>(window, name);
 }
 
 QByteArray settingsWith(const QByteArray &pattern, const QByteArray &drive, const QByteArray &dir,
@@ -101,35 +93,36 @@ void TestForm1::layout()
     QCOMPARE(w->windowTitle(), QString("The Trawler v1.5"));
     QCOMPARE(w->centralWidget()->size(), QSize(277, 304));
     QCOMPARE(w->minimumSize(), w->maximumSize()); // the size snaps back: it is fixed
-    QCOMPARE(control<QWidget>(w, "File1")->geometry(), QRect(2, 2, 123, 132));
-    QCOMPARE(control<QWidget>(w, "Drive1")->geometry(), QRect(9, 226, 256, 21));
+    QCOMPARE(Control<QWidget>(w, "File1")->geometry(), QRect(2, 2, 123, 132));
+    QCOMPARE(Control<QWidget>(w, "Drive1")->geometry(), QRect(9, 226, 256, 21));
     QVERIFY(w->acceptDrops());
     // Focus order: Drive1, Dir1, Combo1, Text1, File1.
     QStringList order;
-    QWidget *f = control<QWidget>(w, "Drive1");
+    QWidget *f = Control<QWidget>(w, "Drive1");
     for (int i = 0; i < 5; ++i, f = f->nextInFocusChain()) {
         while (f->focusPolicy() == Qt::NoFocus)
             f = f->nextInFocusChain();
         order << f->objectName();
     }
     QCOMPARE(order, (QStringList{"Drive1", "Dir1", "Combo1", "Text1", "File1"}));
+    QCOMPARE(w->focusWidget(), Control<QWidget>(w, "Drive1")); // the drive list starts with the focus
     // The status line is centred on its panel.
-    auto *status = control<QLabel>(w, "Label2");
+    auto *status = Control<QLabel>(w, "Label2");
     QVERIFY(qAbs(status->geometry().center().x() -
-                 control<QWidget>(w, "Panel3D6")->rect().center().x()) <= 1);
+                 Control<QWidget>(w, "Panel3D6")->rect().center().x()) <= 1);
 }
 
 void TestForm1::loadWithoutSavedValues()
 {
     fx->writeSettings(settingsWith("", "", "", ""));
     Form1 *w = open();
-    auto *combo = control<QComboBox>(w, "Combo1");
+    auto *combo = Control<QComboBox>(w, "Combo1");
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(combo->currentText(), QString("*.*   - All Files"));
-    QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QString("*.*  "));
+    QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), QString("*.*  "));
     QCOMPARE(w->File1()->pattern(), QString("*.*  "));
-    QCOMPARE(control<QLabel>(w, "Label2")->text(), QString("Double-Click on a file to View it."));
-    QCOMPARE(control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory());
+    QCOMPARE(Control<QLabel>(w, "Label2")->text(), QString("Double-Click on a file to View it."));
+    QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory());
     QCOMPARE(w->File1()->path(), ProgramCurrentDirectory());
     // The fifteen entries show sorted.
     QStringList shown;
@@ -170,10 +163,10 @@ void TestForm1::restoreTypeEntry()
     QFETCH(QString, status);
     fx->writeSettings(settingsWith("*.TXT", "", "", line7));
     Form1 *w = open();
-    QCOMPARE(control<QComboBox>(w, "Combo1")->currentIndex(), index);
-    QCOMPARE(control<QLineEdit>(w, "Text1")->text(), pattern);
+    QCOMPARE(Control<QComboBox>(w, "Combo1")->currentIndex(), index);
+    QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), pattern);
     QCOMPARE(w->File1()->pattern(), pattern);
-    QCOMPARE(control<QLabel>(w, "Label2")->text(), status);
+    QCOMPARE(Control<QLabel>(w, "Label2")->text(), status);
 }
 
 void TestForm1::typeSelection_data()
@@ -197,11 +190,11 @@ void TestForm1::typeSelection()
     QFETCH(QString, status);
     fx->writeSettings(settingsWith("", "", "", " 11 "));
     Form1 *w = open();
-    auto *combo = control<QComboBox>(w, "Combo1");
+    auto *combo = Control<QComboBox>(w, "Combo1");
     combo->setCurrentIndex(index);
-    QCOMPARE(control<QLineEdit>(w, "Text1")->text(), pattern);
+    QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), pattern);
     QCOMPARE(w->File1()->pattern(), pattern);
-    QCOMPARE(control<QLabel>(w, "Label2")->text(), status);
+    QCOMPARE(Control<QLabel>(w, "Label2")->text(), status);
 }
 
 void TestForm1::patternNarrowsAtEveryKeystroke()
@@ -211,9 +204,9 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
     Form1 *w = open();
     QCOMPARE(w->File1()->path(), fx->files.path("docs"));
     QCOMPARE(w->File1()->listCount(), 4);
-    auto *text = control<QLineEdit>(w, "Text1");
+    auto *text = Control<QLineEdit>(w, "Text1");
     text->clear();
-    const QString statusBefore = control<QLabel>(w, "Label2")->text();
+    const QString statusBefore = Control<QLabel>(w, "Label2")->text();
     const QList<int> counts = {4, 0, 0, 0, 2}; // "*", "*.", "*.T", "*.TX", "*.TXT"
     const QString typed = "*.TXT";
     for (int i = 0; i < typed.size(); ++i) {
@@ -222,7 +215,7 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
         QCOMPARE(w->File1()->listCount(), counts.at(i));
     }
     QCOMPARE(w->File1()->list(0), QString("notes.TXT"));
-    QCOMPARE(control<QLabel>(w, "Label2")->text(), statusBefore);
+    QCOMPARE(Control<QLabel>(w, "Label2")->text(), statusBefore);
 }
 
 void TestForm1::unreadableDriveAtLoad_data()
@@ -253,19 +246,19 @@ void TestForm1::unreadableDriveAtLoad()
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QMessageBox::Retry | QMessageBox::Cancel);
 
-    auto *combo = control<QComboBox>(w, "Combo1");
+    auto *combo = Control<QComboBox>(w, "Combo1");
     if (mountOnRetry) {
-        QCOMPARE(control<DirectoryListBox>(w, "Dir1")->path(), m_gone);
+        QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), m_gone);
         QCOMPARE(combo->currentIndex(), 4);
         QCOMPARE(w->File1()->pattern(), QString("*.BMP"));
     } else {
         // Cancel ended the load sequence: no type entry, the first status, pattern of step 9.
         QCOMPARE(combo->currentIndex(), -1);
-        QCOMPARE(control<QLabel>(w, "Label2")->text(),
+        QCOMPARE(Control<QLabel>(w, "Label2")->text(),
                  QString("Double-Click a File Name to Examine."));
-        QCOMPARE(control<QLineEdit>(w, "Text1")->text(), QString("*.TXT"));
+        QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), QString("*.TXT"));
         QCOMPARE(w->File1()->pattern(), QString("*.TXT"));
-        QCOMPARE(control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory());
+        QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory());
     }
 }
 
@@ -274,8 +267,8 @@ void TestForm1::unreadableDriveChange()
     fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(),
                                    " 0 "));
     Form1 *w = open();
-    auto *drive = control<DriveListBox>(w, "Drive1");
-    auto *dir = control<DirectoryListBox>(w, "Dir1");
+    auto *drive = Control<DriveListBox>(w, "Drive1");
+    auto *dir = Control<DirectoryListBox>(w, "Dir1");
 
     fx->answer(QMessageBox::Retry);
     fx->answer(QMessageBox::Cancel);
@@ -308,8 +301,8 @@ void TestForm1::missingSavedDirectoryIsSkipped()
                                    fx->files.path("no-longer-there").toUtf8(), " 11 "));
     Form1 *w = open();
     QCOMPARE(fx->boxes.size(), 0);
-    QCOMPARE(control<DirectoryListBox>(w, "Dir1")->path(), fx->files.path());
-    QCOMPARE(control<QComboBox>(w, "Combo1")->currentIndex(), 11);
+    QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), fx->files.path());
+    QCOMPARE(Control<QComboBox>(w, "Combo1")->currentIndex(), 11);
 }
 
 void TestForm1::quitWritesStateAndNextStartRestoresIt_data()
@@ -329,13 +322,13 @@ void TestForm1::quitWritesStateAndNextStartRestoresIt()
     QFETCH(QByteArray, line7);
     fx->writeSettings(settingsWith("", "", "", ""));
     Form1 *w = open();
-    control<DriveListBox>(w, "Drive1")->setDrive(fx->files.path());
-    control<DirectoryListBox>(w, "Dir1")->setPath(fx->files.path("docs/sub"));
-    control<QComboBox>(w, "Combo1")->setCurrentIndex(index);
+    Control<DriveListBox>(w, "Drive1")->setDrive(fx->files.path());
+    Control<DirectoryListBox>(w, "Dir1")->setPath(fx->files.path("docs/sub"));
+    Control<QComboBox>(w, "Combo1")->setCurrentIndex(index);
     if (!typed.isEmpty())
-        control<QLineEdit>(w, "Text1")->setText(typed);
-    const QString pattern = control<QLineEdit>(w, "Text1")->text();
-    const QString drive = control<DriveListBox>(w, "Drive1")->drive();
+        Control<QLineEdit>(w, "Text1")->setText(typed);
+    const QString pattern = Control<QLineEdit>(w, "Text1")->text();
+    const QString drive = Control<DriveListBox>(w, "Drive1")->drive();
     QCOMPARE(drive, fx->files.path() + " [DATA]");
 
     menu(w, "mnuQuit")->trigger();
@@ -350,9 +343,9 @@ void TestForm1::quitWritesStateAndNextStartRestoresIt()
     ResetSharedState();
     ResetDriveCurrentDirectories();
     Form1 *again = open();
-    QCOMPARE(control<DriveListBox>(again, "Drive1")->drive(), drive);
-    QCOMPARE(control<DirectoryListBox>(again, "Dir1")->path(), fx->files.path("docs/sub"));
-    QCOMPARE(control<QComboBox>(again, "Combo1")->currentIndex(), index);
+    QCOMPARE(Control<DriveListBox>(again, "Drive1")->drive(), drive);
+    QCOMPARE(Control<DirectoryListBox>(again, "Dir1")->path(), fx->files.path("docs/sub"));
+    QCOMPARE(Control<QComboBox>(again, "Combo1")->currentIndex(), index);
 }
 
 void TestForm1::quitReportsAFailedWrite()

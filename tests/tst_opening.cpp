@@ -65,12 +65,7 @@ void TestOpening::cleanup()
 
 void TestOpening::drop(const QStringList &paths)
 {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data.setUrls(urls);
-    DeliverDrop(m_form, &data);
+    QVERIFY(DropFiles(m_form, paths));
 }
 
 void TestOpening::extension_data()

@@ -17,19 +17,6 @@
 
 namespace {
 
-template <class T> T *control(QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void click(QWidget *window, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
-}
-
 QString boxText(SETUP *setup, SETUP::Helper helper)
 {
     return setup->helperBox(helper)->text();
@@ -85,9 +72,7 @@ void TestSetup::init()
 
 void TestSetup::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->close();
+    CloseAllWindows();
     QTRY_VERIFY(WindowSlot<SETUP>().isNull() && WindowSlot<Form1>().isNull() &&
                 WindowSlot<GBROWSE>().isNull() && WindowSlot<TXBROWSE>().isNull() &&
                 WindowSlot<ABROWSE>().isNull());
@@ -100,7 +85,7 @@ void TestSetup::layout()
     QCOMPARE(setup->windowTitle(), QString("SETUP"));
     QCOMPARE(setup->size(), QSize(370, 294));
     QCOMPARE(setup->minimumSize(), setup->maximumSize());
-    QCOMPARE(control<QLabel>(setup, "Label7")->text(),
+    QCOMPARE(Control<QLabel>(setup, "Label7")->text(),
              QString("     This is the setup screen that you need to fill out before you can "
                      "continue. These are the directories that the program will look in to find "
                      "the Helper applications. If you move the applications you must run Setup "
@@ -112,15 +97,15 @@ void TestSetup::layout()
         int dx;
     } captions[] = {{"Label1", "Label6", 1}, {"Label2", "Label5", -1}, {"Label3", "Label4", -1}};
     for (const auto &c : captions) {
-        auto *black = control<QLabel>(setup, c.black);
-        auto *blue = control<QLabel>(setup, c.blue);
+        auto *black = Control<QLabel>(setup, c.black);
+        auto *blue = Control<QLabel>(setup, c.blue);
         QCOMPARE(blue->text(), black->text());
         QCOMPARE(blue->pos() - black->pos(), QPoint(c.dx, -1));
         QVERIFY(setup->children().indexOf(blue) > setup->children().indexOf(black));
         QCOMPARE(blue->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     }
-    QCOMPARE(control<QLabel>(setup, "Label5")->font().pointSizeF(), 13.5);
-    QCOMPARE(focusChain(control<QWidget>(setup, "Text1"), 8),
+    QCOMPARE(Control<QLabel>(setup, "Label5")->font().pointSizeF(), 13.5);
+    QCOMPARE(focusChain(Control<QWidget>(setup, "Text1"), 8),
              (QStringList{"Text1", "Text2", "Text3", "iniOK", "Command1", "Command2", "Command3",
                           "Command4"}));
     for (auto *button : setup->findChildren<QPushButton *>())
@@ -136,7 +121,7 @@ void TestSetup::firstRunWritesSevenEmptyLinesAndOpensTheMainWindow()
     QVERIFY(!LoadedWindow<Form1>());
     for (auto helper : {SETUP::Helper::Viewer, SETUP::Helper::Editor, SETUP::Helper::Archiver})
         QCOMPARE(boxText(setup, helper), QString());
-    click(setup, "iniOK");
+    Click(setup, "iniOK");
     QCOMPARE(fx->settingsBytes(), QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
     QVERIFY(!LoadedWindow<SETUP>());
     QVERIFY(LoadedWindow<Form1>());
@@ -158,7 +143,7 @@ void TestSetup::cancelLeavesTheFileAsItWas()
     fx->writeSettings(content);
     SETUP *setup = ShowWindow<SETUP>();
     setup->helperBox(SETUP::Helper::Editor)->setText("/somewhere/else");
-    click(setup, "Command4");
+    Click(setup, "Command4");
     QVERIFY(!LoadedWindow<SETUP>());
     QCOMPARE(fx->settingsBytes(), content);
     QTRY_VERIFY(WindowSlot<SETUP>().isNull());
@@ -175,11 +160,11 @@ void TestSetup::fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect()
     fx->writeSettings("/bin/v\r\n" + oldEditor.path().toUtf8() + "\r\n/bin/a\r\n" + tail);
     LoadSettings();
     Form1 *form = ShowWindow<Form1>();
-    control<QAction>(form, "mnuSetup")->trigger();
+    Control<QAction>(form, "mnuSetup")->trigger();
     SETUP *setup = LoadedWindow<SETUP>();
     QVERIFY(setup);
     setup->helperBox(SETUP::Helper::Editor)->setText(newEditor.path());
-    click(setup, "iniOK");
+    Click(setup, "iniOK");
 
     // Lines 4 to 7 go back as they were read, line 7 in its text form.
     QCOMPARE(fx->settingsBytes(), "/bin/v\r\n" + newEditor.path().toUtf8() + "\r\n/bin/a\r\n" + tail);
@@ -198,7 +183,7 @@ void TestSetup::failedWriteKeepsTheDialogOpen()
     fx->config.dir("trawler/TRAWLER.INI"); // a folder where the file should go
     SETUP *setup = ShowWindow<SETUP>();
     setup->helperBox(SETUP::Helper::Viewer)->setText("/usr/bin/viewer");
-    click(setup, "iniOK");
+    Click(setup, "iniOK");
     QCOMPARE(fx->boxes.size(), 1);
     QVERIFY(fx->boxes.first().text.contains(SettingsFilePath()));
     QCOMPARE(LoadedWindow<SETUP>(), setup);
@@ -209,16 +194,16 @@ void TestSetup::failedWriteKeepsTheDialogOpen()
 void TestSetup::browseTwiceGivesOnePicker()
 {
     SETUP *setup = ShowWindow<SETUP>();
-    click(setup, "Command1");
+    Click(setup, "Command1");
     GBROWSE *first = LoadedWindow<GBROWSE>();
     QVERIFY(first);
-    click(setup, "Command1");
+    Click(setup, "Command1");
     QCOMPARE(LoadedWindow<GBROWSE>(), first);
     int pickers = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         pickers += qobject_cast<GBROWSE *>(w) && w->isVisible();
     QCOMPARE(pickers, 1);
-    click(setup, "Command3");
+    Click(setup, "Command3");
     QVERIFY(LoadedWindow<ABROWSE>()); // a second kind opens beside it
     QVERIFY(LoadedWindow<SETUP>() == setup);
 }
@@ -259,17 +244,17 @@ void TestSetup::pickerLayouts()
     QCOMPARE(picker->size(), client);
     QCOMPARE(picker->minimumSize(), picker->maximumSize());
     QCOMPARE(picker->pos(), position);
-    QCOMPARE(control<QWidget>(picker, "File1")->geometry(), file1);
+    QCOMPARE(Control<QWidget>(picker, "File1")->geometry(), file1);
     // The panel under Text1 carries the name the layout gives it.
-    const QRect text1 = control<QWidget>(picker, "Text1")->geometry();
-    QVERIFY(control<QWidget>(picker, qPrintable(text1Frame))->geometry().contains(text1));
-    QCOMPARE(focusChain(control<QWidget>(picker, "Drive1"), 6), focus);
+    const QRect text1 = Control<QWidget>(picker, "Text1")->geometry();
+    QVERIFY(Control<QWidget>(picker, qPrintable(text1Frame))->geometry().contains(text1));
+    QCOMPARE(focusChain(Control<QWidget>(picker, "Drive1"), 6), focus);
     QVERIFY(!(picker->windowFlags() & Qt::WindowSystemMenuHint));
 
-    auto *files = control<FileListBox>(picker, "File1");
-    auto *combo = control<QComboBox>(picker, "Combo1");
+    auto *files = Control<FileListBox>(picker, "File1");
+    auto *combo = Control<QComboBox>(picker, "Combo1");
     QCOMPARE(files->pattern(), QString("*.EXE"));
-    QCOMPARE(control<QLineEdit>(picker, "Text1")->text(), QString("*.EXE"));
+    QCOMPARE(Control<QLineEdit>(picker, "Text1")->text(), QString("*.EXE"));
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(0), QString("*.*   - All Files"));
     QCOMPARE(combo->itemText(1), QString("*.EXE - Program Files"));
@@ -301,9 +286,9 @@ void TestSetup::pickWritesTheFullPath()
     QWidget *picker = which == 1   ? static_cast<QWidget *>(ShowWindow<GBROWSE>())
                       : which == 2 ? static_cast<QWidget *>(ShowWindow<TXBROWSE>())
                                    : static_cast<QWidget *>(ShowWindow<ABROWSE>());
-    control<DriveListBox>(picker, "Drive1")->setDrive(fx->files.path());
-    control<DirectoryListBox>(picker, "Dir1")->setPath(dir);
-    auto *files = control<FileListBox>(picker, "File1");
+    Control<DriveListBox>(picker, "Drive1")->setDrive(fx->files.path());
+    Control<DirectoryListBox>(picker, "Dir1")->setPath(dir);
+    auto *files = Control<FileListBox>(picker, "File1");
     QCOMPARE(files->listCount(), 1); // "*.EXE": program files only
     files->setListIndex(0);
     emit files->dblClick();
@@ -323,13 +308,13 @@ void TestSetup::pickAfterSetupClosedReopensIt()
     const QString program = fx->files.file("ed.exe");
     fx->writeSettings("v\r\ne\r\na\r\n");
     SETUP *setup = ShowWindow<SETUP>();
-    click(setup, "Command2");
+    Click(setup, "Command2");
     TXBROWSE *picker = LoadedWindow<TXBROWSE>();
-    click(setup, "Command4");
+    Click(setup, "Command4");
     QVERIFY(!LoadedWindow<SETUP>());
-    control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path());
-    control<FileListBox>(picker, "File1")->setListIndex(0);
-    emit control<FileListBox>(picker, "File1")->dblClick();
+    Control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path());
+    Control<FileListBox>(picker, "File1")->setListIndex(0);
+    emit Control<FileListBox>(picker, "File1")->dblClick();
     SETUP *again = LoadedWindow<SETUP>();
     QVERIFY(again && again->isVisible());
     QCOMPARE(boxText(again, SETUP::Helper::Editor), program);
@@ -343,11 +328,11 @@ void TestSetup::pickerPatterns()
     fx->files.file("tools/b.com");
     fx->files.file("tools/c.txt");
     GBROWSE *picker = ShowWindow<GBROWSE>();
-    control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path("tools"));
-    auto *files = control<FileListBox>(picker, "File1");
-    auto *text = control<QLineEdit>(picker, "Text1");
+    Control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path("tools"));
+    auto *files = Control<FileListBox>(picker, "File1");
+    auto *text = Control<QLineEdit>(picker, "Text1");
     QCOMPARE(files->listCount(), 1);
-    control<QComboBox>(picker, "Combo1")->setCurrentIndex(0);
+    Control<QComboBox>(picker, "Combo1")->setCurrentIndex(0);
     QCOMPARE(text->text(), QString("*.*  "));
     QCOMPARE(files->listCount(), 3);
     text->clear();
@@ -363,15 +348,15 @@ void TestSetup::pickerCancelAndUnreadableDrive()
     fx->writeSettings("v\r\ne\r\na\r\n");
     SETUP *setup = ShowWindow<SETUP>();
     ABROWSE *picker = ShowWindow<ABROWSE>();
-    auto *dir = control<DirectoryListBox>(picker, "Dir1");
+    auto *dir = Control<DirectoryListBox>(picker, "Dir1");
     const QString before = dir->path();
     fx->answer(QMessageBox::Cancel);
-    control<DriveListBox>(picker, "Drive1")->setDrive(fx->files.path("gone"));
+    Control<DriveListBox>(picker, "Drive1")->setDrive(fx->files.path("gone"));
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(fx->boxes.first().text,
              "Error reading drive " + (fx->files.path("gone") + " [GONE]").toUpper());
     QCOMPARE(dir->path(), before);
-    click(picker, "Command1");
+    Click(picker, "Command1");
     QVERIFY(!LoadedWindow<ABROWSE>());
     QCOMPARE(boxText(setup, SETUP::Helper::Archiver), QString("a"));
 }

@@ -30,16 +30,6 @@ QString makeWave(TestDir &dir, const QString &name, double seconds, int bits)
     return rc == 0 ? path : QString();
 }
 
-void dropOn(QWidget *window, const QStringList &paths)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data.setUrls(urls);
-    DeliverDrop(window, &data);
-}
-
 } // namespace
 
 class TestSound : public QObject
@@ -124,7 +114,7 @@ void TestSound::noSoundCard()
     Form1 *form = ShowWindow<Form1>();
     const QString a = fx.files.file("SOUNDS/DING.WAV"), b = fx.files.file("SOUNDS/b.wav"),
                   c = fx.files.file("SOUNDS/c.txt");
-    dropOn(form, {a, b, c});
+    QVERIFY(DropFiles(form, {a, b, c}));
     // Once for each dropped wave file; the rest of the drop goes on.
     QCOMPARE(fx.boxes.size(), 2);
     for (const MessageBoxRequest &box : fx.boxes) {

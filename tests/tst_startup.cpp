@@ -23,9 +23,7 @@ private slots:
 
 void TestStartup::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->close();
+    CloseAllWindows();
     QTRY_VERIFY(WindowSlot<Form1>().isNull() && WindowSlot<SETUP>().isNull() &&
                 WindowSlot<INTRO>().isNull());
 }
