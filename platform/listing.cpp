@@ -112,14 +112,16 @@ public:
             const int c = key(ex).compare(key(ey));
             return c != 0 ? c < 0 : raw(ex) < raw(ey);
         });
-        QStringList names;
-        names.reserve(qsizetype(items.size()));
-        for (const Item &item : items) {
-            Entry &e = m_entries[item.index];
+        // Decoding walks the arena in the order it was filled; only the
+        // finished strings are then picked in sorted order.
+        for (Entry &e : m_entries) {
             if (e.name.isNull())
                 e.name = QString::fromUtf8(m_raw.data() + e.rawOffset, e.rawLength);
-            names.append(std::move(e.name));
         }
+        QStringList names;
+        names.reserve(qsizetype(items.size()));
+        for (const Item &item : items)
+            names.append(std::move(m_entries[item.index].name));
         return names;
     }
 
