@@ -98,7 +98,8 @@ bool writeLines(const QStringList &values, QString *error)
     // buffer, a failure at the final flush went unnoticed and a cut-off file
     // took the old one's place.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(data) != data.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -81,10 +81,10 @@ bool OpenInArchiver(const QString &file)
 
 bool AskRetryReadingDrive(QWidget *window, const QString &drive)
 {
-    const auto answer = ShowMessageBox(
-        window, {QStringLiteral("Error reading drive ") + drive.toUpper(), QStringLiteral("Error"),
-                 QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel,
-                 QMessageBox::Retry});
+    const auto answer =
+        ShowMessageBox(window, {QStringLiteral("Error reading drive ") + drive.toUpper(),
+                                QStringLiteral("Error"), QMessageBox::Warning,
+                                QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry});
     return answer == QMessageBox::Retry;
 }
 

@@ -18,8 +18,7 @@ QString TypeIndexValue::toLine() const
         return m_text;
     // A number is written with its sign position as a blank when it is not
     // negative, and one blank after it.
-    return (*m_number < 0 ? QString::number(*m_number) : u' ' + QString::number(*m_number)) +
-           u' ';
+    return (*m_number < 0 ? QString::number(*m_number) : u' ' + QString::number(*m_number)) + u' ';
 }
 
 SharedState &Shared()

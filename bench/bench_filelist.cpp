@@ -49,8 +49,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QByteArray base = QFile::encodeName(dir.path()) + '/';
     for (int i = 0; i < count; ++i) {
-        const QByteArray name = base + "file" + QByteArray::number(i * 7919 % count) +
-                                (i % 3 ? ".txt" : ".DAT");
+        const QByteArray name =
+            base + "file" + QByteArray::number(i * 7919 % count) + (i % 3 ? ".txt" : ".DAT");
         const int fd = open(name.constData(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0)
             close(fd);
@@ -73,7 +73,8 @@ int main(int argc, char *argv[])
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
         ls.push_back(timeLs(dir.path()));
         t.restart();
-        const DirectoryListing l = ListDirectory(dir.path(), FilePattern(), {}, ListingParts::Files);
+        const DirectoryListing l =
+            ListDirectory(dir.path(), FilePattern(), {}, ListingParts::Files);
         listing.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double o = median(ours), l = median(ls);

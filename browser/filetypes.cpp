@@ -74,7 +74,7 @@ const FileTypeTable &MainWindowFileTypes()
 
 void ShowNoSoundCard()
 {
-    ShowMessageBox(nullptr, {QStringLiteral("No Sound Card Detected"),
-                             QStringLiteral("The Trawler v1.5"), QMessageBox::NoIcon,
-                             QMessageBox::Ok});
+    ShowMessageBox(nullptr,
+                   {QStringLiteral("No Sound Card Detected"), QStringLiteral("The Trawler v1.5"),
+                    QMessageBox::NoIcon, QMessageBox::Ok});
 }

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 /// What opening a file of a given type does.
-enum class FileAction {
+enum class FileAction
+{
     OpenInViewer,
     OpenInEditor,
     EditOrRunBatch, // run when BatchMode is 1, else edit

@@ -3,11 +3,11 @@
 #include "ui_Form1.h"
 
 #include "app/settings.h"
+#include "app/sharedroutines.h"
+#include "app/sharedstate.h"
 #include "browser/filetypes.h"
 #include "dialogs/aboutscreen.h"
 #include "dialogs/question.h"
-#include "app/sharedroutines.h"
-#include "app/sharedstate.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/windows.h"
@@ -52,13 +52,20 @@ QString Form1::questionFile() const
 const QStringList &Form1::TypeEntries()
 {
     static const QStringList entries = {
-        QStringLiteral("*.*   - All Files"),       QStringLiteral("*.BMP - Bitmaps"),
-        QStringLiteral("*.GIF - GIFS"),            QStringLiteral("*.JPG - JPEGS"),
-        QStringLiteral("*.WMF - MetaFiles"),       QStringLiteral("*.TXT - Text Files"),
-        QStringLiteral("*.BAT - Batch Files"),     QStringLiteral("*.INI - Init. Files"),
-        QStringLiteral("*.CPP - C++ Files"),       QStringLiteral("*.PCX - PCX Files"),
-        QStringLiteral("*.ZIP - ZIP Files"),       QStringLiteral("*.SYS - System Files"),
-        QStringLiteral("*.ASM - Assembly Files"),  QStringLiteral("*.WAV - Sound Files"),
+        QStringLiteral("*.*   - All Files"),
+        QStringLiteral("*.BMP - Bitmaps"),
+        QStringLiteral("*.GIF - GIFS"),
+        QStringLiteral("*.JPG - JPEGS"),
+        QStringLiteral("*.WMF - MetaFiles"),
+        QStringLiteral("*.TXT - Text Files"),
+        QStringLiteral("*.BAT - Batch Files"),
+        QStringLiteral("*.INI - Init. Files"),
+        QStringLiteral("*.CPP - C++ Files"),
+        QStringLiteral("*.PCX - PCX Files"),
+        QStringLiteral("*.ZIP - ZIP Files"),
+        QStringLiteral("*.SYS - System Files"),
+        QStringLiteral("*.ASM - Assembly Files"),
+        QStringLiteral("*.WAV - Sound Files"),
         QStringLiteral("*.AVI - Video for Windows"),
     };
     return entries;

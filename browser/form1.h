@@ -37,7 +37,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    enum class StepResult { Done, Cancelled };
+    enum class StepResult
+    {
+        Done,
+        Cancelled
+    };
 
     void wireHandlers();
     void Form_Load();

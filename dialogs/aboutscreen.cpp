@@ -4,8 +4,7 @@
 
 #include "platform/look.h"
 
-ABOUTSCREEN::ABOUTSCREEN(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ABOUTSCREEN>())
+ABOUTSCREEN::ABOUTSCREEN(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ABOUTSCREEN>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

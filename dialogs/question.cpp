@@ -67,8 +67,8 @@ void question::openWith(bool (*open)(const QString &))
         this, {QStringLiteral("Trying to load the unknown format into the selected option may "
                               "cause an error if the file is not correct for the application. "
                               "Continue Anyway?"),
-               QStringLiteral("WARNING"), QMessageBox::Critical,
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+               QStringLiteral("WARNING"), QMessageBox::Critical, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::Yes});
     if (answer == QMessageBox::Yes)
         open(s.FileToOpen); // a helper that fails to start is ignored
     close();

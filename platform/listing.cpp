@@ -19,7 +19,12 @@
 
 namespace {
 
-enum class Kind { Directory, Regular, Special };
+enum class Kind
+{
+    Directory,
+    Regular,
+    Special
+};
 
 // The kernel's entry type spares a stat for nearly every entry; only an
 // unknown type or a link (which we follow) costs an fstatat.
@@ -131,7 +136,10 @@ private:
         uint32_t rawOffset, rawLength, keyOffset, keyLength;
         QString name;
     };
-    std::string_view key(const Entry &e) const { return {m_keys.data() + e.keyOffset, e.keyLength}; }
+    std::string_view key(const Entry &e) const
+    {
+        return {m_keys.data() + e.keyOffset, e.keyLength};
+    }
     std::string_view raw(const Entry &e) const { return {m_raw.data() + e.rawOffset, e.rawLength}; }
 
     std::vector<Entry> m_entries;
@@ -148,8 +156,9 @@ bool NameLessThan(const QString &a, const QString &b)
     appendSortKey(ka, ra.constData(), size_t(ra.size()));
     appendSortKey(kb, rb.constData(), size_t(rb.size()));
     const int c = ka.compare(kb);
-    return c != 0 ? c < 0 : std::string_view(ra.constData(), size_t(ra.size())) <
-                                std::string_view(rb.constData(), size_t(rb.size()));
+    return c != 0 ? c < 0
+                  : std::string_view(ra.constData(), size_t(ra.size())) <
+                        std::string_view(rb.constData(), size_t(rb.size()));
 }
 
 void SortNames(QStringList &names)
@@ -209,9 +218,8 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
             continue;
         }
         QString name = QString::fromUtf8(raw, qsizetype(length));
-        const bool match = pattern.matches(name, [&] {
-            return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0;
-        });
+        const bool match = pattern.matches(
+            name, [&] { return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0; });
         if (match)
             files.add(raw, length, std::move(name));
     }

@@ -23,7 +23,12 @@ struct DirectoryListing
     bool ok() const { return error == 0; }
 };
 
-enum class ListingParts { Directories = 1, Files = 2, Both = 3 };
+enum class ListingParts
+{
+    Directories = 1,
+    Files = 2,
+    Both = 3
+};
 
 /// The one place that lists a directory: the directory list, the file list
 /// and the full search all read through here, so they can never disagree.

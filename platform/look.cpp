@@ -2,10 +2,10 @@
 #include "platform/look.h"
 
 #include <QApplication>
-#include <QPalette>
-#include <QStyleFactory>
 #include <QComboBox>
 #include <QLabel>
+#include <QPalette>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace {

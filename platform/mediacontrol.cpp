@@ -5,8 +5,8 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
-#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -120,9 +120,7 @@ std::unique_ptr<MediaBackend> CreatePlayerBackend()
     return std::make_unique<PlayerBackend>();
 }
 
-MediaControl::MediaControl(std::unique_ptr<MediaBackend> backend) : m_backend(std::move(backend))
-{
-}
+MediaControl::MediaControl(std::unique_ptr<MediaBackend> backend) : m_backend(std::move(backend)) {}
 
 MediaControl::~MediaControl() = default;
 

@@ -6,7 +6,8 @@
 #include <memory>
 
 /// The error codes of the media-control layer; 0 means success.
-enum MediaError : int {
+enum MediaError : int
+{
     MediaOk = 0,
     MediaUnknownCommand = 261,
     MediaNotOpen = 263,

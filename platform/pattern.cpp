@@ -63,8 +63,7 @@ bool FilePattern::matches(QStringView name, const std::function<bool()> &isExecu
     for (const Part &part : m_parts) {
         if (globMatch(part.glob, name))
             return true;
-        if (part.alsoWithoutDot && !hasDot &&
-            globMatch(QStringView(part.glob).chopped(2), name))
+        if (part.alsoWithoutDot && !hasDot && globMatch(QStringView(part.glob).chopped(2), name))
             return true;
     }
     return m_executables && isExecutable && isExecutable();

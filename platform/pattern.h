@@ -32,7 +32,7 @@ public:
 private:
     struct Part
     {
-        QString glob;             // case folded
+        QString glob;                // case folded
         bool alsoWithoutDot = false; // ends in ".*"
     };
 

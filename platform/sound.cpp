@@ -70,12 +70,11 @@ void PlaySoundToEnd(const QString &path)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &loop,
-                     [&](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia ||
-                             status == QMediaPlayer::InvalidMedia)
-                             loop.quit();
-                     });
+    QObject::connect(
+        &player, &QMediaPlayer::mediaStatusChanged, &loop, [&](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                loop.quit();
+        });
     QObject::connect(&player, &QMediaPlayer::durationChanged, &guard,
                      [&](qint64 ms) { guard.start(int(qMin<qint64>(ms, 3600000)) + 10000); });
     player.setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));

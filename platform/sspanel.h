@@ -16,7 +16,12 @@ class SSPanel : public QWidget
     Q_PROPERTY(QColor backColor READ backColor WRITE setBackColor)
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
 public:
-    enum Bevel { None, Inset, Raised };
+    enum Bevel
+    {
+        None,
+        Inset,
+        Raised
+    };
     Q_ENUM(Bevel)
 
     explicit SSPanel(QWidget *parent = nullptr);

@@ -26,11 +26,11 @@ QHash<QString, QString> &currentDirectories()
 bool isPseudoFileSystem(const QByteArray &type)
 {
     static const QSet<QByteArray> pseudo = {
-        "proc",     "sysfs",      "cgroup",     "cgroup2",   "devpts",   "devtmpfs",
-        "mqueue",   "debugfs",    "tracefs",    "securityfs", "pstore",  "bpf",
-        "configfs", "fusectl",    "hugetlbfs",  "autofs",    "binfmt_misc", "efivarfs",
-        "nsfs",     "rpc_pipefs", "selinuxfs",  "squashfs",  "fuse.gvfsd-fuse",
-        "fuse.portal", "overlay-internal",
+        "proc",      "sysfs",       "cgroup",          "cgroup2",     "devpts",
+        "devtmpfs",  "mqueue",      "debugfs",         "tracefs",     "securityfs",
+        "pstore",    "bpf",         "configfs",        "fusectl",     "hugetlbfs",
+        "autofs",    "binfmt_misc", "efivarfs",        "nsfs",        "rpc_pipefs",
+        "selinuxfs", "squashfs",    "fuse.gvfsd-fuse", "fuse.portal", "overlay-internal",
     };
     return pseudo.contains(type);
 }

@@ -34,8 +34,8 @@ bool LastWindowWatcher::noWindowOpen()
 
 bool LastWindowWatcher::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Hide &&
-        !m_checkPending && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+    if (event->type() == QEvent::Hide && !m_checkPending && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow()) {
         m_checkPending = true;
         QTimer::singleShot(0, this, &LastWindowWatcher::check);
     }

@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-tools-dev libgl-dev
+    qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-qpa-plugins libgl-dev
     fonts-liberation fonts-dejavu-core
     gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav gstreamer1.0-tools
+    gstreamer1.0-x gstreamer1.0-gl
     xvfb xauth xdotool imagemagick
     pulseaudio pulseaudio-utils sox
 )
@@ -23,4 +24,6 @@ sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# With their recommendations: the Qt platform plugins and media plugins
+# that a desktop program needs at run time come that way.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"

@@ -16,7 +16,12 @@ class SETUP : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Helper { Viewer = 1, Editor = 2, Archiver = 3 };
+    enum class Helper
+    {
+        Viewer = 1,
+        Editor = 2,
+        Archiver = 3
+    };
 
     explicit SETUP(QWidget *parent = nullptr);
     ~SETUP() override;

@@ -105,7 +105,8 @@ void TestForm1::layout()
         order << f->objectName();
     }
     QCOMPARE(order, (QStringList{"Drive1", "Dir1", "Combo1", "Text1", "File1"}));
-    QCOMPARE(w->focusWidget(), Control<QWidget>(w, "Drive1")); // the drive list starts with the focus
+    QCOMPARE(w->focusWidget(),
+             Control<QWidget>(w, "Drive1")); // the drive list starts with the focus
     // The status line is centred on its panel.
     auto *status = Control<QLabel>(w, "Label2");
     QVERIFY(qAbs(status->geometry().center().x() -
@@ -174,13 +175,20 @@ void TestForm1::typeSelection_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("status");
-    QTest::newRow("ASM") << 1 << "*.ASM" << "Double-Click on a file to View it.";
-    QTest::newRow("AVI") << 2 << "*.AVI" << "Double-Click on the Video file to Play it.";
-    QTest::newRow("BMP") << 4 << "*.BMP" << "Double-Click on the Graphic File to View it.";
-    QTest::newRow("INI") << 7 << "*.INI" << "Double-Click on the Text File to Edit.";
-    QTest::newRow("PCX") << 9 << "*.PCX" << "Double-Click on the Graphic File to View it.";
-    QTest::newRow("ZIP") << 14 << "*.ZIP" << "Double-Click on the file to UNZIP.";
-    QTest::newRow("All") << 0 << "*.*  " << "Double-Click on a file to View it.";
+    QTest::newRow("ASM") << 1 << "*.ASM"
+                         << "Double-Click on a file to View it.";
+    QTest::newRow("AVI") << 2 << "*.AVI"
+                         << "Double-Click on the Video file to Play it.";
+    QTest::newRow("BMP") << 4 << "*.BMP"
+                         << "Double-Click on the Graphic File to View it.";
+    QTest::newRow("INI") << 7 << "*.INI"
+                         << "Double-Click on the Text File to Edit.";
+    QTest::newRow("PCX") << 9 << "*.PCX"
+                         << "Double-Click on the Graphic File to View it.";
+    QTest::newRow("ZIP") << 14 << "*.ZIP"
+                         << "Double-Click on the file to UNZIP.";
+    QTest::newRow("All") << 0 << "*.*  "
+                         << "Double-Click on a file to View it.";
 }
 
 void TestForm1::typeSelection()
@@ -199,8 +207,8 @@ void TestForm1::typeSelection()
 
 void TestForm1::patternNarrowsAtEveryKeystroke()
 {
-    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(),
-                                   " 0 "));
+    fx->writeSettings(
+        settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(), " 0 "));
     Form1 *w = open();
     QCOMPARE(w->File1()->path(), fx->files.path("docs"));
     QCOMPARE(w->File1()->listCount(), 4);
@@ -264,8 +272,8 @@ void TestForm1::unreadableDriveAtLoad()
 
 void TestForm1::unreadableDriveChange()
 {
-    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(),
-                                   " 0 "));
+    fx->writeSettings(
+        settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(), " 0 "));
     Form1 *w = open();
     auto *drive = Control<DriveListBox>(w, "Drive1");
     auto *dir = Control<DirectoryListBox>(w, "Dir1");
@@ -333,10 +341,10 @@ void TestForm1::quitWritesStateAndNextStartRestoresIt()
 
     menu(w, "mnuQuit")->trigger();
     QVERIFY(!w->isVisible());
-    QCOMPARE(fx->settingsBytes(),
-             "/bin/viewer\r\n/bin/editor\r\n/bin/archiver\r\n" + pattern.toUtf8() + "\r\n" +
-                 drive.toUtf8() + "\r\n" + fx->files.path("docs/sub").toUtf8() + "\r\n" + line7 +
-                 "\r\n");
+    QCOMPARE(fx->settingsBytes(), "/bin/viewer\r\n/bin/editor\r\n/bin/archiver\r\n" +
+                                      pattern.toUtf8() + "\r\n" + drive.toUtf8() + "\r\n" +
+                                      fx->files.path("docs/sub").toUtf8() + "\r\n" + line7 +
+                                      "\r\n");
     QTRY_VERIFY(WindowSlot<Form1>().isNull());
 
     // The next start restores the drive, the directory and the entry.
@@ -363,8 +371,8 @@ void TestForm1::quitReportsAFailedWrite()
 
 void TestForm1::viewToggles()
 {
-    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(),
-                                   " 0 "));
+    fx->writeSettings(
+        settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(), " 0 "));
     Form1 *w = open();
     QAction *hidden = menu(w, "mnuShowHidden");
     QAction *system = menu(w, "mnuShowSystemFiles");

@@ -49,16 +49,15 @@ void TestListing::rules_data()
 
     const QStringList ordinary = {"alpha.txt", "filelink.txt", "plain.txt", "tool", "Zeta.TXT"};
     QTest::newRow("ordinary only") << "*.*" << false << false << ordinary;
-    QTest::newRow("with hidden")
-        << "*.*" << true << false
-        << QStringList{".hidden.txt", "alpha.txt", "filelink.txt", "plain.txt", "tool", "Zeta.TXT"};
-    QTest::newRow("with system")
-        << "*.*" << false << true
-        << QStringList{"alpha.txt", "dangling", "filelink.txt", "pipe", "plain.txt", "tool",
-                       "Zeta.TXT"};
-    QTest::newRow("pattern narrows") << "*.txt" << true << true
-                                     << QStringList{".hidden.txt", "alpha.txt", "filelink.txt",
-                                                    "plain.txt", "Zeta.TXT"};
+    QTest::newRow("with hidden") << "*.*" << true << false
+                                 << QStringList{".hidden.txt", "alpha.txt", "filelink.txt",
+                                                "plain.txt",   "tool",      "Zeta.TXT"};
+    QTest::newRow("with system") << "*.*" << false << true
+                                 << QStringList{"alpha.txt", "dangling", "filelink.txt", "pipe",
+                                                "plain.txt", "tool",     "Zeta.TXT"};
+    QTest::newRow("pattern narrows")
+        << "*.txt" << true << true
+        << QStringList{".hidden.txt", "alpha.txt", "filelink.txt", "plain.txt", "Zeta.TXT"};
     QTest::newRow("nothing matches") << "*.ZIP" << false << false << QStringList{};
 }
 
@@ -90,8 +89,7 @@ void TestListing::sortOrder()
         dir.file(name);
     const DirectoryListing listing = ListDirectory(dir.path(), FilePattern());
     // Case ignored; ties broken by the exact name (capitals first).
-    QCOMPARE(listing.files,
-             (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
+    QCOMPARE(listing.files, (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
 }
 
 void TestListing::errors_data()
@@ -118,10 +116,18 @@ void TestListing::joinPath_data()
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("root") << "/" << "photo.gif" << "/photo.gif";
-    QTest::newRow("below root") << "/pics" << "photo.gif" << "/pics/photo.gif";
-    QTest::newRow("deeper") << "/home/me/pics" << "a b.gif" << "/home/me/pics/a b.gif";
-    QTest::newRow("mount root with slash") << "/media/usb/" << "x" << "/media/usb/x";
+    QTest::newRow("root") << "/"
+                          << "photo.gif"
+                          << "/photo.gif";
+    QTest::newRow("below root") << "/pics"
+                                << "photo.gif"
+                                << "/pics/photo.gif";
+    QTest::newRow("deeper") << "/home/me/pics"
+                            << "a b.gif"
+                            << "/home/me/pics/a b.gif";
+    QTest::newRow("mount root with slash") << "/media/usb/"
+                                           << "x"
+                                           << "/media/usb/x";
 }
 
 void TestListing::joinPath()

@@ -68,14 +68,13 @@ void TestMedia::commands_data()
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("open, play, close")
         << QStringList{"open /v/a b.avi alias file", "play file ", "close file"}
-        << QList<int>{MediaOk, MediaOk, MediaOk}
-        << QStringList{"open /v/a b.avi", "play", "close"};
-    QTest::newRow("alias in use")
-        << QStringList{"open /v/a.avi alias file", "open /v/b.avi alias file"}
-        << QList<int>{MediaOk, MediaAliasInUse} << QStringList{"open /v/a.avi"};
-    QTest::newRow("nothing open")
-        << QStringList{"close file", "play file "} << QList<int>{MediaNotOpen, MediaNotOpen}
-        << QStringList{};
+        << QList<int>{MediaOk, MediaOk, MediaOk} << QStringList{"open /v/a b.avi", "play", "close"};
+    QTest::newRow("alias in use") << QStringList{"open /v/a.avi alias file",
+                                                 "open /v/b.avi alias file"}
+                                  << QList<int>{MediaOk, MediaAliasInUse}
+                                  << QStringList{"open /v/a.avi"};
+    QTest::newRow("nothing open") << QStringList{"close file", "play file "}
+                                  << QList<int>{MediaNotOpen, MediaNotOpen} << QStringList{};
     QTest::newRow("other alias") << QStringList{"open /v/a.avi alias file", "play movie"}
                                  << QList<int>{MediaOk, MediaNotOpen}
                                  << QStringList{"open /v/a.avi"};
@@ -114,8 +113,8 @@ void TestMedia::secondFileTakesTheAlias()
     PlayMedia("/v/first.avi");
     PlayMedia("/v/second.avi");
     QVERIFY(fx.boxes.isEmpty());
-    QCOMPARE(m_log, (QStringList{"open /v/first.avi", "play", "close", "open /v/second.avi",
-                                 "play"}));
+    QCOMPARE(m_log,
+             (QStringList{"open /v/first.avi", "play", "close", "open /v/second.avi", "play"}));
     QCOMPARE(SharedMediaControl().openAlias(), QString("file"));
 }
 
@@ -155,8 +154,9 @@ void TestMedia::realVideo()
     WindowFixture fx;
     const QString avi = fx.files.path("clip one.avi");
     const int rc = QProcess::execute(
-        "gst-launch-1.0", {"-q", "videotestsrc", "num-buffers=50", "!", "video/x-raw,width=160,height=120,framerate=25/1",
-                           "!", "jpegenc", "!", "avimux", "!", "filesink", "location=" + avi});
+        "gst-launch-1.0", {"-q", "videotestsrc", "num-buffers=50", "!",
+                           "video/x-raw,width=160,height=120,framerate=25/1", "!", "jpegenc", "!",
+                           "avimux", "!", "filesink", "location=" + avi});
     QCOMPARE(rc, 0);
     SharedMediaControl().setBackend(CreatePlayerBackend());
     PlayMedia(avi);

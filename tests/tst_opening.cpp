@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "browser/filetypes.h"
 #include "browser/form1.h"
+#include "drops.h"
 #include "fixture.h"
 #include "platform/filelists.h"
 #include "platform/programs.h"
 #include "platform/windows.h"
 #include "recorder.h"
-#include "drops.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -72,13 +72,20 @@ void TestOpening::extension_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("plain") << "report.txt" << ".txt";
-    QTest::newRow("short") << "defs.h" << ".h";
-    QTest::newRow("two dots") << "a.tar.gz" << ".gz";
-    QTest::newRow("no dot") << "abc" << "";
-    QTest::newRow("dot in folder only") << "/home/me.d/abc" << "";
-    QTest::newRow("dot-name") << ".profile" << ".profile";
-    QTest::newRow("capitals kept") << "/X/AUTOEXEC.BAT" << ".BAT";
+    QTest::newRow("plain") << "report.txt"
+                           << ".txt";
+    QTest::newRow("short") << "defs.h"
+                           << ".h";
+    QTest::newRow("two dots") << "a.tar.gz"
+                              << ".gz";
+    QTest::newRow("no dot") << "abc"
+                            << "";
+    QTest::newRow("dot in folder only") << "/home/me.d/abc"
+                                        << "";
+    QTest::newRow("dot-name") << ".profile"
+                              << ".profile";
+    QTest::newRow("capitals kept") << "/X/AUTOEXEC.BAT"
+                                   << ".BAT";
 }
 
 void TestOpening::extension()
@@ -131,8 +138,9 @@ void TestOpening::doubleClick()
         QVERIFY(editor->staysIdle());
         return;
     }
-    Recorder *r = helper == "viewer" ? viewer.get() : helper == "editor" ? editor.get()
-                                                                         : archiver.get();
+    Recorder *r = helper == "viewer"   ? viewer.get()
+                  : helper == "editor" ? editor.get()
+                                       : archiver.get();
     QCOMPARE(r->waitForArguments(), QStringList{full});
     QCOMPARE(m_started.size(), 1);
     QVERIFY(!file.ran());

@@ -19,36 +19,66 @@ void TestPattern::matches_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("*.* with dot") << "*.*" << "readme.txt" << true;
-    QTest::newRow("*.* without dot") << "*.*" << "Makefile" << true;
-    QTest::newRow("*.* + blanks, dot") << "*.*  " << "a.b.c" << true;
-    QTest::newRow("*.* + blanks, no dot") << "*.*  " << "abc" << true;
-    QTest::newRow("*.* dot-name") << "*.*" << ".bashrc" << true;
-    QTest::newRow("lone *") << "*" << "anything.at.all" << true;
-    QTest::newRow("empty") << "" << "x" << true;
-    QTest::newRow("blanks only") << "   " << "x" << true;
-    QTest::newRow("case folded ext") << "*.TXT" << "notes.txt" << true;
-    QTest::newRow("case folded name") << "*.txt" << "NOTES.TXT" << true;
-    QTest::newRow("trailing blank ignored") << "*.BAT " << "go.bat" << true;
-    QTest::newRow("ext mismatch") << "*.TXT" << "notes.txt.bak" << false;
-    QTest::newRow("ext prefix only") << "*.TX" << "notes.txt" << false;
-    QTest::newRow("? one char") << "a?c.txt" << "abc.txt" << true;
-    QTest::newRow("? not zero chars") << "a?c.txt" << "ac.txt" << false;
-    QTest::newRow("? not two chars") << "a?c.txt" << "abbc.txt" << false;
-    QTest::newRow("* in middle") << "re*me.*" << "README.md" << true;
-    QTest::newRow("backtracking") << "*ab*ab" << "xxabyyabab" << true;
-    QTest::newRow("backtracking miss") << "*ab*abc" << "xxabyyabab" << false;
-    QTest::newRow("name.* bare name") << "readme.*" << "README" << true;
-    QTest::newRow("name.* other bare name") << "readme.*" << "readmee" << false;
-    QTest::newRow("list first") << "*.BMP;*.GIF" << "a.bmp" << true;
-    QTest::newRow("list second") << "*.BMP;*.GIF" << "a.gif" << true;
-    QTest::newRow("list blanks around parts") << "*.BMP ; *.GIF " << "a.gif" << true;
-    QTest::newRow("list none") << "*.BMP;*.GIF" << "a.jpg" << false;
-    QTest::newRow("list with empty part") << "*.BMP;;" << "a.jpg" << false;
-    QTest::newRow("exact name") << "TRAWLER.INI" << "trawler.ini" << true;
-    QTest::newRow("non-ASCII case") << "ÄPFEL.*" << "äpfel.txt" << true;
-    QTest::newRow("*.EXE .exe name") << "*.EXE" << "setup.exe" << true;
-    QTest::newRow("*.EXE plain name, not executable") << "*.EXE" << "vim" << false;
+    QTest::newRow("*.* with dot") << "*.*"
+                                  << "readme.txt" << true;
+    QTest::newRow("*.* without dot") << "*.*"
+                                     << "Makefile" << true;
+    QTest::newRow("*.* + blanks, dot") << "*.*  "
+                                       << "a.b.c" << true;
+    QTest::newRow("*.* + blanks, no dot") << "*.*  "
+                                          << "abc" << true;
+    QTest::newRow("*.* dot-name") << "*.*"
+                                  << ".bashrc" << true;
+    QTest::newRow("lone *") << "*"
+                            << "anything.at.all" << true;
+    QTest::newRow("empty") << ""
+                           << "x" << true;
+    QTest::newRow("blanks only") << "   "
+                                 << "x" << true;
+    QTest::newRow("case folded ext") << "*.TXT"
+                                     << "notes.txt" << true;
+    QTest::newRow("case folded name") << "*.txt"
+                                      << "NOTES.TXT" << true;
+    QTest::newRow("trailing blank ignored") << "*.BAT "
+                                            << "go.bat" << true;
+    QTest::newRow("ext mismatch") << "*.TXT"
+                                  << "notes.txt.bak" << false;
+    QTest::newRow("ext prefix only") << "*.TX"
+                                     << "notes.txt" << false;
+    QTest::newRow("? one char") << "a?c.txt"
+                                << "abc.txt" << true;
+    QTest::newRow("? not zero chars") << "a?c.txt"
+                                      << "ac.txt" << false;
+    QTest::newRow("? not two chars") << "a?c.txt"
+                                     << "abbc.txt" << false;
+    QTest::newRow("* in middle") << "re*me.*"
+                                 << "README.md" << true;
+    QTest::newRow("backtracking") << "*ab*ab"
+                                  << "xxabyyabab" << true;
+    QTest::newRow("backtracking miss") << "*ab*abc"
+                                       << "xxabyyabab" << false;
+    QTest::newRow("name.* bare name") << "readme.*"
+                                      << "README" << true;
+    QTest::newRow("name.* other bare name") << "readme.*"
+                                            << "readmee" << false;
+    QTest::newRow("list first") << "*.BMP;*.GIF"
+                                << "a.bmp" << true;
+    QTest::newRow("list second") << "*.BMP;*.GIF"
+                                 << "a.gif" << true;
+    QTest::newRow("list blanks around parts") << "*.BMP ; *.GIF "
+                                              << "a.gif" << true;
+    QTest::newRow("list none") << "*.BMP;*.GIF"
+                               << "a.jpg" << false;
+    QTest::newRow("list with empty part") << "*.BMP;;"
+                                          << "a.jpg" << false;
+    QTest::newRow("exact name") << "TRAWLER.INI"
+                                << "trawler.ini" << true;
+    QTest::newRow("non-ASCII case") << "ÄPFEL.*"
+                                    << "äpfel.txt" << true;
+    QTest::newRow("*.EXE .exe name") << "*.EXE"
+                                     << "setup.exe" << true;
+    QTest::newRow("*.EXE plain name, not executable") << "*.EXE"
+                                                      << "vim" << false;
 }
 
 void TestPattern::matches()

@@ -13,8 +13,8 @@ namespace {
 QStringList sharedValues()
 {
     const SharedState &s = Shared();
-    return {s.ViewerPath,   s.EditorPath,     s.ArchiverPath,          s.SavedPattern,
-            s.SavedDrive,   s.SavedDirectory, s.SavedTypeIndex.toLine()};
+    return {s.ViewerPath, s.EditorPath,     s.ArchiverPath,           s.SavedPattern,
+            s.SavedDrive, s.SavedDirectory, s.SavedTypeIndex.toLine()};
 }
 
 void setAllShared(const QString &text)
@@ -80,8 +80,8 @@ void TestSettings::load_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QStringList>("values"); // "old" marks a value left as it was
 
-    const QStringList full = {"/usr/bin/viewer", "/usr/bin/editor", "/usr/bin/arch", "*.TXT",
-                              "/",               "/home",           " 11 "};
+    const QStringList full = {
+        "/usr/bin/viewer", "/usr/bin/editor", "/usr/bin/arch", "*.TXT", "/", "/home", " 11 "};
     QTest::newRow("seven CR LF lines")
         << QByteArray("/usr/bin/viewer\r\n/usr/bin/editor\r\n/usr/bin/arch\r\n*.TXT\r\n/\r\n"
                       "/home\r\n 11 \r\n")
@@ -100,23 +100,19 @@ void TestSettings::load_data()
         << QByteArray("/usr/bin/viewer\r\n/usr/bin/editor\r\n/usr/bin/arch\r\n*.TXT\r\n/\r\n"
                       "/home\r\n 11 \r\nextra\r\nmore\r\n")
         << 1 << full;
-    QTest::newRow("seven empty lines")
-        << QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n\r\n") << 1
-        << QStringList{"", "", "", "", "", "", ""};
-    QTest::newRow("six lines then nothing")
-        << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n") << 0
-        << QStringList{"a", "b", "c", "d", "e", "f", "old"};
-    QTest::newRow("short: three lines")
-        << QByteArray("v\r\ne\r\na\r\n") << 0
-        << QStringList{"v", "e", "a", "old", "old", "old", "old"};
+    QTest::newRow("seven empty lines") << QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n\r\n") << 1
+                                       << QStringList{"", "", "", "", "", "", ""};
+    QTest::newRow("six lines then nothing") << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n") << 0
+                                            << QStringList{"a", "b", "c", "d", "e", "f", "old"};
+    QTest::newRow("short: three lines") << QByteArray("v\r\ne\r\na\r\n") << 0
+                                        << QStringList{"v", "e", "a", "old", "old", "old", "old"};
     QTest::newRow("empty file") << QByteArray() << 0
                                 << QStringList{"old", "old", "old", "old", "old", "old", "old"};
     QTest::newRow("blanks, commas and quotes belong to the value")
         << QByteArray(" /opt/my viewer/v \r\n\"ed\",x\r\n\r\n*.*  \r\n/media/usb [HOLIDAY]\r\n"
                       "/media/usb/a b\r\n-1 \r\n")
-        << 1
-        << QStringList{" /opt/my viewer/v ", "\"ed\",x", "", "*.*  ", "/media/usb [HOLIDAY]",
-                       "/media/usb/a b", "-1 "};
+        << 1 << QStringList{" /opt/my viewer/v ",   "\"ed\",x",       "",   "*.*  ",
+                            "/media/usb [HOLIDAY]", "/media/usb/a b", "-1 "};
     QTest::newRow("UTF-8") << QByteArray("/opt/b\xc3\xbcro/v\r\n\r\n\r\n\r\n\r\n\r\n\r\n") << 1
                            << QStringList{QString::fromUtf8("/opt/büro/v"), "", "", "", "", "", ""};
     QTest::newRow("not UTF-8: single-byte text kept")
@@ -206,7 +202,8 @@ void TestSettings::writeBytes()
     QString error;
     QVERIFY2(WriteSettings(&error), qPrintable(error));
     QCOMPARE(readAll(SettingsFilePath()),
-             QByteArray("/usr/bin/eog\r\n/opt/\xc3\xa9" "dit\r\n\r\n*.*  \r\n"
+             QByteArray("/usr/bin/eog\r\n/opt/\xc3\xa9"
+                        "dit\r\n\r\n*.*  \r\n"
                         "/media/usb [HOLIDAY]\r\n/media/usb\r\n 3 \r\n"));
 
     // The setup dialog's form: its boxes for lines 1 to 3, line 7 as it was read.

@@ -167,7 +167,8 @@ void TestSetup::fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect()
     Click(setup, "iniOK");
 
     // Lines 4 to 7 go back as they were read, line 7 in its text form.
-    QCOMPARE(fx->settingsBytes(), "/bin/v\r\n" + newEditor.path().toUtf8() + "\r\n/bin/a\r\n" + tail);
+    QCOMPARE(fx->settingsBytes(),
+             "/bin/v\r\n" + newEditor.path().toUtf8() + "\r\n/bin/a\r\n" + tail);
     QCOMPARE(LoadedWindow<Form1>(), form); // the same main window, brought forward
     QVERIFY(!LoadedWindow<SETUP>());
     QCOMPARE(Shared().EditorPath, newEditor.path());
@@ -222,8 +223,8 @@ void TestSetup::pickerLayouts_data()
                              << QRect(144, 24, 129, 119) << "Panel3D1" << usual;
     QTest::newRow("TXBROWSE") << 2 << "Text Editor Browse" << QSize(281, 275) << QPoint(198, 161)
                               << QRect(144, 24, 129, 119) << "Panel3D1"
-                              << QStringList{"Drive1", "Dir1", "File1", "Command1", "Combo1",
-                                             "Text1"};
+                              << QStringList{"Drive1",   "Dir1",   "File1",
+                                             "Command1", "Combo1", "Text1"};
     QTest::newRow("ABROWSE") << 3 << "Archiver Browse " << QSize(278, 275) << QPoint(195, 175)
                              << QRect(144, 26, 129, 119) << "Panel3D2" << usual;
 }
@@ -267,9 +268,12 @@ void TestSetup::pickWritesTheFullPath_data()
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("folder"); // below the volume's mount path
     QTest::addColumn<QString>("file");
-    QTest::newRow("viewer at a volume's top") << 1 << "" << "VIEW.EXE";
-    QTest::newRow("editor in a folder") << 2 << "TOOLS" << "EDIT.EXE";
-    QTest::newRow("archiver, an executable without extension") << 3 << "bin" << "unzip";
+    QTest::newRow("viewer at a volume's top") << 1 << ""
+                                              << "VIEW.EXE";
+    QTest::newRow("editor in a folder") << 2 << "TOOLS"
+                                        << "EDIT.EXE";
+    QTest::newRow("archiver, an executable without extension") << 3 << "bin"
+                                                               << "unzip";
 }
 
 void TestSetup::pickWritesTheFullPath()
@@ -297,10 +301,10 @@ void TestSetup::pickWritesTheFullPath()
     QVERIFY(full.count("//") == 0);
     const QStringList expected = {which == 1 ? full : "v", which == 2 ? full : "e",
                                   which == 3 ? full : "a"};
-    QCOMPARE((QStringList{boxText(setup, SETUP::Helper::Viewer),
-                          boxText(setup, SETUP::Helper::Editor),
-                          boxText(setup, SETUP::Helper::Archiver)}),
-             expected);
+    QCOMPARE(
+        (QStringList{boxText(setup, SETUP::Helper::Viewer), boxText(setup, SETUP::Helper::Editor),
+                     boxText(setup, SETUP::Helper::Archiver)}),
+        expected);
 }
 
 void TestSetup::pickAfterSetupClosedReopensIt()

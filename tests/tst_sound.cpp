@@ -3,10 +3,10 @@
 // audio server at all. Each case skips itself in the other setting.
 #include "app/sharedroutines.h"
 #include "browser/form1.h"
+#include "drops.h"
 #include "fixture.h"
 #include "platform/windows.h"
 #include "recorder.h"
-#include "drops.h"
 
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -23,10 +23,10 @@ namespace {
 QString makeWave(TestDir &dir, const QString &name, double seconds, int bits)
 {
     const QString path = dir.path(name);
-    const int rc = QProcess::execute("sox", {"-n", "-b", QString::number(bits), "-e",
-                                             bits == 8 ? "unsigned-integer" : "signed-integer",
-                                             path, "synth", QString::number(seconds), "sine",
-                                             "440"});
+    const int rc =
+        QProcess::execute("sox", {"-n", "-b", QString::number(bits), "-e",
+                                  bits == 8 ? "unsigned-integer" : "signed-integer", path, "synth",
+                                  QString::number(seconds), "sine", "440"});
     return rc == 0 ? path : QString();
 }
 
@@ -44,8 +44,8 @@ private slots:
 };
 
 // QSKIP must stand in the test function itself to end it.
-#define NEED_SOUND(wanted)                                                                     \
-    if ((SoundDeviceCount() > 0) != (wanted))                                                  \
+#define NEED_SOUND(wanted)                                                                         \
+    if ((SoundDeviceCount() > 0) != (wanted))                                                      \
     QSKIP((wanted) ? "needs an audio server" : "needs a machine without audio output")
 
 void TestSound::playsToTheEnd_data()

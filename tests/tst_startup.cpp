@@ -70,8 +70,8 @@ void TestStartup::startLeadsToTheRightWindow_data()
     QTest::addColumn<bool>("mainWindow");
     QTest::newRow("no settings file") << QByteArray() << false << false;
     QTest::newRow("short file") << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n") << true << false;
-    QTest::newRow("complete file") << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n\r\n\r\n\r\n\r\n")
-                                   << true << true;
+    QTest::newRow("complete file")
+        << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n\r\n\r\n\r\n\r\n") << true << true;
 }
 
 void TestStartup::startLeadsToTheRightWindow()

@@ -30,10 +30,18 @@ void TestVolumes::driveText_data()
     QTest::addColumn<QString>("mount");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no label") << "/" << "" << "/";
-    QTest::newRow("label") << "/media/usb" << "HOLIDAY" << "/media/usb [HOLIDAY]";
-    QTest::newRow("label with blanks") << "/mnt/d" << "MY DISK" << "/mnt/d [MY DISK]";
-    QTest::newRow("mount path with brackets") << "/mnt/a [b]" << "L" << "/mnt/a [b] [L]";
+    QTest::newRow("no label") << "/"
+                              << ""
+                              << "/";
+    QTest::newRow("label") << "/media/usb"
+                           << "HOLIDAY"
+                           << "/media/usb [HOLIDAY]";
+    QTest::newRow("label with blanks") << "/mnt/d"
+                                       << "MY DISK"
+                                       << "/mnt/d [MY DISK]";
+    QTest::newRow("mount path with brackets") << "/mnt/a [b]"
+                                              << "L"
+                                              << "/mnt/a [b] [L]";
 }
 
 void TestVolumes::driveText()
@@ -50,12 +58,18 @@ void TestVolumes::driveOfPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("drive");
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("under root") << "/home/me" << "/";
-    QTest::newRow("mount itself") << "/media/usb" << "/media/usb";
-    QTest::newRow("below mount") << "/media/usb/photos" << "/media/usb";
-    QTest::newRow("prefix is not a component") << "/media/usb2/x" << "/";
-    QTest::newRow("nested mount") << "/media/usb/inner/x" << "/media/usb/inner";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("under root") << "/home/me"
+                                << "/";
+    QTest::newRow("mount itself") << "/media/usb"
+                                  << "/media/usb";
+    QTest::newRow("below mount") << "/media/usb/photos"
+                                 << "/media/usb";
+    QTest::newRow("prefix is not a component") << "/media/usb2/x"
+                                               << "/";
+    QTest::newRow("nested mount") << "/media/usb/inner/x"
+                                  << "/media/usb/inner";
 }
 
 void TestVolumes::driveOfPath()
@@ -68,9 +82,7 @@ void TestVolumes::driveOfPath()
 
 void TestVolumes::orderAndSource()
 {
-    SetVolumeSource([] {
-        return QList<Volume>{{"/mnt/z", ""}, {"/media/a", "A"}, {"/", ""}};
-    });
+    SetVolumeSource([] { return QList<Volume>{{"/mnt/z", ""}, {"/media/a", "A"}, {"/", ""}}; });
     const QList<Volume> volumes = ListVolumes();
     QCOMPARE(volumes.size(), 3);
     QCOMPARE(volumes.at(0).mountPath, QString("/"));

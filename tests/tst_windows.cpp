@@ -83,9 +83,9 @@ void TestWindows::messageBoxResponder()
         seen.append(r);
         return QMessageBox::Retry;
     });
-    const auto answer = ShowMessageBox(nullptr, {"Error reading drive /X", "Error",
-                                                 QMessageBox::Warning,
-                                                 QMessageBox::Retry | QMessageBox::Cancel});
+    const auto answer =
+        ShowMessageBox(nullptr, {"Error reading drive /X", "Error", QMessageBox::Warning,
+                                 QMessageBox::Retry | QMessageBox::Cancel});
     SetMessageBoxResponder({});
     QCOMPARE(answer, QMessageBox::Retry);
     QCOMPARE(seen.size(), 1);
