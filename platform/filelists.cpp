@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <cerrno>
 #include <utility>
 
 // ---------------------------------------------------------------- models
@@ -89,6 +90,12 @@ public:
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QDir(ProgramCurrentDirectory()).absoluteFilePath(path));
+}
+
+// An empty path names no directory; it must not quietly mean the working one.
+bool namesNoDirectory(const QString &path)
+{
+    return path.trimmed().isEmpty();
 }
 
 void setUpListView(QListView *view)
@@ -218,6 +225,8 @@ DirectoryListBox::~DirectoryListBox() = default;
 
 int DirectoryListBox::setPath(const QString &path)
 {
+    if (namesNoDirectory(path))
+        return ENOENT;
     const QString clean = cleanAbsolute(path);
     const DirectoryListing listing =
         ListDirectory(clean, FilePattern(), {}, ListingParts::Directories);
@@ -329,6 +338,8 @@ FileListBox::~FileListBox() = default;
 
 int FileListBox::setPath(const QString &path)
 {
+    if (namesNoDirectory(path))
+        return ENOENT;
     const QString clean = cleanAbsolute(path);
     DirectoryListing listing = ListDirectory(clean, m_pattern, m_options, ListingParts::Files);
     if (!listing.ok())

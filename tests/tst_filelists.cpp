@@ -123,6 +123,7 @@ void TestFileLists::directoryFailureKeepsPlace()
     dirs.setPath(m_dir.path("docs"));
     QSignalSpy changed(&dirs, &DirectoryListBox::pathChanged);
     QCOMPARE(dirs.setPath("/no/such/mount"), ENOENT);
+    QCOMPARE(dirs.setPath(""), ENOENT); // not the working directory
     QCOMPARE(dirs.path(), m_dir.path("docs"));
     QCOMPARE(dirs.listCount(), 2);
     QCOMPARE(changed.count(), 0);

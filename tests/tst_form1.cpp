@@ -42,6 +42,7 @@ private slots:
     void unreadableDriveAtLoad_data();
     void unreadableDriveAtLoad();
     void unreadableDriveChange();
+    void missingSavedDirectoryIsSkipped_data();
     void missingSavedDirectoryIsSkipped();
     void quitWritesStateAndNextStartRestoresIt_data();
     void quitWritesStateAndNextStartRestoresIt();
@@ -303,12 +304,22 @@ void TestForm1::unreadableDriveChange()
     QCOMPARE(w->File1()->list(0), QString("found.txt"));
 }
 
+void TestForm1::missingSavedDirectoryIsSkipped_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("gone") << "no-longer-there";
+    QTest::newRow("empty") << "";
+}
+
 void TestForm1::missingSavedDirectoryIsSkipped()
 {
-    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(),
-                                   fx->files.path("no-longer-there").toUtf8(), " 11 "));
+    QFETCH(QString, directory);
+    const QByteArray saved =
+        directory.isEmpty() ? QByteArray() : fx->files.path(directory).toUtf8();
+    fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), saved, " 11 "));
     Form1 *w = open();
     QCOMPARE(fx->boxes.size(), 0);
+    // The lists stay on the saved drive's current directory.
     QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), fx->files.path());
     QCOMPARE(Control<QComboBox>(w, "Combo1")->currentIndex(), 11);
 }
