@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 
 namespace {
 
@@ -119,6 +120,7 @@ void Form1::Form_Load()
 {
     SharedState &s = Shared();
     m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     setWindowTitle(ProgramTitle);
     CenterOnScreen(this);
     setAcceptDrops(true); // files dropped from the file manager
@@ -160,20 +162,16 @@ void Form1::Form_Load()
             }
             return ui->Dir1->setPath(DriveCurrentDirectory(ui->Drive1->mountPath())) == 0;
         });
-        if (drive == StepResult::Cancelled) {
-            m_loading = false;
+        if (drive == StepResult::Cancelled)
             return;
-        }
         const StepResult directory = retryingStep([&] {
             // A directory that no longer exists is skipped; only a drive
             // that cannot be read counts as a failure of this step.
             return ui->Dir1->setPath(s.SavedDirectory) == 0 ||
                    DriveAvailable(ui->Drive1->mountPath());
         });
-        if (directory == StepResult::Cancelled) {
-            m_loading = false;
+        if (directory == StepResult::Cancelled)
             return;
-        }
     }
 
     if (s.SavedTypeIndex.isEmpty()) {
@@ -182,7 +180,6 @@ void Form1::Form_Load()
                index && *index >= 0 && *index < ui->Combo1->count()) {
         ui->Combo1->setCurrentIndex(*index);
     }
-    m_loading = false;
 }
 
 void Form1::setStatus(const QString &text)
