@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 #include "setup/setup.h"
 
+#include <QCloseEvent>
 #include <QTimer>
 
 INTRO::INTRO(QWidget *parent)
@@ -44,9 +45,20 @@ void INTRO::Form_Load()
     m_timer1->start();
 }
 
+void INTRO::closeEvent(QCloseEvent *event)
+{
+    // The splash has no close control of its own; a window manager's close
+    // (Alt+F4) must not end the program before the next window opens.
+    if (m_timerFired)
+        event->accept();
+    else
+        event->ignore();
+}
+
 void INTRO::Timer1_Timer()
 {
     m_timer1->stop();
+    m_timerFired = true;
     close();
     if (LoadSettings() == 0)
         ShowWindow<SETUP>();

@@ -24,10 +24,14 @@ public:
 
     void Timer1_Timer();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void Form_Load();
     void wireHandlers();
 
     std::unique_ptr<Ui::INTRO> ui;
     QTimer *m_timer1;
+    bool m_timerFired = false;
 };

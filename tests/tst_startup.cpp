@@ -23,6 +23,7 @@ private slots:
 
 void TestStartup::cleanup()
 {
+    delete WindowSlot<INTRO>().data(); // the splash refuses to be closed before its time
     CloseAllWindows();
     QTRY_VERIFY(WindowSlot<Form1>().isNull() && WindowSlot<SETUP>().isNull() &&
                 WindowSlot<INTRO>().isNull());
@@ -57,6 +58,7 @@ void TestStartup::splashIsNotShortenedByAClick()
     QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseClick(intro->findChild<QLabel *>("Label4"), Qt::LeftButton);
     QTest::keyClick(intro, Qt::Key_Escape);
+    QVERIFY(!intro->close()); // nor does a close from the window manager
     QTest::qWait(50);
     QVERIFY(intro->isVisible());
     QVERIFY(intro->timer()->isActive());
