@@ -2,9 +2,7 @@
 #include "app/intro.h"
 #include "ui_INTRO.h"
 
-#include "app/settings.h"
-#include "app/sharedroutines.h"
-#include "browser/form1.h"
+#include "core/sharedroutines.h"
 #include "platform/look.h"
 #include "platform/windows.h"
 #include "setup/setup.h"
@@ -60,8 +58,5 @@ void INTRO::Timer1_Timer()
     m_timer1->stop();
     m_timerFired = true;
     close();
-    if (LoadSettings() == 0)
-        ShowWindow<SETUP>();
-    else
-        ShowWindow<Form1>();
+    LoadSettingsAndOpenNextWindow();
 }

@@ -2,14 +2,19 @@
 #include "browser/form1.h"
 #include "ui_Form1.h"
 
-#include "app/settings.h"
-#include "app/sharedroutines.h"
-#include "app/sharedstate.h"
-#include "browser/filetypes.h"
+#include "core/settings.h"
+#include "core/sharedroutines.h"
+#include "core/sharedstate.h"
+#include "core/filebrowsing.h"
+#include "core/filetypes.h"
 #include "dialogs/aboutscreen.h"
 #include "dialogs/question.h"
+#include "platform/directorylistbox.h"
+#include "platform/drivelistbox.h"
+#include "platform/filelistbox.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
+#include "platform/sortedcombo.h"
 #include "platform/windows.h"
 #include "setup/setup.h"
 
@@ -18,18 +23,13 @@
 #include <QMimeData>
 #include <QScopeGuard>
 
-namespace {
-
-const QString ProgramTitle = QStringLiteral("The Trawler v1.5");
-
-} // namespace
-
 Form1::Form1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
 {
     ui->setupUi(this);
-    // The client area keeps its size; with the menu bar on top the window
-    // gets a fixed outer size, so the user cannot resize it.
-    ui->centralwidget->setFixedSize(277, 304);
+    m_trio = new FileBrowserTrio({this, ui->Drive1, ui->Dir1, ui->File1, ui->Text1, ui->Combo1},
+                                 FileBrowserTrio::UnreadableDrive::AskRetry);
+    // The layout fixes the client area's size; with the menu bar on top the
+    // window gets a fixed outer size, so the user cannot resize it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sizeHint());
@@ -53,7 +53,7 @@ QString Form1::questionFile() const
 const QStringList &Form1::TypeEntries()
 {
     static const QStringList entries = {
-        QStringLiteral("*.*   - All Files"),
+        AllFilesTypeEntry,
         QStringLiteral("*.BMP - Bitmaps"),
         QStringLiteral("*.GIF - GIFS"),
         QStringLiteral("*.JPG - JPEGS"),
@@ -91,11 +91,9 @@ QString Form1::StatusTextFor(const QString &pattern)
 
 void Form1::wireHandlers()
 {
-    connect(ui->Drive1, &DriveListBox::driveChanged, this, &Form1::Drive1_Change);
-    connect(ui->Dir1, &DirectoryListBox::pathChanged, this, &Form1::Dir1_Change);
-    connect(ui->Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
-    connect(ui->Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
-    connect(ui->Combo1, &QComboBox::activated, this, &Form1::Combo1_Click);
+    // Drive1, Dir1, Text1 and Combo1 are wired by the trio.
+    connect(m_trio, &FileBrowserTrio::typeChosen, this,
+            [this](const QString &pattern) { setStatus(StatusTextFor(pattern)); });
     connect(ui->File1, &FileListBox::dblClick, this, &Form1::File1_DblClick);
     connect(ui->mnuQuit, &QAction::triggered, this, &Form1::mnuQuit_Click);
     connect(ui->mnuSetup, &QAction::triggered, this, &Form1::mnuSetup_Click);
@@ -119,8 +117,9 @@ Form1::StepResult Form1::retryingStep(const std::function<bool()> &stepWorks)
 void Form1::Form_Load()
 {
     SharedState &s = Shared();
-    m_loading = true;
-    const auto loaded = qScopeGuard([this] { m_loading = false; });
+    // The load sequence moves the lists and reports failures itself.
+    m_trio->setFollowsDrive(false);
+    const auto loaded = qScopeGuard([this] { m_trio->setFollowsDrive(true); });
     setWindowTitle(ProgramTitle);
     CenterOnScreen(this);
     setAcceptDrops(true); // files dropped from the file manager
@@ -188,34 +187,6 @@ void Form1::setStatus(const QString &text)
     ui->Label2->setText(text);
     AutoSizeLabel(ui->Label2);
     ui->Label2->move((ui->Panel3D6->width() - ui->Label2->width()) / 2, ui->Label2->y());
-}
-
-void Form1::Drive1_Change()
-{
-    if (m_loading)
-        return; // the load sequence moves the lists and reports failures itself
-    // Cancel leaves the drive list on the new drive and the other lists where they were.
-    FollowDriveChange(this, ui->Drive1, ui->Dir1);
-}
-
-void Form1::Dir1_Change()
-{
-    ui->File1->setPath(ui->Dir1->path());
-}
-
-void Form1::Text1_Change()
-{
-    ui->File1->setPattern(ui->Text1->text());
-}
-
-void Form1::Combo1_Click()
-{
-    if (ui->Combo1->currentIndex() < 0)
-        return;
-    const QString pattern = TypeEntryPattern(ui->Combo1->currentText());
-    ui->File1->setPattern(pattern);
-    ui->Text1->setText(pattern);
-    setStatus(StatusTextFor(pattern));
 }
 
 void Form1::File1_DblClick()

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "dialogs/question.h"
+#include "core/questionsource.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
 
+class FileBrowserTrio;
 class FileListBox;
 namespace Ui {
 class Form1;
@@ -45,10 +46,6 @@ private:
 
     void wireHandlers();
     void Form_Load();
-    void Drive1_Change();
-    void Dir1_Change();
-    void Text1_Change();
-    void Combo1_Click();
     void File1_DblClick();
     void Form_DropFiles(const QStringList &paths);
     void mnuQuit_Click();
@@ -65,5 +62,5 @@ private:
     StepResult retryingStep(const std::function<bool()> &stepWorks);
 
     std::unique_ptr<Ui::Form1> ui;
-    bool m_loading = false;
+    FileBrowserTrio *m_trio; // Drive1_Change, Dir1_Change, Text1_Change, Combo1_Click
 };

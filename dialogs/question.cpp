@@ -2,8 +2,9 @@
 #include "dialogs/question.h"
 #include "ui_question.h"
 
-#include "app/sharedroutines.h"
-#include "app/sharedstate.h"
+#include "core/questionsource.h"
+#include "core/sharedroutines.h"
+#include "core/sharedstate.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/windows.h"

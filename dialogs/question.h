@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -9,15 +8,6 @@
 namespace Ui {
 class question;
 }
-
-/// A window that can ask the question about one of its files: the question
-/// dialog reads the file from it when the user answers.
-class QuestionSource
-{
-public:
-    virtual ~QuestionSource() = default;
-    virtual QString questionFile() const = 0;
-};
 
 /// The question for a file of an unlisted type: open it in the text editor
 /// or the graphics viewer, after a warning.

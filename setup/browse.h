@@ -7,13 +7,24 @@
 
 #include <memory>
 
+class DirectoryListBox;
+class DriveListBox;
+class FileBrowserTrio;
+class FileListBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SSPanel;
 namespace Ui {
-class BROWSE;
-}
+class GBROWSE;
+class TXBROWSE;
+class ABROWSE;
+} // namespace Ui
 
 /// A helper-program picker: drives, directories and program files, and a
 /// double-click that writes the chosen file's path into the setup dialog.
-/// The three pickers share one layout and differ by a table.
+/// Each picker has a layout of its own; their handlers are shared here.
 class HelperPicker : public QWidget
 {
     Q_OBJECT
@@ -21,20 +32,37 @@ public:
     ~HelperPicker() override;
 
 protected:
-    explicit HelperPicker(SETUP::Helper helper, QWidget *parent = nullptr);
+    /// The controls every picker's layout holds, by their layout names.
+    struct Controls
+    {
+        DriveListBox *Drive1;
+        DirectoryListBox *Dir1;
+        FileListBox *File1;
+        QLineEdit *Text1;
+        QComboBox *Combo1;
+        QPushButton *Command1;
+        QLabel *Label1, *Label2, *Label3;
+        SSPanel *Panel3D6;
+    };
+    template <class Layout> static Controls controlsOf(const Layout &ui)
+    {
+        return {ui.Drive1, ui.Dir1,   ui.File1,  ui.Text1,  ui.Combo1,
+                ui.Command1, ui.Label1, ui.Label2, ui.Label3, ui.Panel3D6};
+    }
+
+    HelperPicker(SETUP::Helper helper, QWidget *parent);
+    /// Wires and loads the picker once its layout is set up. `position` is
+    /// the layout's place on the screen (uic leaves a window's position out).
+    void load(const Controls &controls, QPoint position);
 
 private:
     void wireHandlers();
-    void applyDifferences();
     void Form_Load();
-    void Drive1_Change();
-    void Dir1_Change();
-    void Text1_Change();
-    void Combo1_Click();
     void File1_DblClick();
     void Command1_Click();
 
-    std::unique_ptr<Ui::BROWSE> ui;
+    Controls m_ui{};
+    FileBrowserTrio *m_trio = nullptr; // Drive1_Change, Dir1_Change, Text1_Change, Combo1_Click
     SETUP::Helper m_helper;
 };
 
@@ -43,7 +71,11 @@ class GBROWSE : public HelperPicker
 {
     Q_OBJECT
 public:
-    explicit GBROWSE(QWidget *parent = nullptr) : HelperPicker(SETUP::Helper::Viewer, parent) {}
+    explicit GBROWSE(QWidget *parent = nullptr);
+    ~GBROWSE() override;
+
+private:
+    std::unique_ptr<Ui::GBROWSE> ui;
 };
 
 /// The text editor's picker.
@@ -51,7 +83,11 @@ class TXBROWSE : public HelperPicker
 {
     Q_OBJECT
 public:
-    explicit TXBROWSE(QWidget *parent = nullptr) : HelperPicker(SETUP::Helper::Editor, parent) {}
+    explicit TXBROWSE(QWidget *parent = nullptr);
+    ~TXBROWSE() override;
+
+private:
+    std::unique_ptr<Ui::TXBROWSE> ui;
 };
 
 /// The archiver's picker.
@@ -59,5 +95,9 @@ class ABROWSE : public HelperPicker
 {
     Q_OBJECT
 public:
-    explicit ABROWSE(QWidget *parent = nullptr) : HelperPicker(SETUP::Helper::Archiver, parent) {}
+    explicit ABROWSE(QWidget *parent = nullptr);
+    ~ABROWSE() override;
+
+private:
+    std::unique_ptr<Ui::ABROWSE> ui;
 };

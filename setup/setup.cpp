@@ -2,8 +2,8 @@
 #include "setup/setup.h"
 #include "ui_SETUP.h"
 
-#include "app/settings.h"
-#include "app/sharedroutines.h"
+#include "core/settings.h"
+#include "core/sharedroutines.h"
 #include "browser/form1.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
@@ -47,13 +47,14 @@ void SETUP::wireHandlers()
 
 void SETUP::Form_Load()
 {
-    move(152, 117); // the layout's place, until centring moves it
     CenterOnScreen(this);
     SetBackColor(this, WindowGrey);
     SetBackColor(ui->Label7, WindowGrey);
     SetBackColor({ui->Text1, ui->Text2, ui->Text3}, Qt::white);
 
     // Each caption twice: black, and blue one pixel up and to the side above it.
+    // The text editor's captions are Arial 13.5 pt, a size a layout file
+    // cannot hold (whole points only), so their font is set here alone.
     const QFont textEditorFont = ClassicFont(QStringLiteral("Arial"), 13.5, false);
     ui->Label2->setFont(textEditorFont);
     ui->Label5->setFont(textEditorFont);
@@ -83,10 +84,7 @@ void SETUP::iniOK_Click()
         return;
     }
     close();
-    if (LoadSettings() == 0)
-        ShowWindow<SETUP>();
-    else
-        ShowWindow<Form1>();
+    LoadSettingsAndOpenNextWindow();
 }
 
 void SETUP::Command1_Click()
@@ -107,4 +105,12 @@ void SETUP::Command3_Click()
 void SETUP::Command4_Click()
 {
     close();
+}
+
+void LoadSettingsAndOpenNextWindow()
+{
+    if (LoadSettings() == 0)
+        ShowWindow<SETUP>();
+    else
+        ShowWindow<Form1>();
 }

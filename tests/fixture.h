@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/settings.h"
-#include "app/sharedstate.h"
+#include "core/settings.h"
+#include "core/sharedstate.h"
 #include "platform/messagebox.h"
 #include "platform/volumes.h"
 #include "testdir.h"

@@ -4,7 +4,9 @@
 #include "dialogs/question.h"
 #include "drops.h"
 #include "fixture.h"
-#include "platform/filelists.h"
+#include "platform/directorylistbox.h"
+#include "platform/drivelistbox.h"
+#include "platform/filelistbox.h"
 #include "platform/windows.h"
 #include "recorder.h"
 

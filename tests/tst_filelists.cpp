@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/filelists.h"
+#include "platform/directorylistbox.h"
+#include "platform/drivelistbox.h"
+#include "platform/filelistbox.h"
 #include "testdir.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
 #include "fixture.h"
-#include "platform/filelists.h"
+#include "platform/directorylistbox.h"
+#include "platform/drivelistbox.h"
+#include "platform/filelistbox.h"
 #include "platform/windows.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/sharedroutines.h"
+#include "core/sharedroutines.h"
 #include "fixture.h"
 #include "platform/mediacontrol.h"
 

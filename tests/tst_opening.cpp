@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "browser/filetypes.h"
+#include "core/filetypes.h"
 #include "browser/form1.h"
 #include "drops.h"
 #include "fixture.h"
-#include "platform/filelists.h"
+#include "platform/directorylistbox.h"
+#include "platform/drivelistbox.h"
+#include "platform/filelistbox.h"
 #include "platform/programs.h"
 #include "platform/windows.h"
 #include "recorder.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/sharedroutines.h"
-#include "app/sharedstate.h"
+#include "core/sharedroutines.h"
+#include "core/sharedstate.h"
 #include "platform/programs.h"
 #include "recorder.h"
 

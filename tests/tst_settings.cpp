@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/settings.h"
-#include "app/sharedstate.h"
+#include "core/settings.h"
+#include "core/sharedstate.h"
 #include "testdir.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs twice: against a private audio server with a null sink, and with no
 // audio server at all. Each case skips itself in the other setting.
-#include "app/sharedroutines.h"
+#include "core/sharedroutines.h"
 #include "browser/form1.h"
 #include "drops.h"
 #include "fixture.h"

@@ -10,6 +10,9 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 export XDG_RUNTIME_DIR="$dir" HOME="$dir" PULSE_SERVER="unix:$dir/native"
+# No session bus: two daemons on one bus (one autolaunched for the X display)
+# would fight over the name org.PulseAudio1 when suites run side by side.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm=yes \
     --use-pid-file=no --log-target=stderr \
     --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \

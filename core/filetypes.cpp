@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "browser/filetypes.h"
+#include "core/filetypes.h"
 
-#include "app/sharedroutines.h"
-#include "app/sharedstate.h"
+#include "core/sharedroutines.h"
+#include "core/sharedstate.h"
 #include "platform/messagebox.h"
 #include "platform/programs.h"
 
@@ -75,6 +75,6 @@ const FileTypeTable &MainWindowFileTypes()
 void ShowNoSoundCard()
 {
     ShowMessageBox(nullptr,
-                   {QStringLiteral("No Sound Card Detected"), QStringLiteral("The Trawler v1.5"),
+                   {QStringLiteral("No Sound Card Detected"), ProgramTitle,
                     QMessageBox::NoIcon, QMessageBox::Ok});
 }

@@ -25,15 +25,3 @@ void PlayMedia(const QString &file);
 bool OpenInViewer(const QString &file);
 bool OpenInEditor(const QString &file);
 bool OpenInArchiver(const QString &file);
-
-class DriveListBox;
-class DirectoryListBox;
-
-/// "Error reading drive " and the drive in capitals, with Retry and Cancel.
-/// True when the user chose Retry.
-bool AskRetryReadingDrive(QWidget *window, const QString &drive);
-
-/// A drive list's drive changed: its directory list moves to that drive's
-/// current directory. A drive that cannot be read asks Retry or Cancel, and
-/// Cancel leaves the directory list where it was.
-void FollowDriveChange(QWidget *window, DriveListBox *drive, DirectoryListBox *directory);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/sharedroutines.h"
+#include "core/sharedroutines.h"
 
-#include "app/sharedstate.h"
-#include "platform/filelists.h"
+#include "core/sharedstate.h"
 #include "platform/mediacontrol.h"
 #include "platform/messagebox.h"
 #include "platform/programs.h"
@@ -77,21 +76,4 @@ bool OpenInEditor(const QString &file)
 bool OpenInArchiver(const QString &file)
 {
     return StartHelper(Shared().ArchiverPath, file);
-}
-
-bool AskRetryReadingDrive(QWidget *window, const QString &drive)
-{
-    const auto answer =
-        ShowMessageBox(window, {QStringLiteral("Error reading drive ") + drive.toUpper(),
-                                QStringLiteral("Error"), QMessageBox::Warning,
-                                QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry});
-    return answer == QMessageBox::Retry;
-}
-
-void FollowDriveChange(QWidget *window, DriveListBox *drive, DirectoryListBox *directory)
-{
-    while (directory->setPath(DriveCurrentDirectory(drive->mountPath())) != 0) {
-        if (!AskRetryReadingDrive(window, drive->drive()))
-            return;
-    }
 }

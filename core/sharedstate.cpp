@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/sharedstate.h"
+#include "core/sharedstate.h"
 
 std::optional<int> TypeIndexValue::toIndex() const
 {

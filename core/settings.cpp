@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/settings.h"
+#include "core/settings.h"
 
-#include "app/sharedstate.h"
+#include "core/sharedstate.h"
 
 #include <QDir>
 #include <QFile>

@@ -33,6 +33,9 @@ private:
     std::optional<int> m_number;
 };
 
+/// The program's title, which its main window and its untitled message boxes carry.
+inline const QString ProgramTitle = QStringLiteral("The Trawler v1.5");
+
 /// Identity of a window for the question hand-over: the window object's address.
 using WindowIdentity = quintptr;
 

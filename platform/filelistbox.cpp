@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "platform/filelistbox.h"
+
+#include "platform/namelistmodel.h"
+#include "platform/volumes.h"
+
+#include <cerrno>
+#include <utility>
+
+FileListBox::FileListBox(QWidget *parent) : PathListBox(parent), m_model(new NameListModel(this))
+{
+    setModel(m_model);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit dblClick();
+    });
+    setPath(ProgramCurrentDirectory());
+}
+
+FileListBox::~FileListBox() = default;
+
+int FileListBox::setPath(const QString &path)
+{
+    const QString clean = directoryToShow(path);
+    if (clean.isEmpty())
+        return ENOENT;
+    DirectoryListing listing = ListDirectory(clean, m_pattern, m_options, ListingParts::Files);
+    if (!listing.ok())
+        return listing.error;
+    const bool changed = takePath(clean);
+    m_model->setNames(std::move(listing.files));
+    if (changed)
+        emit pathChanged();
+    return 0;
+}
+
+void FileListBox::setPattern(const QString &pattern)
+{
+    if (pattern == m_patternText)
+        return;
+    m_patternText = pattern;
+    m_pattern = FilePattern(pattern);
+    refresh();
+    emit patternChanged();
+}
+
+void FileListBox::setShowHidden(bool on)
+{
+    m_options.hidden = on;
+}
+
+void FileListBox::setShowSystem(bool on)
+{
+    m_options.system = on;
+}
+
+int FileListBox::refresh()
+{
+    DirectoryListing listing = ListDirectory(path(), m_pattern, m_options, ListingParts::Files);
+    m_model->setNames(std::move(listing.files));
+    return listing.error;
+}
+
+int FileListBox::listCount() const
+{
+    return m_model->rowCount();
+}
+
+QString FileListBox::list(int index) const
+{
+    return m_model->name(index);
+}
+
+int FileListBox::listIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void FileListBox::setListIndex(int index)
+{
+    setCurrentIndex(index >= 0 && index < listCount() ? m_model->index(index) : QModelIndex());
+}
+
+void FileListBox::enterPressed()
+{
+    if (currentIndex().isValid())
+        emit dblClick();
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/listing.h"
+#include "platform/pathlistbox.h"
+
+class NameListModel;
+
+/// The file list: the non-directories of its directory that match its pattern.
+class FileListBox : public PathListBox
+{
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget *parent = nullptr);
+    ~FileListBox() override;
+
+    /// Shows the files of `path`. Returns 0, or the errno of a directory that
+    /// cannot be listed, in which case the list stays where it was.
+    int setPath(const QString &path);
+    QString pattern() const { return m_patternText; }
+    void setPattern(const QString &pattern);
+    bool showHidden() const { return m_options.hidden; }
+    void setShowHidden(bool on);
+    bool showSystem() const { return m_options.system; }
+    void setShowSystem(bool on);
+    /// Lists the directory again; an unreadable directory empties the list.
+    int refresh();
+
+    int listCount() const;
+    QString list(int index) const;
+    int listIndex() const;
+    void setListIndex(int index);
+    /// The highlighted file's name, empty when none.
+    QString fileName() const { return list(listIndex()); }
+
+signals:
+    void patternChanged();
+    /// A double-click on a file, or Enter.
+    void dblClick();
+
+protected:
+    void enterPressed() override;
+
+private:
+    NameListModel *m_model;
+    QString m_patternText = QStringLiteral("*.*");
+    FilePattern m_pattern;
+    ListingOptions m_options;
+};
