@@ -2,11 +2,11 @@
 #include "browser/form1.h"
 #include "ui_Form1.h"
 
+#include "core/filebrowsing.h"
+#include "core/filetypes.h"
 #include "core/settings.h"
 #include "core/sharedroutines.h"
 #include "core/sharedstate.h"
-#include "core/filebrowsing.h"
-#include "core/filetypes.h"
 #include "dialogs/aboutscreen.h"
 #include "dialogs/question.h"
 #include "platform/directorylistbox.h"

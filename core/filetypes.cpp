@@ -74,7 +74,6 @@ const FileTypeTable &MainWindowFileTypes()
 
 void ShowNoSoundCard()
 {
-    ShowMessageBox(nullptr,
-                   {QStringLiteral("No Sound Card Detected"), ProgramTitle,
-                    QMessageBox::NoIcon, QMessageBox::Ok});
+    ShowMessageBox(nullptr, {QStringLiteral("No Sound Card Detected"), ProgramTitle,
+                             QMessageBox::NoIcon, QMessageBox::Ok});
 }

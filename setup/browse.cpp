@@ -23,8 +23,9 @@ HelperPicker::~HelperPicker() = default;
 void HelperPicker::load(const Controls &controls, QPoint position)
 {
     m_ui = controls;
-    m_trio = new FileBrowserTrio({this, m_ui.Drive1, m_ui.Dir1, m_ui.File1, m_ui.Text1, m_ui.Combo1},
-                                 FileBrowserTrio::UnreadableDrive::AskRetry);
+    m_trio =
+        new FileBrowserTrio({this, m_ui.Drive1, m_ui.Dir1, m_ui.File1, m_ui.Text1, m_ui.Combo1},
+                            FileBrowserTrio::UnreadableDrive::AskRetry);
     setFixedSize(size());
     move(position); // the layout's place: not centred
     // A fixed dialog frame without a system-menu box: Cancel or a pick closes it.

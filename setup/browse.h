@@ -46,7 +46,7 @@ protected:
     };
     template <class Layout> static Controls controlsOf(const Layout &ui)
     {
-        return {ui.Drive1, ui.Dir1,   ui.File1,  ui.Text1,  ui.Combo1,
+        return {ui.Drive1,   ui.Dir1,   ui.File1,  ui.Text1,  ui.Combo1,
                 ui.Command1, ui.Label1, ui.Label2, ui.Label3, ui.Panel3D6};
     }
 

@@ -2,9 +2,9 @@
 #include "setup/setup.h"
 #include "ui_SETUP.h"
 
+#include "browser/form1.h"
 #include "core/settings.h"
 #include "core/sharedroutines.h"
-#include "browser/form1.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/windows.h"

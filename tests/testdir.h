@@ -22,33 +22,39 @@ public:
                  QFile::Permissions permissions = {})
     {
         const QString p = path(relative);
-        QDir().mkpath(QFileInfo(p).path());
+        check(QDir().mkpath(QFileInfo(p).path()), "make the folder of", p);
         QFile f(p);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(content);
+        check(f.open(QIODevice::WriteOnly) && f.write(content) == content.size(), "write", p);
         f.close();
         if (permissions)
-            f.setPermissions(permissions);
+            check(f.setPermissions(permissions), "set the permissions of", p);
         return p;
     }
     QString dir(const QString &relative)
     {
-        QDir().mkpath(path(relative));
+        check(QDir().mkpath(path(relative)), "make the folder", path(relative));
         return path(relative);
     }
     QString fifo(const QString &relative)
     {
         const QString p = path(relative);
-        mkfifo(QFile::encodeName(p).constData(), 0644);
+        check(mkfifo(QFile::encodeName(p).constData(), 0644) == 0, "make the FIFO", p);
         return p;
     }
     QString link(const QString &target, const QString &relative)
     {
         const QString p = path(relative);
-        QFile::link(target, p);
+        check(QFile::link(target, p), "make the link", p);
         return p;
     }
 
 private:
+    // A fixture that silently failed would let a test pass for the wrong reason.
+    static void check(bool ok, const char *what, const QString &p)
+    {
+        if (!ok)
+            qFatal("test fixture: could not %s %s", what, qPrintable(p));
+    }
+
     QTemporaryDir m_dir;
 };

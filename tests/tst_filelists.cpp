@@ -4,6 +4,7 @@
 #include "platform/filelistbox.h"
 #include "testdir.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,8 +21,12 @@ private slots:
     void directoryFailureKeepsPlace();
     void fileListFollowsPatternAndSwitches();
     void fileListEnterIsDoubleClick();
+    void mouseDoubleClicks();
+    void volumeMountedAfterTheListsExist();
+    void cursorListLeavesDriveDirectories();
 
 private:
+    void useSuiteVolumes();
     TestDir m_dir;
 };
 
@@ -34,6 +39,11 @@ void TestFileLists::initTestCase()
     m_dir.file("docs/photo.GIF");
     m_dir.file("docs/.profile");
     m_dir.fifo("docs/pipe");
+    useSuiteVolumes();
+}
+
+void TestFileLists::useSuiteVolumes()
+{
     SetVolumeSource([this] {
         return QList<Volume>{{"/", ""}, {m_dir.path("docs"), "DOCS"}, {"/no/such/mount", "GONE"}};
     });
@@ -177,6 +187,74 @@ void TestFileLists::fileListEnterIsDoubleClick()
     QCOMPARE(files.fileName(), QString("readme.txt"));
     QTest::keyClick(&files, Qt::Key_Return);
     QCOMPARE(dbl.count(), 1);
+}
+
+namespace {
+
+void doubleClickRow(QListView *view, int row)
+{
+    const QRect at = view->visualRect(view->model()->index(row, 0));
+    QVERIFY2(at.isValid(), "the row is on screen");
+    // As a mouse gives it: a click, then the second press as a double-click.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at.center());
+}
+
+} // namespace
+
+void TestFileLists::mouseDoubleClicks()
+{
+    QWidget window;
+    auto *dirs = new DirectoryListBox(&window);
+    auto *files = new FileListBox(&window);
+    dirs->setGeometry(0, 0, 200, 400);
+    files->setGeometry(200, 0, 200, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    dirs->setPath(m_dir.path("docs"));
+    const int chainRows = int(m_dir.path("docs").count('/')) + 1;
+    doubleClickRow(dirs, chainRows + 1); // "letters", after "Archive"
+    QCOMPARE(dirs->path(), m_dir.path("docs/letters"));
+    doubleClickRow(dirs, chainRows - 1); // the parent row, "docs" now, goes up
+    QCOMPARE(dirs->path(), m_dir.path("docs"));
+
+    files->setPath(m_dir.path("docs"));
+    QSignalSpy dbl(files, &FileListBox::dblClick);
+    doubleClickRow(files, 1);
+    QCOMPARE(dbl.count(), 1);
+    QCOMPARE(files->fileName(), QString("readme.txt"));
+}
+
+void TestFileLists::volumeMountedAfterTheListsExist()
+{
+    // The lists are made while only "/" is known; then a volume comes in.
+    TestDir mounted;
+    const QString folder = mounted.dir("photos");
+    QList<Volume> volumes = {{"/", ""}};
+    SetVolumeSource([&volumes] { return volumes; });
+    const auto restore = qScopeGuard([this] { useSuiteVolumes(); });
+    DriveListBox drives;
+    DirectoryListBox dirs;
+    volumes.append({mounted.path(), "USB"});
+
+    QCOMPARE(dirs.setPath(folder), 0);
+    QCOMPARE(DriveCurrentDirectory(mounted.path()), folder);
+    QVERIFY(DriveCurrentDirectory("/") != folder); // "/" keeps its own
+    drives.refresh();
+    QVERIFY(drives.setDrive(mounted.path()));
+    QCOMPARE(drives.drive(), mounted.path() + " [USB]");
+}
+
+void TestFileLists::cursorListLeavesDriveDirectories()
+{
+    DirectoryListBox shown;
+    shown.setPath(m_dir.path("docs/letters"));
+    DirectoryListBox cursor;
+    cursor.setRecordsDriveDirectory(false);
+    QCOMPARE(cursor.setPath(m_dir.path("docs/Archive")), 0);
+    QCOMPARE(cursor.path(), m_dir.path("docs/Archive"));
+    QCOMPARE(DriveCurrentDirectory(m_dir.path("docs")), m_dir.path("docs/letters"));
 }
 
 QTEST_MAIN(TestFileLists)

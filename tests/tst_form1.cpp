@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
+#include "core/filebrowsing.h"
 #include "fixture.h"
 #include "platform/directorylistbox.h"
 #include "platform/drivelistbox.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -41,6 +43,7 @@ private slots:
     void typeSelection_data();
     void typeSelection();
     void patternNarrowsAtEveryKeystroke();
+    void onePickAppliesTheEntryOnce();
     void unreadableDriveAtLoad_data();
     void unreadableDriveAtLoad();
     void unreadableDriveChange();
@@ -227,6 +230,26 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
     }
     QCOMPARE(w->File1()->list(0), QString("notes.TXT"));
     QCOMPARE(Control<QLabel>(w, "Label2")->text(), statusBefore);
+}
+
+void TestForm1::onePickAppliesTheEntryOnce()
+{
+    fx->writeSettings(settingsWith("", "", "", " 0 "));
+    Form1 *w = open();
+    auto *trio = w->findChild<FileBrowserTrio *>();
+    QVERIFY(trio);
+    QSignalSpy applied(trio, &FileBrowserTrio::typeChosen);
+    auto *combo = Control<QComboBox>(w, "Combo1");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down); // a pick with the keyboard: index change and activation
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(applied.count(), 1);
+
+    // Picking the entry already chosen applies it again over a typed pattern.
+    Control<QLineEdit>(w, "Text1")->setText("*.txt");
+    emit combo->activated(1);
+    QCOMPARE(applied.count(), 2);
+    QCOMPARE(w->File1()->pattern(), TypeEntryPattern(combo->itemText(1)));
 }
 
 void TestForm1::unreadableDriveAtLoad_data()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "core/filetypes.h"
 #include "browser/form1.h"
+#include "core/filetypes.h"
 #include "drops.h"
 #include "fixture.h"
 #include "platform/directorylistbox.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Runs twice: against a private audio server with a null sink, and with no
 // audio server at all. Each case skips itself in the other setting.
-#include "core/sharedroutines.h"
 #include "browser/form1.h"
+#include "core/sharedroutines.h"
 #include "drops.h"
 #include "fixture.h"
 #include "platform/windows.h"
