@@ -16,6 +16,7 @@
 #include "platform/messagebox.h"
 #include "platform/sortedcombo.h"
 #include "platform/windows.h"
+#include "search/winseek.h"
 #include "setup/setup.h"
 
 #include <QDragEnterEvent>
@@ -277,7 +278,7 @@ void Form1::mnuSetup_Click()
 
 void Form1::mnuFullSearch_Click()
 {
-    // The full-search window is not part of this program yet.
+    ShowWindow<WinSeek>(); // beside this window, without blocking it
 }
 
 void Form1::mnuAbout_Click()

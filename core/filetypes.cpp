@@ -8,6 +8,16 @@
 
 FileTypeTable::FileTypeTable(QList<Row> rows) : m_rows(std::move(rows)) {}
 
+FileTypeTable FileTypeTable::withRow(FileAction action, QStringList extensions) const
+{
+    FileTypeTable copy(*this);
+    for (Row &row : copy.m_rows) {
+        if (row.action == action)
+            row.extensions = extensions;
+    }
+    return copy;
+}
+
 FileAction FileTypeTable::actionFor(const QString &extension) const
 {
     if (!extension.isEmpty()) {
@@ -69,6 +79,17 @@ const FileTypeTable &MainWindowFileTypes()
         {{".avi"}, FileAction::PlayMedia},
         {{".wav"}, FileAction::PlayWave},
     });
+    return table;
+}
+
+const FileTypeTable &SearchWindowFileTypes()
+{
+    // The row names ".ASM" in capitals, but extensions are compared in lower
+    // case, so it is held as ".asm": an assembly file found by the search opens
+    // in the editor as it does from the main window, rather than by an
+    // accident of letter case leading to a question about a type we know.
+    static const FileTypeTable table = MainWindowFileTypes().withRow(
+        FileAction::OpenInEditor, {".ini", ".cpp", ".txt", ".sys", ".asm"});
     return table;
 }
 

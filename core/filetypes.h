@@ -31,6 +31,9 @@ public:
 
     explicit FileTypeTable(QList<Row> rows);
 
+    /// The same table with the row of `action` holding `extensions` instead.
+    FileTypeTable withRow(FileAction action, QStringList extensions) const;
+
     /// The action for an extension, compared exactly (callers lower-case it).
     FileAction actionFor(const QString &extension) const;
     /// Carries out the action for `fullPath`. Returns false, doing nothing,
@@ -48,6 +51,9 @@ QString ExtensionOf(const QString &fileNameOrPath);
 
 /// The main window's table.
 const FileTypeTable &MainWindowFileTypes();
+/// The search window's table: as the main window's, but its text-editor row
+/// holds neither ".h" (such files lead to the question) nor ".asm" in capitals.
+const FileTypeTable &SearchWindowFileTypes();
 
 /// The message for a wave file on a machine without sound output.
 void ShowNoSoundCard();

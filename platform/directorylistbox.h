@@ -33,6 +33,7 @@ public:
     int listCount() const { return int(m_subdirectories.size()); }
     /// The full path of row `index` (see the class comment); empty when out of range.
     QString list(int index) const;
+    /// The highlighted row in the numbering above.
     int listIndex() const;
     void setListIndex(int index);
     /// The full path of the highlighted row.

@@ -10,10 +10,6 @@
 FileListBox::FileListBox(QWidget *parent) : PathListBox(parent), m_model(new NameListModel(this))
 {
     setModel(m_model);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            emit dblClick();
-    });
     setPath(ProgramCurrentDirectory());
 }
 
@@ -69,21 +65,4 @@ int FileListBox::listCount() const
 QString FileListBox::list(int index) const
 {
     return m_model->name(index);
-}
-
-int FileListBox::listIndex() const
-{
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void FileListBox::setListIndex(int index)
-{
-    setCurrentIndex(index >= 0 && index < listCount() ? m_model->index(index) : QModelIndex());
-}
-
-void FileListBox::enterPressed()
-{
-    if (currentIndex().isValid())
-        emit dblClick();
 }

@@ -26,20 +26,18 @@ public:
     /// Lists the directory again; an unreadable directory empties the list.
     int refresh();
 
+    /// What the list shows: its pattern and its switches, for listings that
+    /// must find exactly what it shows (the full search).
+    const FilePattern &filePattern() const { return m_pattern; }
+    ListingOptions listingOptions() const { return m_options; }
+
     int listCount() const;
     QString list(int index) const;
-    int listIndex() const;
-    void setListIndex(int index);
     /// The highlighted file's name, empty when none.
     QString fileName() const { return list(listIndex()); }
 
 signals:
     void patternChanged();
-    /// A double-click on a file, or Enter.
-    void dblClick();
-
-protected:
-    void enterPressed() override;
 
 private:
     NameListModel *m_model;

@@ -172,13 +172,26 @@ void SortNames(QStringList &names)
 }
 
 DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
-                               ListingOptions options, ListingParts parts)
+                               ListingOptions options, ListingParts parts, WalkStep step)
 {
     DirectoryListing result;
     const QByteArray encoded = QFile::encodeName(path);
-    const int dirFd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step.refuseLink ? O_NOFOLLOW : 0);
+    const int dirFd = open(encoded.constData(), flags);
     if (dirFd < 0) {
         result.error = errno;
+        return result;
+    }
+    struct stat self;
+    if (fstat(dirFd, &self) != 0) {
+        result.error = errno;
+        close(dirFd);
+        return result;
+    }
+    result.device = quint64(self.st_dev);
+    if (step.onDevice && *step.onDevice != result.device) {
+        result.error = EXDEV; // another volume is mounted here
+        close(dirFd);
         return result;
     }
     DIR *dir = fdopendir(dirFd);

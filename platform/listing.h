@@ -6,11 +6,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 /// Which entries a listing keeps besides ordinary files.
 struct ListingOptions
 {
     bool hidden = false; // names that start with "."
     bool system = false; // FIFOs, sockets, device nodes, dangling links
+};
+
+/// For walks through a tree: a directory that is a symbolic link fails with
+/// ELOOP, and one on another device than `onDevice` with EXDEV, both before
+/// anything of it is read.
+struct WalkStep
+{
+    bool refuseLink = false;
+    std::optional<quint64> onDevice;
 };
 
 /// What one directory holds, as the directory and file lists show it.
@@ -19,6 +30,7 @@ struct DirectoryListing
     QStringList directories; // immediate subdirectories (links to directories included)
     QStringList files;       // matching non-directories
     int error = 0;           // errno of a failed listing, 0 when it worked
+    quint64 device = 0;      // the device the directory lies on
 
     bool ok() const { return error == 0; }
 };
@@ -34,8 +46,8 @@ enum class ListingParts
 /// and the full search all read through here, so they can never disagree.
 /// Both name lists come back in the program's sort order.
 DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
-                               ListingOptions options = {},
-                               ListingParts parts = ListingParts::Both);
+                               ListingOptions options = {}, ListingParts parts = ListingParts::Both,
+                               WalkStep step = {});
 
 /// Names compared without regard to case, ties broken by the exact name.
 void SortNames(QStringList &names);

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QListView>
+#include "platform/listbox.h"
 
-class QKeyEvent;
-
-/// What the directory list and the file list have in common: a directory
-/// they show, uniform rows, Enter as a double-click on the highlighted row,
-/// and a signal whenever the highlight moves.
-class PathListBox : public QListView
+/// What the directory list and the file list have in common besides being
+/// list boxes: a directory they show.
+class PathListBox : public ListBox
 {
     Q_OBJECT
 public:
@@ -17,7 +14,6 @@ public:
 
 signals:
     void pathChanged();
-    void highlightChanged();
 
 protected:
     explicit PathListBox(QWidget *parent);
@@ -29,15 +25,6 @@ protected:
     /// one before; the caller emits pathChanged once its rows are in place.
     bool takePath(const QString &clean);
 
-    /// Enter on the list: what a double-click on the highlighted row does.
-    virtual void enterPressed() = 0;
-
-    void keyPressEvent(QKeyEvent *event) override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-
 private:
     QString m_path;
 };
-
-/// True for the Return and Enter keys.
-bool IsEnterKey(const QKeyEvent *event);

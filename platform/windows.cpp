@@ -13,6 +13,15 @@ void RaiseAndActivate(QWidget *window)
     window->activateWindow();
 }
 
+QWidget *LoadedWindowNamed(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name && w->testAttribute(Qt::WA_DeleteOnClose))
+            return w;
+    }
+    return nullptr;
+}
+
 LastWindowWatcher::LastWindowWatcher(QObject *parent) : QObject(parent)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);

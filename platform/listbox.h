@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QListView>
+
+class QKeyEvent;
+
+/// A list box of the program: rows of one height, one highlighted row,
+/// Enter as a double-click on it (never the window's default button), and
+/// a signal whenever the highlight moves.
+class ListBox : public QListView
+{
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget *parent = nullptr);
+
+    /// The highlighted row, -1 when none.
+    int listIndex() const;
+    void setListIndex(int index);
+
+signals:
+    void highlightChanged();
+    /// A double-click on a row, or Enter with a row highlighted.
+    void dblClick();
+
+protected:
+    /// Enter on the list: by default, what a double-click on the highlighted row does.
+    virtual void enterPressed();
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+};
+
+/// True for the Return and Enter keys.
+bool IsEnterKey(const QKeyEvent *event);

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "platform/pathlistmodel.h"
+
+#include "platform/listing.h"
+
+void PathListModel::stage(const QString &directory, const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    if (m_directories.isEmpty() || m_directories.constLast() != directory)
+        m_directories.append(directory);
+    const auto directoryIndex = uint32_t(m_directories.size() - 1);
+    for (const QString &name : names) {
+        const auto *chars = reinterpret_cast<const char16_t *>(name.utf16());
+        m_names.insert(m_names.end(), chars, chars + name.size());
+        m_nameEnds.push_back(m_names.size());
+        m_directoryOf.push_back(directoryIndex);
+    }
+}
+
+void PathListModel::commit()
+{
+    const int total = int(m_directoryOf.size());
+    if (total == m_committed)
+        return;
+    beginInsertRows({}, m_committed, total - 1);
+    m_committed = total;
+    endInsertRows();
+}
+
+void PathListModel::clear()
+{
+    beginResetModel();
+    m_directories.clear();
+    // Swapped with empty ones, so a million rows give their memory back.
+    std::vector<char16_t>().swap(m_names);
+    std::vector<uint64_t>().swap(m_nameEnds);
+    std::vector<uint32_t>().swap(m_directoryOf);
+    m_committed = 0;
+    endResetModel();
+}
+
+QString PathListModel::path(int row) const
+{
+    if (row < 0 || row >= m_committed)
+        return {};
+    const uint64_t begin = row == 0 ? 0 : m_nameEnds[size_t(row) - 1];
+    const uint64_t end = m_nameEnds[size_t(row)];
+    const QString name = QString::fromUtf16(m_names.data() + begin, qsizetype(end - begin));
+    return JoinPath(m_directories.at(m_directoryOf[size_t(row)]), name);
+}
+
+int PathListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_committed;
+}
+
+QVariant PathListModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::DisplayRole)
+        return path(index.row());
+    return {};
+}

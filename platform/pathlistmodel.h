@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+/// A list of full paths that grows by batches: each row is a directory and
+/// a name, each directory is stored once, and the names lie end to end in
+/// one block, so a million rows cost tens of megabytes, not hundreds.
+///
+/// Rows are staged first and become visible, with one insert signal, at
+/// commit(): a view then lays out and paints a batch at a time.
+class PathListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    /// Stages the names of one directory, in their order, below every row
+    /// staged or committed before.
+    void stage(const QString &directory, const QStringList &names);
+    /// Makes every staged row visible.
+    void commit();
+    /// Removes every row, staged ones included.
+    void clear();
+
+    /// Committed and staged rows together.
+    qsizetype size() const { return qsizetype(m_directoryOf.size()); }
+    /// The full path of a committed row; empty when out of range.
+    QString path(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QStringList m_directories;
+    std::vector<char16_t> m_names;       // every name, end to end
+    std::vector<uint64_t> m_nameEnds;    // where each row's name ends in m_names
+    std::vector<uint32_t> m_directoryOf; // each row's index into m_directories
+    int m_committed = 0;
+};

@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: MIT
+#include "search/winseek.h"
+#include "ui_WinSeek.h"
+
+#include "core/filebrowsing.h"
+#include "core/filetypes.h"
+#include "core/sharedroutines.h"
+#include "core/sharedstate.h"
+#include "dialogs/question.h"
+#include "platform/directorylistbox.h"
+#include "platform/drivelistbox.h"
+#include "platform/filelistbox.h"
+#include "platform/look.h"
+#include "platform/messagebox.h"
+#include "platform/pathlistmodel.h"
+#include "platform/programs.h"
+#include "platform/windows.h"
+#include "search/treewalk.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+qsizetype &listCapacity()
+{
+    static qsizetype capacity = WinSeek::DefaultListCapacity;
+    return capacity;
+}
+
+// Message boxes of this window without a title of their own.
+void ShowPlainMessage(QWidget *window, const QString &text)
+{
+    ShowMessageBox(window, {text, ProgramTitle, QMessageBox::NoIcon, QMessageBox::Ok});
+}
+
+} // namespace
+
+/// One run of the search: lets pending events run once for every directory
+/// entered, and moves what it finds into the list in batches.
+class WinSeek::Search : public TreeWalkVisitor
+{
+public:
+    explicit Search(WinSeek &window) : w(window) { m_sinceShown.start(); }
+
+    bool enter(const QString &) override
+    {
+        w.m_keepSearching = true;
+        if (m_sinceShown.elapsed() >= BatchMilliseconds)
+            show();
+        // Cancel, double-clicks on what was found and the other windows act here.
+        QCoreApplication::processEvents();
+        return w.m_keepSearching;
+    }
+
+    bool found(const QString &directory, const QStringList &files) override
+    {
+        const qsizetype room = ListCapacity() - w.m_found->size();
+        if (files.size() <= room) {
+            w.m_found->stage(directory, files);
+            return true;
+        }
+        // The list is full: what fits stays, and the search ends everywhere.
+        w.m_found->stage(directory, files.first(room));
+        show();
+        ShowPlainMessage(&w,
+                         QStringLiteral("You've filled the listbox. Search being abandoned..."));
+        return false;
+    }
+
+    void skipped(const QString &directory, int error) override
+    {
+        w.m_skipped.append({directory, error});
+    }
+
+    /// Shows the rows found so far together with their count.
+    void show()
+    {
+        w.m_found->commit();
+        w.ui->lblCount->setText(QString::number(w.m_found->rowCount()));
+        m_sinceShown.restart();
+    }
+
+private:
+    WinSeek &w;
+    QElapsedTimer m_sinceShown;
+};
+
+void WinSeek::SetListCapacity(qsizetype capacity)
+{
+    listCapacity() = capacity > 0 ? capacity : DefaultListCapacity;
+}
+
+qsizetype WinSeek::ListCapacity()
+{
+    return listCapacity();
+}
+
+WinSeek::WinSeek(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::WinSeek>()), m_found(new PathListModel(this))
+{
+    ui->setupUi(this);
+    m_trio = new FileBrowserTrio({this, ui->drvList, ui->dirList, ui->filList, ui->txtSearchSpec},
+                                 FileBrowserTrio::UnreadableDrive::SpringBack);
+    ui->lstFoundFiles->setModel(m_found);
+    // A fixed dialog frame; its control menu (the close button) stays.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    wireHandlers();
+    Form_Load();
+}
+
+WinSeek::~WinSeek() = default;
+
+void WinSeek::wireHandlers()
+{
+    // drvList_Change, dirList_Change and txtSearchSpec_Change are the trio's.
+    ui->txtSearchSpec->installEventFilter(this); // txtSearchSpec_GotFocus
+    ui->dirList->installEventFilter(this);       // dirList_LostFocus
+    ui->Picture2->installEventFilter(this);      // Picture2_DblClick
+    connect(ui->cmdSearch, &QPushButton::clicked, this, &WinSeek::cmdSearch_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &WinSeek::cmdExit_Click);
+    connect(ui->lstFoundFiles, &ListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
+}
+
+void WinSeek::Form_Load()
+{
+    CenterOnScreen(this);
+    SetBackColor(this, WindowGrey);
+    SetBackColor({ui->txtSearchSpec, ui->drvList, ui->dirList, ui->filList, ui->lstFoundFiles},
+                 Qt::white);
+    SetBackColor({ui->Picture1, ui->Label1}, WindowGrey);
+    ui->Picture2->move(0, 0);
+    ui->Picture2->resize(width(), ui->Picture2->height());
+    SetBackColor({ui->Picture2, ui->lblCount, ui->lblCriteria, ui->lblfound}, WindowGrey);
+    ui->Picture1->move(0, 0);
+    ui->Picture1->resize(width(), ui->Picture1->height());
+    // The hint is MS Sans Serif 9.75 pt, a size a layout file cannot hold.
+    ui->Label1->setFont(ClassicFont(QStringLiteral("MS Sans Serif"), 9.75, false));
+    SetForeColor(ui->Label1, TextBlue);
+    for (auto *frame : {ui->Panel3D1, ui->Panel3D2, ui->Panel3D3, ui->Panel3D4})
+        frame->setBackColor(WindowGrey);
+    ui->cmdSearch->setFocus();
+}
+
+QString WinSeek::questionFile() const
+{
+    return m_found->path(ui->lstFoundFiles->listIndex());
+}
+
+bool WinSeek::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->txtSearchSpec && event->type() == QEvent::FocusIn) {
+        txtSearchSpec_GotFocus();
+    } else if (watched == ui->dirList && event->type() == QEvent::FocusOut) {
+        // Focus that moves to another window leaves the list as it is.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            dirList_LostFocus();
+    } else if (watched == ui->Picture2 && event->type() == QEvent::MouseButtonDblClick) {
+        // The page's own background: not its list, its frame or its labels.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!ui->Picture2->childAt(mouse->position().toPoint()))
+            Picture2_DblClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WinSeek::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button, elsewhere the default button; the
+    // lists take their own Enter and never let it come here.
+    if (IsEnterKey(event)) {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        (button ? button : ui->cmdSearch)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WinSeek::closeEvent(QCloseEvent *event)
+{
+    if (m_searching) {
+        // The search is below us on the stack: stop it, and close once it has returned.
+        m_keepSearching = false;
+        m_closeWhenSearchEnds = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void WinSeek::txtSearchSpec_GotFocus()
+{
+    // After the event, so that a click into the box does not undo the selection.
+    QTimer::singleShot(0, ui->txtSearchSpec, &QLineEdit::selectAll);
+}
+
+void WinSeek::dirList_LostFocus()
+{
+    ui->dirList->setPath(ui->dirList->highlightedPath());
+}
+
+void WinSeek::cmdSearch_Click()
+{
+    if (m_searching)
+        return; // the lists are the search's; a second search must not start
+    if (ui->cmdSearch->text() == u"&Reset") {
+        ReturnToCriteria();
+        ui->txtSearchSpec->setFocus();
+        return;
+    }
+    if (!ui->dirList->currentPathHighlighted()) {
+        // A highlighted subdirectory is opened first; the next press searches it.
+        ui->dirList->setPath(ui->dirList->highlightedPath());
+        return;
+    }
+    ui->Picture1->hide();
+    ui->Picture2->show();
+    ui->cmdExit->setText(QStringLiteral("Cancel"));
+    ui->filList->setPattern(ui->txtSearchSpec->text());
+    SearchDirectory(ui->dirList->path());
+    ui->filList->setPath(ui->dirList->path());
+    ui->cmdSearch->setText(QStringLiteral("&Reset"));
+    ui->cmdSearch->setFocus();
+    ui->cmdExit->setText(QStringLiteral("E&xit"));
+    if (m_closeWhenSearchEnds)
+        close();
+}
+
+bool WinSeek::SearchDirectory(const QString &directory)
+{
+    m_searching = true;
+    m_skipped.clear();
+    Search search(*this);
+    const WalkEnd end =
+        WalkTree(directory, ui->filList->filePattern(), ui->filList->listingOptions(), search);
+    search.show();
+    m_searching = false;
+    return end == WalkEnd::Abandoned;
+}
+
+void WinSeek::cmdExit_Click()
+{
+    if (ui->cmdExit->text() == u"E&xit")
+        close();
+    else
+        m_keepSearching = false; // Cancel: the search stops before the next directory
+}
+
+void WinSeek::ReturnToCriteria()
+{
+    m_found->clear();
+    ui->lblCount->setText(QStringLiteral("0"));
+    m_keepSearching = false;
+    ui->Picture2->hide();
+    ui->cmdSearch->setText(QStringLiteral("&Search"));
+    ui->cmdExit->setText(QStringLiteral("E&xit"));
+    ui->Picture1->show();
+    const QString start = ProgramCurrentDirectory();
+    ui->dirList->setPath(start);
+    ui->drvList->setDrive(DriveOfPath(start, ui->drvList->volumes()));
+}
+
+void WinSeek::lstFoundFiles_DblClick()
+{
+    const QString path = m_found->path(ui->lstFoundFiles->listIndex());
+    if (path.isEmpty())
+        return;
+    if (!SearchWindowFileTypes().open(ExtensionOf(path).toLower(), path)) {
+        // The question reads this window's selected entry when it is answered.
+        SharedState &s = Shared();
+        s.SearchWindowHandle = IdentityOf(this);
+        s.QuestionCaller = s.SearchWindowHandle;
+        ShowQuestion();
+    }
+}
+
+void WinSeek::Picture2_DblClick()
+{
+    ShowPlainMessage(this, QStringLiteral("HI THERE"));
+    // The main window's selected file, read from its file list.
+    QWidget *main = LoadedWindowNamed(QStringLiteral("Form1"));
+    const auto *files = main ? main->findChild<FileListBox *>(QStringLiteral("File1")) : nullptr;
+    if (!files)
+        return;
+    const QString name = files->fileName();
+    const QString fullPath = JoinPath(files->path(), name);
+    static const QStringList pictures = {".gif", ".jpg", ".pcx", ".bmp", ".ico", ".wmf"};
+    static const QStringList texts = {".ini", ".bat", ".cpp", ".txt"};
+    // The two programs are named as they always were; the path is one
+    // argument and no shell is involved, so no name can change what runs.
+    // A program that cannot be started is ignored.
+    if (pictures.contains(name.right(4)))
+        StartProgram(QStringLiteral("C:\\lview2\\lviewp1b.exe"), {fullPath});
+    else if (texts.contains(name.right(4)))
+        StartProgram(QStringLiteral("notepad.exe"), {fullPath});
+}

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "core/questionsource.h"
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+#include <memory>
+
+class FileBrowserTrio;
+class PathListModel;
+namespace Ui {
+class WinSeek;
+}
+
+/// The full-search window: a pattern, a drive and a directory on its
+/// criteria page; every matching file of the tree below on its results
+/// page, opened by a double-click as the main window opens files.
+class WinSeek : public QWidget, public QuestionSource
+{
+    Q_OBJECT
+public:
+    explicit WinSeek(QWidget *parent = nullptr);
+    ~WinSeek() override;
+
+    /// The most entries the found-files list holds; a search that finds
+    /// more ends with a message, keeping what it found.
+    static constexpr qsizetype DefaultListCapacity = 1'000'000;
+    /// Replaces the capacity (tests); 0 restores the default.
+    static void SetListCapacity(qsizetype capacity);
+    static qsizetype ListCapacity();
+    /// Rows are shown and counted in batches, at most this often, so a
+    /// growing list is not repainted for every directory.
+    static constexpr int BatchMilliseconds = 40;
+
+    /// The question dialog's file: the found-files list's selected entry.
+    QString questionFile() const override;
+    bool searching() const { return m_searching; }
+    /// The folders the last search left out, with their errno.
+    const QList<QPair<QString, int>> &skippedFolders() const { return m_skipped; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Search;
+
+    void wireHandlers();
+    void Form_Load();
+    void txtSearchSpec_GotFocus();
+    void dirList_LostFocus();
+    void cmdSearch_Click();
+    void cmdExit_Click();
+    void lstFoundFiles_DblClick();
+    void Picture2_DblClick();
+    bool SearchDirectory(const QString &directory);
+    void ReturnToCriteria();
+
+    std::unique_ptr<Ui::WinSeek> ui;
+    FileBrowserTrio *m_trio; // drvList, dirList and txtSearchSpec with the hidden filList
+    PathListModel *m_found;
+    bool m_keepSearching = false; // KeepSearching
+    bool m_searching = false;
+    bool m_closeWhenSearchEnds = false;
+    QList<QPair<QString, int>> m_skipped;
+};
