@@ -180,6 +180,12 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
     const int dirFd = open(encoded.constData(), flags);
     if (dirFd < 0) {
         result.error = errno;
+        // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link on some
+        // kernels; a link is a link, whatever the open said.
+        struct stat st;
+        if (step.refuseLink && result.error == ENOTDIR && lstat(encoded.constData(), &st) == 0 &&
+            S_ISLNK(st.st_mode))
+            result.error = ELOOP;
         return result;
     }
     struct stat self;

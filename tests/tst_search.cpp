@@ -1,0 +1,629 @@
+// SPDX-License-Identifier: MIT
+#include "browser/form1.h"
+#include "core/sharedroutines.h"
+#include "dialogs/question.h"
+#include "fixture.h"
+#include "platform/directorylistbox.h"
+#include "platform/drivelistbox.h"
+#include "platform/filelistbox.h"
+#include "platform/listbox.h"
+#include "platform/pathlistmodel.h"
+#include "platform/windows.h"
+#include "recorder.h"
+#include "search/treewalk.h"
+#include "search/winseek.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QLabel *count(WinSeek *w)
+{
+    return Control<QLabel>(w, "lblCount");
+}
+
+ListBox *found(WinSeek *w)
+{
+    return Control<ListBox>(w, "lstFoundFiles");
+}
+
+QStringList entries(WinSeek *w)
+{
+    QStringList list;
+    const QAbstractItemModel *model = found(w)->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        list << model->index(row, 0).data().toString();
+    return list;
+}
+
+QString caption(WinSeek *w, const char *button)
+{
+    return Control<QPushButton>(w, button)->text();
+}
+
+// Runs `step` at every run of pending events, with the number of the run.
+class EachEventRun : public QObject
+{
+public:
+    explicit EachEventRun(std::function<void(int)> step) : m_step(std::move(step))
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_step(++m_runs); });
+        m_timer.start();
+    }
+
+private:
+    std::function<void(int)> m_step;
+    QTimer m_timer;
+    int m_runs = 0;
+};
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void layout();
+    void openedFromTheMainWindowOnce();
+    void resultsInTheDesignsOrder_data();
+    void resultsInTheDesignsOrder();
+    void pathsJoinWithOneSeparator();
+    void walkStaysOnItsVolumeAndOffLinks();
+    void cancelKeepsWhatWasFound();
+    void secondPressDuringASearchDoesNothing();
+    void fullListEndsTheSearchOnce();
+    void resetReturnsToTheCriteria();
+    void highlightedSubdirectoryOpensFirst();
+    void directoryListTakesItsHighlightOnLosingFocus();
+    void patternBoxSelectsAllOnFocus();
+    void unreadableDriveSpringsBackSilently();
+    void unreadableDirectoryIsSkipped();
+    void doubleClickOpensByTheSearchTable_data();
+    void doubleClickOpensByTheSearchTable();
+    void enterOnAnEntryOpensItAndKeepsTheResults();
+    void waveWithoutSoundDevice();
+    void questionTakesTheSelectionAtAnswerTime();
+    void backgroundDoubleClick();
+
+private:
+    WinSeek *searchIn(const QString &directory, const QString &pattern);
+    std::unique_ptr<WindowFixture> fx;
+    std::unique_ptr<Recorder> viewer, editor, archiver;
+};
+
+void TestSearch::init()
+{
+    fx = std::make_unique<WindowFixture>();
+    viewer = std::make_unique<Recorder>(fx->files, "bin/viewer");
+    editor = std::make_unique<Recorder>(fx->files, "bin/editor");
+    archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
+    fx->writeSettings((viewer->path() + "\r\n" + editor->path() + "\r\n" + archiver->path() +
+                       "\r\n\r\n\r\n\r\n\r\n")
+                          .toUtf8());
+    LoadSettings();
+    // The tree to search; the helpers' folder lies beside it.
+    fx->files.file("P/A/a.txt");
+    fx->files.file("P/B/b.txt");
+    fx->files.file("P/B/deeper/d.TXT");
+    fx->files.file("P/p.txt");
+    fx->files.file("P/readme.doc");
+    fx->files.file("P/.hidden.txt");
+    fx->files.file("P/.cache/c.txt");
+    fx->files.fifo("P/pipe.txt");
+    const QString data = fx->files.path();
+    SetVolumeSource([data] { return QList<Volume>{{"/", ""}, {data, "DATA"}}; });
+}
+
+void TestSearch::cleanup()
+{
+    WinSeek::SetListCapacity(0);
+    CloseAllWindows();
+    QTRY_VERIFY(WindowSlot<WinSeek>().isNull() && WindowSlot<Form1>().isNull() &&
+                WindowSlot<question>().isNull());
+    fx.reset();
+}
+
+WinSeek *TestSearch::searchIn(const QString &directory, const QString &pattern)
+{
+    WinSeek *w = ShowWindow<WinSeek>();
+    Control<DriveListBox>(w, "drvList")->setDrive(fx->files.path());
+    Control<DirectoryListBox>(w, "dirList")->setPath(directory);
+    Control<QLineEdit>(w, "txtSearchSpec")->setText(pattern);
+    Click(w, "cmdSearch");
+    return w;
+}
+
+void TestSearch::layout()
+{
+    WinSeek *w = ShowWindow<WinSeek>();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->windowTitle(), QString("The Trawler - Full Search"));
+    QCOMPARE(w->size(), QSize(271, 236));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    // Two pages in one place, the criteria page showing.
+    auto *criteria = Control<QWidget>(w, "Picture1");
+    auto *results = Control<QWidget>(w, "Picture2");
+    QCOMPARE(criteria->pos(), QPoint(0, 0));
+    QCOMPARE(results->pos(), QPoint(0, 0));
+    QCOMPARE(criteria->width(), w->width());
+    QCOMPARE(results->width(), w->width());
+    QVERIFY(criteria->isVisible());
+    QVERIFY(!results->isVisible());
+    QVERIFY(!Control<QWidget>(w, "filList")->isVisible());
+    QCOMPARE(Control<QLineEdit>(w, "txtSearchSpec")->text(), QString("*.*"));
+    QCOMPARE(count(w)->text(), QString("0"));
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Search"));
+    QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
+    QVERIFY(Control<QPushButton>(w, "cmdSearch")->isDefault());
+    QCOMPARE(w->focusWidget(), Control<QWidget>(w, "cmdSearch"));
+    // The focus order, the hidden results page skipped.
+    QStringList order;
+    QWidget *at = Control<QWidget>(w, "cmdSearch");
+    for (int i = 0; i < 7; ++i, at = at->nextInFocusChain()) {
+        while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(w))
+            at = at->nextInFocusChain();
+        order << at->objectName();
+    }
+    QCOMPARE(order, (QStringList{"cmdSearch", "cmdExit", "Picture1", "txtSearchSpec", "dirList",
+                                 "drvList", "cmdSearch"}));
+    // The hint box: white top and left, black bottom and right, around the blue text.
+    const QRect hint = Control<QWidget>(w, "Label1")->geometry();
+    QVERIFY(QRect(144, 64, 121, 97).contains(hint));
+    QCOMPARE(Control<QWidget>(w, "Label1")->palette().color(QPalette::WindowText),
+             QColor(0, 0, 255));
+    // Both start at the program's current directory.
+    QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), ProgramCurrentDirectory());
+}
+
+void TestSearch::openedFromTheMainWindowOnce()
+{
+    Form1 *main = ShowWindow<Form1>();
+    Control<QAction>(main, "mnuFullSearch")->trigger();
+    WinSeek *w = LoadedWindow<WinSeek>();
+    QVERIFY(w);
+    QVERIFY(LoadedWindow<Form1>()); // beside it, not instead of it
+    searchIn(fx->files.path("P"), "*.txt");
+    Control<QAction>(main, "mnuFullSearch")->trigger();
+    QCOMPARE(LoadedWindow<WinSeek>(), w); // brought forward as it is
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+    QCOMPARE(count(w)->text(), QString("4"));
+}
+
+void TestSearch::resultsInTheDesignsOrder_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("expected"); // below the fixture's folder
+    QTest::newRow("subdirectories last to first, own files last")
+        << "P"
+        << "*.txt" << QStringList{"P/B/deeper/d.TXT", "P/B/b.txt", "P/A/a.txt", "P/p.txt"};
+    QTest::newRow("every file, in the file list's order")
+        << "P"
+        << "*.*"
+        << QStringList{"P/B/deeper/d.TXT", "P/B/b.txt", "P/A/a.txt", "P/p.txt", "P/readme.doc"};
+    QTest::newRow("no subdirectories") << "P/A"
+                                       << "*.*" << QStringList{"P/A/a.txt"};
+    QTest::newRow("no match") << "P"
+                              << "*.zip" << QStringList{};
+    QTest::newRow("several patterns")
+        << "P"
+        << "*.doc; d.*" << QStringList{"P/B/deeper/d.TXT", "P/readme.doc"};
+}
+
+void TestSearch::resultsInTheDesignsOrder()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+    WinSeek *w = searchIn(fx->files.path(start), pattern);
+    QStringList want;
+    for (const QString &e : std::as_const(expected))
+        want << fx->files.path(e);
+    QCOMPARE(entries(w), want);
+    QCOMPARE(count(w)->text(), QString::number(want.size()));
+    QVERIFY(Control<QWidget>(w, "Picture2")->isVisible());
+    QVERIFY(!Control<QWidget>(w, "Picture1")->isVisible());
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+    QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
+    QCOMPARE(w->focusWidget(), Control<QWidget>(w, "cmdSearch"));
+    // The criteria page's lists are back at the start directory.
+    QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), fx->files.path(start));
+    QCOMPARE(Control<FileListBox>(w, "filList")->path(), fx->files.path(start));
+    QVERIFY(w->skippedFolders().isEmpty());
+}
+
+void TestSearch::pathsJoinWithOneSeparator()
+{
+    // A search from the root prefixes its own files with "/" alone; names
+    // equal but for case keep the exact-name order of the lists.
+    PathListModel model;
+    model.stage("/", {"A.txt", "a.txt"});
+    model.stage("/home/user", {"notes"});
+    QCOMPARE(model.rowCount(), 0); // staged rows show only when committed
+    model.commit();
+    QCOMPARE(model.path(0), QString("/A.txt"));
+    QCOMPARE(model.path(1), QString("/a.txt"));
+    QCOMPARE(model.path(2), QString("/home/user/notes"));
+    QCOMPARE(model.path(3), QString());
+
+    fx->files.file("case/a.txt");
+    fx->files.file("case/A.txt");
+    WinSeek *w = searchIn(fx->files.path("case"), "*.TXT");
+    QCOMPARE(entries(w), (QStringList{fx->files.path("case/A.txt"), fx->files.path("case/a.txt")}));
+}
+
+namespace {
+
+class Collect : public TreeWalkVisitor
+{
+public:
+    bool enter(const QString &directory) override
+    {
+        entered << directory;
+        return true;
+    }
+    bool found(const QString &directory, const QStringList &files) override
+    {
+        for (const QString &f : files)
+            paths << JoinPath(directory, f);
+        return true;
+    }
+    void skipped(const QString &directory, int error) override
+    {
+        skips << directory + " " + QString::number(error);
+    }
+    QStringList entered, paths, skips;
+};
+
+} // namespace
+
+void TestSearch::walkStaysOnItsVolumeAndOffLinks()
+{
+    // A loop back to the top and a link into a sibling: neither is followed.
+    fx->files.link(fx->files.path("P"), "P/A/loop");
+    fx->files.link(fx->files.path("P/B"), "P/A/toB");
+    Collect walk;
+    QCOMPARE(WalkTree(fx->files.path("P"), FilePattern("*.txt"), {}, walk), WalkEnd::Finished);
+    QCOMPARE(walk.paths.size(), 4);
+    QCOMPARE(walk.paths.removeDuplicates(), 0);
+    QVERIFY(walk.skips.isEmpty());
+    // A start that is itself a link is searched: the user opened it.
+    fx->files.link(fx->files.path("P/B"), "linkToB");
+    Collect viaLink;
+    WalkTree(fx->files.path("linkToB"), FilePattern("*.txt"), {}, viaLink);
+    QCOMPARE(viaLink.paths.size(), 2);
+
+    // Another volume inside the tree is not entered, and the listing says why.
+    const DirectoryListing here = ListDirectory(fx->files.path("P"), FilePattern());
+    WalkStep otherVolume;
+    otherVolume.onDevice = here.device + 1;
+    QCOMPARE(ListDirectory(fx->files.path("P"), FilePattern(), {}, ListingParts::Both, otherVolume)
+                 .error,
+             EXDEV);
+    struct stat st;
+    if (stat("/proc", &st) == 0 && stat("/", &st) == 0) {
+        struct stat proc;
+        stat("/proc", &proc);
+        if (proc.st_dev != st.st_dev) {
+            // A real mount: the walk from "/" proper would take minutes, so
+            // walk one step down from a folder that holds a mount point.
+            Collect fromRoot;
+            WalkStep fromRootStep;
+            fromRootStep.onDevice = quint64(st.st_dev);
+            fromRootStep.refuseLink = true;
+            QCOMPARE(
+                ListDirectory("/proc", FilePattern(), {}, ListingParts::Both, fromRootStep).error,
+                EXDEV);
+        }
+    }
+}
+
+void TestSearch::cancelKeepsWhatWasFound()
+{
+    for (int i = 0; i < 40; ++i)
+        fx->files.file(QString("big/d%1/f.txt").arg(i, 2, 10, QChar('0')));
+    WinSeek *w = ShowWindow<WinSeek>();
+    QStringList countsSeen;
+    EachEventRun canceller([&](int run) {
+        if (!w->searching())
+            return;
+        // Whenever the user can see it, the count equals the entries.
+        countsSeen << count(w)->text();
+        QCOMPARE(count(w)->text().toInt(), found(w)->model()->rowCount());
+        QCOMPARE(caption(w, "cmdExit"), QString("Cancel"));
+        if (run == 20)
+            Click(w, "cmdExit");
+    });
+    searchIn(fx->files.path("big"), "*.txt");
+    const int n = found(w)->model()->rowCount();
+    QVERIFY2(n > 0 && n < 40, qPrintable(QString::number(n)));
+    QCOMPARE(count(w)->text(), QString::number(n));
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+    QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
+    QVERIFY(LoadedWindow<WinSeek>()); // Cancel does not close
+}
+
+void TestSearch::secondPressDuringASearchDoesNothing()
+{
+    WinSeek *w = ShowWindow<WinSeek>();
+    int pressed = 0;
+    EachEventRun presser([&](int) {
+        if (w->searching() && pressed++ < 3)
+            Click(w, "cmdSearch");
+    });
+    searchIn(fx->files.path("P"), "*.txt");
+    QVERIFY(pressed > 0);
+    QCOMPARE(entries(w).size(), 4); // once each, no nested search
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+}
+
+void TestSearch::fullListEndsTheSearchOnce()
+{
+    WinSeek::SetListCapacity(3);
+    WinSeek *w = searchIn(fx->files.path("P"), "*.*");
+    QCOMPARE(fx->boxes.size(), 1);
+    QCOMPARE(fx->boxes.first().text,
+             QString("You've filled the listbox. Search being abandoned..."));
+    QCOMPARE(fx->boxes.first().title, QString("The Trawler v1.5"));
+    QCOMPARE(fx->boxes.first().icon, QMessageBox::NoIcon);
+    QCOMPARE(fx->boxes.first().buttons, QMessageBox::Ok);
+    QCOMPARE(entries(w).size(), 3);
+    QCOMPARE(count(w)->text(), QString("3"));
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+    QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
+}
+
+void TestSearch::resetReturnsToTheCriteria()
+{
+    WinSeek *w = searchIn(fx->files.path("P"), "*.txt");
+    QCOMPARE(entries(w).size(), 4);
+    Click(w, "cmdSearch"); // "&Reset"
+    QCOMPARE(entries(w).size(), 0);
+    QCOMPARE(count(w)->text(), QString("0"));
+    QVERIFY(Control<QWidget>(w, "Picture1")->isVisible());
+    QVERIFY(!Control<QWidget>(w, "Picture2")->isVisible());
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Search"));
+    QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
+    QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), ProgramCurrentDirectory());
+    QCOMPARE(Control<DriveListBox>(w, "drvList")->mountPath(),
+             DriveOfPath(ProgramCurrentDirectory(), ListVolumes()));
+    QCOMPARE(Control<QLineEdit>(w, "txtSearchSpec")->text(), QString("*.txt"));
+    QCOMPARE(w->focusWidget(), Control<QWidget>(w, "txtSearchSpec"));
+    Click(w, "cmdExit");
+    QTRY_VERIFY(!LoadedWindow<WinSeek>());
+}
+
+void TestSearch::highlightedSubdirectoryOpensFirst()
+{
+    WinSeek *w = ShowWindow<WinSeek>();
+    auto *dirs = Control<DirectoryListBox>(w, "dirList");
+    dirs->setPath(fx->files.path("P"));
+    dirs->setListIndex(1); // "B", highlighted only
+    Click(w, "cmdSearch");
+    QCOMPARE(dirs->path(), fx->files.path("P/B"));
+    QVERIFY(Control<QWidget>(w, "Picture1")->isVisible()); // no search yet
+    Click(w, "cmdSearch");
+    QCOMPARE(entries(w).size(), 2);
+}
+
+void TestSearch::directoryListTakesItsHighlightOnLosingFocus()
+{
+    WinSeek *w = ShowWindow<WinSeek>();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *dirs = Control<DirectoryListBox>(w, "dirList");
+    dirs->setPath(fx->files.path("P"));
+    dirs->setFocus();
+    QTest::keyClick(dirs, Qt::Key_Down); // "A"
+    QCOMPARE(dirs->path(), fx->files.path("P"));
+    Control<QWidget>(w, "txtSearchSpec")->setFocus();
+    QCOMPARE(dirs->path(), fx->files.path("P/A"));
+    QCOMPARE(Control<FileListBox>(w, "filList")->path(), fx->files.path("P/A"));
+}
+
+void TestSearch::patternBoxSelectsAllOnFocus()
+{
+    WinSeek *w = ShowWindow<WinSeek>();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *box = Control<QLineEdit>(w, "txtSearchSpec");
+    box->setText("*.txt;*.doc");
+    box->deselect();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QTRY_COMPARE(box->selectedText(), QString("*.txt;*.doc"));
+    // Every change sets the hidden file list's pattern.
+    QTest::keyClicks(box, "*.zip");
+    QCOMPARE(Control<FileListBox>(w, "filList")->pattern(), QString("*.zip"));
+}
+
+void TestSearch::unreadableDriveSpringsBackSilently()
+{
+    const QString data = fx->files.path();
+    SetVolumeSource([data] {
+        return QList<Volume>{{"/", ""}, {data, "DATA"}, {"/no/such/mount", "GONE"}};
+    });
+    WinSeek *w = ShowWindow<WinSeek>();
+    auto *drives = Control<DriveListBox>(w, "drvList");
+    drives->refresh();
+    drives->setDrive(data);
+    Control<DirectoryListBox>(w, "dirList")->setPath(fx->files.path("P"));
+    drives->setDrive("/no/such/mount");
+    QCOMPARE(drives->mountPath(), data);
+    QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), fx->files.path("P"));
+    QVERIFY(fx->boxes.isEmpty());
+}
+
+void TestSearch::unreadableDirectoryIsSkipped()
+{
+    fx->files.file("locked/inner/x.txt");
+    fx->files.file("locked/y.txt");
+    fx->files.file("open/z.txt");
+    QVERIFY(QFile::setPermissions(fx->files.path("locked"), {}));
+    const auto unlock = qScopeGuard([this] {
+        QFile::setPermissions(fx->files.path("locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    // As root every folder can be read: look at it as nobody would.
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const QString &p : {fx->files.path(), QFileInfo(fx->files.path()).path()})
+            chmod(QFile::encodeName(p).constData(), 0755);
+        QVERIFY(seteuid(65534) == 0);
+    }
+    WinSeek *w = searchIn(fx->files.path(), "*.txt");
+    if (root)
+        QVERIFY(seteuid(0) == 0);
+    QVERIFY(entries(w).contains(fx->files.path("open/z.txt")));
+    QVERIFY(!entries(w).contains(fx->files.path("locked/y.txt")));
+    QCOMPARE(w->skippedFolders().size(), 1);
+    QCOMPARE(w->skippedFolders().first().first, fx->files.path("locked"));
+    QCOMPARE(w->skippedFolders().first().second, EACCES);
+    QVERIFY(fx->boxes.isEmpty()); // no message, and the program goes on
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+}
+
+void TestSearch::doubleClickOpensByTheSearchTable_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("helper"); // "" for the question
+    QTest::newRow(".zip to the archiver") << "found/pack.zip"
+                                          << "archiver";
+    QTest::newRow(".gif to the viewer") << "found/pic.gif"
+                                        << "viewer";
+    QTest::newRow(".txt to the editor") << "found/notes.txt"
+                                        << "editor";
+    QTest::newRow(".asm to the editor") << "found/boot.asm"
+                                        << "editor";
+    QTest::newRow(".h asks the question") << "found/defs.h"
+                                          << "";
+    QTest::newRow(".doc asks the question") << "found/letter.doc"
+                                            << "";
+}
+
+void TestSearch::doubleClickOpensByTheSearchTable()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, helper);
+    fx->files.file(file);
+    WinSeek *w = searchIn(fx->files.path("found"), "*.*");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *list = found(w);
+    list->setListIndex(0);
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    const QString path = fx->files.path(file);
+    if (helper.isEmpty()) {
+        QVERIFY(LoadedWindow<question>());
+        QCOMPARE(Shared().QuestionCaller, IdentityOf(w));
+        QCOMPARE(Shared().SearchWindowHandle, IdentityOf(w));
+        QVERIFY(viewer->staysIdle() && editor->staysIdle() && archiver->staysIdle());
+        return;
+    }
+    const Recorder &r = helper == "viewer" ? *viewer : helper == "editor" ? *editor : *archiver;
+    QCOMPARE(r.waitForArguments(), QStringList{path});
+    QVERIFY(!LoadedWindow<question>());
+}
+
+void TestSearch::enterOnAnEntryOpensItAndKeepsTheResults()
+{
+    fx->files.file("found/pack.zip");
+    WinSeek *w = searchIn(fx->files.path("found"), "*.zip");
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    found(w)->setFocus();
+    found(w)->setListIndex(0);
+    QTest::keyClick(found(w), Qt::Key_Return);
+    QCOMPARE(archiver->waitForArguments(), QStringList{fx->files.path("found/pack.zip")});
+    QCOMPARE(entries(w).size(), 1); // the default button ("&Reset") was not pressed
+    QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+    // Elsewhere Enter presses the default button.
+    Control<QWidget>(w, "cmdSearch")->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    QCOMPARE(entries(w).size(), 0);
+}
+
+void TestSearch::waveWithoutSoundDevice()
+{
+    if (SoundDeviceCount() > 0)
+        QSKIP("this machine has a sound output; the case needs none");
+    fx->files.file("found/ding.wav");
+    WinSeek *w = searchIn(fx->files.path("found"), "*.wav");
+    found(w)->setListIndex(0);
+    emit found(w)->dblClick();
+    QCOMPARE(fx->boxes.size(), 1);
+    QCOMPARE(fx->boxes.first().text, QString("No Sound Card Detected"));
+    QCOMPARE(fx->boxes.first().title, QString("The Trawler v1.5"));
+    QCOMPARE(fx->boxes.first().icon, QMessageBox::NoIcon);
+}
+
+void TestSearch::questionTakesTheSelectionAtAnswerTime()
+{
+    fx->files.file("found/a.h");
+    fx->files.file("found/b.h");
+    WinSeek *w = searchIn(fx->files.path("found"), "*.h");
+    found(w)->setListIndex(0);
+    emit found(w)->dblClick();
+    question *q = LoadedWindow<question>();
+    QVERIFY(q);
+    found(w)->setListIndex(1); // the user picks another entry before answering
+    fx->answer(QMessageBox::Yes);
+    Click(q, "Command1"); // "Text Editor"
+    QCOMPARE(editor->waitForArguments(), QStringList{fx->files.path("found/b.h")});
+}
+
+void TestSearch::backgroundDoubleClick()
+{
+    // The two fixed programs are found on PATH by their names.
+    TestDir tools;
+    Recorder notepad(tools, "notepad.exe");
+    Recorder lview(tools, "C:\\lview2\\lviewp1b.exe");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", tools.path().toUtf8() + ":" + oldPath);
+    const auto restore = qScopeGuard([oldPath] { qputenv("PATH", oldPath); });
+
+    fx->files.file("main/$(touch x) 'it'.txt");
+    fx->files.file("main/photo.gif");
+    Form1 *main = ShowWindow<Form1>();
+    Control<DriveListBox>(main, "Drive1")->setDrive(fx->files.path());
+    Control<DirectoryListBox>(main, "Dir1")->setPath(fx->files.path("main"));
+    WinSeek *w = searchIn(fx->files.path("P"), "*.txt");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *page = Control<QWidget>(w, "Picture2");
+    const QPoint background(page->width() - 3, 3);
+    QVERIFY(!page->childAt(background));
+
+    main->File1()->setListIndex(0); // "$(touch x) 'it'.txt"
+    QTest::mouseDClick(page, Qt::LeftButton, {}, background);
+    QCOMPARE(fx->boxes.size(), 1);
+    QCOMPARE(fx->boxes.first().text, QString("HI THERE"));
+    QCOMPARE(fx->boxes.first().title, QString("The Trawler v1.5"));
+    QCOMPARE(notepad.waitForArguments(), QStringList{fx->files.path("main/$(touch x) 'it'.txt")});
+    QVERIFY(!QFile::exists(fx->files.path("main/x")));
+
+    main->File1()->setListIndex(1); // "photo.gif"
+    QTest::mouseDClick(page, Qt::LeftButton, {}, background);
+    QCOMPARE(lview.waitForArguments(), QStringList{fx->files.path("main/photo.gif")});
+
+    // On the list, the double-click is the list's, not the page's.
+    fx->boxes.clear();
+    const QPoint onList = Control<QWidget>(w, "lstFoundFiles")->geometry().center();
+    QTest::mouseDClick(page, Qt::LeftButton, {}, onList);
+    QVERIFY(fx->boxes.isEmpty());
+}
+
+QTEST_MAIN(TestSearch)
+#include "tst_search.moc"
