@@ -10,6 +10,8 @@
 #include "platform/directorylistbox.h"
 #include "platform/drivelistbox.h"
 #include "platform/filelistbox.h"
+#include "platform/listbox.h"
+#include "platform/longlistbox.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/pathlistmodel.h"
@@ -125,7 +127,7 @@ void WinSeek::wireHandlers()
     ui->Picture2->installEventFilter(this);      // Picture2_DblClick
     connect(ui->cmdSearch, &QPushButton::clicked, this, &WinSeek::cmdSearch_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &WinSeek::cmdExit_Click);
-    connect(ui->lstFoundFiles, &ListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
+    connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
 }
 
 void WinSeek::Form_Load()

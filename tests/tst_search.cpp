@@ -6,7 +6,7 @@
 #include "platform/directorylistbox.h"
 #include "platform/drivelistbox.h"
 #include "platform/filelistbox.h"
-#include "platform/listbox.h"
+#include "platform/longlistbox.h"
 #include "platform/pathlistmodel.h"
 #include "platform/windows.h"
 #include "recorder.h"
@@ -31,9 +31,9 @@ QLabel *count(WinSeek *w)
     return Control<QLabel>(w, "lblCount");
 }
 
-ListBox *found(WinSeek *w)
+LongListBox *found(WinSeek *w)
 {
-    return Control<ListBox>(w, "lstFoundFiles");
+    return Control<LongListBox>(w, "lstFoundFiles");
 }
 
 QStringList entries(WinSeek *w)

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: MIT
+// Drives the full-search window offscreen over a large tree, from the press
+// of "&Search" to the results, and prints its time beside that of
+// `find DIR -xdev -type f -iname PATTERN` on the same tree, measured in the
+// same run, with the number of results of each, the peak memory and the
+// longest time between two runs of pending events during the search.
+//
+//   bench_search [--dirs N] [--files N] [--tree DIR] [--no-a11y]
+//
+// Without --tree it builds a tree of N directories (default 20,000) holding
+// N files (default 300,000) in a temporary folder. Unless --no-a11y is
+// given, it then runs once more with a screen reader's bus (AT-SPI) running
+// and accessibility forced on, where every change of a list becomes events.
+#include "core/sharedstate.h"
+#include "platform/directorylistbox.h"
+#include "platform/longlistbox.h"
+#include "platform/look.h"
+#include "search/winseek.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const Extensions[] = {".txt", ".dat", ".c", ".log", ".png"};
+
+// d0 .. d19, each with its share of directories below, files spread evenly.
+void buildTree(const QByteArray &root, int directories, int files)
+{
+    const int top = 20;
+    const int below = std::max(1, directories / top - 1);
+    QList<QByteArray> leaves;
+    for (int t = 0; t < top; ++t) {
+        const QByteArray d = root + "/d" + QByteArray::number(t);
+        mkdir(d.constData(), 0755);
+        leaves.append(d);
+        for (int i = 0; i < below; ++i) {
+            const QByteArray e = d + "/Sub" + QByteArray::number(i);
+            mkdir(e.constData(), 0755);
+            leaves.append(e);
+        }
+    }
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = leaves.at(i % leaves.size()) + "/file" + QByteArray::number(i) +
+                                Extensions[(i / 7) % 5];
+        const int fd = open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+struct FindRun
+{
+    double ms;
+    qsizetype results;
+};
+
+FindRun runFind(const QString &tree, const QString &pattern)
+{
+    QProcess find;
+    QElapsedTimer t;
+    t.start();
+    find.start(QStringLiteral("find"), {tree, QStringLiteral("-xdev"), QStringLiteral("-type"),
+                                        QStringLiteral("f"), QStringLiteral("-iname"), pattern});
+    find.waitForFinished(-1);
+    const QByteArray out = find.readAllStandardOutput();
+    return {double(t.nsecsElapsed()) / 1e6, out.count('\n')};
+}
+
+struct SearchRun
+{
+    double ms;
+    qsizetype results;
+    double longestGapMs;
+};
+
+SearchRun runSearch(WinSeek *w, const QString &tree, const QString &pattern)
+{
+    w->findChild<DirectoryListBox *>(QStringLiteral("dirList"))->setPath(tree);
+    w->findChild<QLineEdit *>(QStringLiteral("txtSearchSpec"))->setText(pattern);
+    auto *search = w->findChild<QPushButton *>(QStringLiteral("cmdSearch"));
+    QCoreApplication::processEvents();
+
+    // A zero timer fires at every run of pending events: the longest time
+    // between two firings is the longest the window went without them.
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceLast.nsecsElapsed());
+        sinceLast.restart();
+    });
+    QElapsedTimer t;
+    probe.start();
+    sinceLast.start();
+    t.start();
+    search->click(); // returns when the search has ended
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    longest = std::max(longest, sinceLast.nsecsElapsed());
+    probe.stop();
+    const qsizetype n =
+        w->findChild<LongListBox *>(QStringLiteral("lstFoundFiles"))->model()->rowCount();
+    const QString shown = w->findChild<QLabel *>(QStringLiteral("lblCount"))->text();
+    if (shown.toLongLong() != n)
+        std::printf("  count label %s differs from %lld entries!\n", qPrintable(shown),
+                    static_cast<long long>(n));
+    search->click(); // "&Reset"
+    QCoreApplication::processEvents();
+    return {ms, n, double(longest) / 1e6};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    int directories = 20000, files = 300000;
+    QString tree;
+    bool a11yRun = true, child = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--dirs" && i + 1 < argc)
+            directories = atoi(argv[++i]);
+        else if (a == "--files" && i + 1 < argc)
+            files = atoi(argv[++i]);
+        else if (a == "--tree" && i + 1 < argc)
+            tree = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--no-a11y")
+            a11yRun = false;
+        else if (a == "--child")
+            child = true;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ApplyLook(app);
+
+    QTemporaryDir scratch;
+    if (tree.isEmpty()) {
+        tree = scratch.path();
+        QElapsedTimer t;
+        t.start();
+        buildTree(QFile::encodeName(tree), directories, files);
+        std::printf("built a tree of about %d directories and %d files in %.1f s\n", directories,
+                    files, double(t.elapsed()) / 1000);
+    }
+    std::printf("%s\n", child ? "with a screen reader's bus and accessibility on:"
+                              : "plain desktop session:");
+    const long before = peakMegabytes();
+    auto *w = new WinSeek;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QCoreApplication::processEvents();
+
+    for (const QString &pattern : {QStringLiteral("*.txt"), QStringLiteral("*.*")}) {
+        runFind(tree, pattern); // warm the caches for both
+        // Taken in turns, five times; the medians are printed.
+        std::vector<FindRun> finds;
+        std::vector<SearchRun> searches;
+        for (int round = 0; round < 5; ++round) {
+            finds.push_back(runFind(tree, pattern));
+            searches.push_back(runSearch(w, tree, pattern));
+        }
+        std::sort(finds.begin(), finds.end(), [](auto &a, auto &b) { return a.ms < b.ms; });
+        std::sort(searches.begin(), searches.end(), [](auto &a, auto &b) { return a.ms < b.ms; });
+        const FindRun f = finds[2];
+        SearchRun s = searches[2];
+        for (const SearchRun &r : searches)
+            s.longestGapMs = std::max(s.longestGapMs, r.longestGapMs); // the worst of all
+        std::printf("  %-6s search %7.1f ms, find -xdev %7.1f ms (medians of 5), ratio %.2f; "
+                    "results %lld vs "
+                    "%lld%s; longest gap between event runs %.1f ms; peak memory %ld MB "
+                    "(before the window %ld MB)\n",
+                    qPrintable(pattern), s.ms, f.ms, s.ms / f.ms, static_cast<long long>(s.results),
+                    static_cast<long long>(f.results), s.results == f.results ? "" : " DIFFER",
+                    s.longestGapMs, peakMegabytes(), before);
+    }
+    w->close();
+    QCoreApplication::processEvents();
+
+    if (a11yRun && !child) {
+        const char *launcher = "/usr/libexec/at-spi-bus-launcher";
+        if (access(launcher, X_OK) != 0 ||
+            QStandardPaths::findExecutable("dbus-run-session").isEmpty()) {
+            std::printf("no AT-SPI bus launcher here: the screen-reader run is left out\n");
+            return 0;
+        }
+        std::fflush(stdout);
+        QProcess again;
+        again.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        again.setProcessEnvironment(env);
+        const QString self = QCoreApplication::applicationFilePath();
+        again.start(
+            QStringLiteral("dbus-run-session"),
+            {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("%1 --launch-immediately & sleep 1; \"$0\" --tree \"$1\" --child")
+                 .arg(QString::fromLatin1(launcher)),
+             self, tree});
+        again.waitForFinished(-1);
+    }
+    return 0;
+}
