@@ -3,6 +3,28 @@
 
 #include "platform/listing.h"
 
+namespace {
+
+// Most names are ASCII: those are copied a byte a character, without the
+// temporary a conversion would allocate for each name.
+void appendUtf8(std::vector<char> &out, const QString &name)
+{
+    const char16_t *chars = reinterpret_cast<const char16_t *>(name.utf16());
+    const qsizetype n = name.size();
+    const size_t start = out.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (chars[i] >= 0x80) {
+            out.resize(start);
+            const QByteArray utf8 = name.toUtf8();
+            out.insert(out.end(), utf8.constData(), utf8.constData() + utf8.size());
+            return;
+        }
+        out.push_back(char(chars[i]));
+    }
+}
+
+} // namespace
+
 void PathListModel::stage(const QString &directory, const QStringList &names)
 {
     if (names.isEmpty())
@@ -11,9 +33,8 @@ void PathListModel::stage(const QString &directory, const QStringList &names)
         m_directories.append(directory);
     const auto directoryIndex = uint32_t(m_directories.size() - 1);
     for (const QString &name : names) {
-        const auto *chars = reinterpret_cast<const char16_t *>(name.utf16());
-        m_names.insert(m_names.end(), chars, chars + name.size());
-        m_nameEnds.push_back(m_names.size());
+        appendUtf8(m_names, name);
+        m_nameEnds.push_back(uint32_t(m_names.size()));
         m_directoryOf.push_back(directoryIndex);
     }
 }
@@ -33,8 +54,8 @@ void PathListModel::clear()
     beginResetModel();
     m_directories.clear();
     // Swapped with empty ones, so a million rows give their memory back.
-    std::vector<char16_t>().swap(m_names);
-    std::vector<uint64_t>().swap(m_nameEnds);
+    std::vector<char>().swap(m_names);
+    std::vector<uint32_t>().swap(m_nameEnds);
     std::vector<uint32_t>().swap(m_directoryOf);
     m_committed = 0;
     endResetModel();
@@ -44,9 +65,9 @@ QString PathListModel::path(int row) const
 {
     if (row < 0 || row >= m_committed)
         return {};
-    const uint64_t begin = row == 0 ? 0 : m_nameEnds[size_t(row) - 1];
-    const uint64_t end = m_nameEnds[size_t(row)];
-    const QString name = QString::fromUtf16(m_names.data() + begin, qsizetype(end - begin));
+    const uint32_t begin = row == 0 ? 0 : m_nameEnds[size_t(row) - 1];
+    const uint32_t end = m_nameEnds[size_t(row)];
+    const QString name = QString::fromUtf8(m_names.data() + begin, qsizetype(end - begin));
     return JoinPath(m_directories.at(m_directoryOf[size_t(row)]), name);
 }
 

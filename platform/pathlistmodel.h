@@ -11,6 +11,10 @@
 /// a name, each directory is stored once, and the names lie end to end in
 /// one block, so a million rows cost tens of megabytes, not hundreds.
 ///
+/// Names are kept as UTF-8 (one byte a character for most names) and
+/// decoded only for the rows a view asks for. The block is limited to 4 GB,
+/// far beyond a list of a million names of at most 255 bytes each.
+///
 /// Rows are staged first and become visible, with one insert signal, at
 /// commit(): a view then lays out and paints a batch at a time.
 class PathListModel : public QAbstractListModel
@@ -37,8 +41,8 @@ public:
 
 private:
     QStringList m_directories;
-    std::vector<char16_t> m_names;       // every name, end to end
-    std::vector<uint64_t> m_nameEnds;    // where each row's name ends in m_names
+    std::vector<char> m_names;           // every name in UTF-8, end to end
+    std::vector<uint32_t> m_nameEnds;    // where each row's name ends in m_names
     std::vector<uint32_t> m_directoryOf; // each row's index into m_directories
     int m_committed = 0;
 };
