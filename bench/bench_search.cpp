@@ -5,10 +5,11 @@
 // same run, with the number of results of each, the peak memory and the
 // longest time between two runs of pending events during the search.
 //
-//   bench_search [--dirs N] [--files N] [--tree DIR] [--no-a11y]
+//   bench_search [--dirs N] [--files N] [--flat N] [--tree DIR] [--no-a11y]
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
-// N files (default 300,000) in a temporary folder. Unless --no-a11y is
+// N files (default 300,000) in a temporary folder; with --flat, one
+// directory of N files instead (where one listing is the longest step). Unless --no-a11y is
 // given, it then runs once more with a screen reader's bus (AT-SPI) running
 // and accessibility forced on, where every change of a list becomes events.
 #include "core/sharedstate.h"
@@ -61,6 +62,17 @@ void buildTree(const QByteArray &root, int directories, int files)
     for (int i = 0; i < files; ++i) {
         const QByteArray name = leaves.at(i % leaves.size()) + "/file" + QByteArray::number(i) +
                                 Extensions[(i / 7) % 5];
+        const int fd = open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
+// One directory of `files` files, all of them found by both patterns.
+void buildFlat(const QByteArray &root, int files)
+{
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = root + "/file" + QByteArray::number(i) + ".txt";
         const int fd = open(name.constData(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0)
             close(fd);
@@ -139,7 +151,7 @@ SearchRun runSearch(WinSeek *w, const QString &tree, const QString &pattern)
 
 int main(int argc, char *argv[])
 {
-    int directories = 20000, files = 300000;
+    int directories = 20000, files = 300000, flat = 0;
     QString tree;
     bool a11yRun = true, child = false;
     for (int i = 1; i < argc; ++i) {
@@ -148,6 +160,8 @@ int main(int argc, char *argv[])
             directories = atoi(argv[++i]);
         else if (a == "--files" && i + 1 < argc)
             files = atoi(argv[++i]);
+        else if (a == "--flat" && i + 1 < argc)
+            flat = atoi(argv[++i]);
         else if (a == "--tree" && i + 1 < argc)
             tree = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--no-a11y")
@@ -165,9 +179,15 @@ int main(int argc, char *argv[])
         tree = scratch.path();
         QElapsedTimer t;
         t.start();
-        buildTree(QFile::encodeName(tree), directories, files);
-        std::printf("built a tree of about %d directories and %d files in %.1f s\n", directories,
-                    files, double(t.elapsed()) / 1000);
+        if (flat > 0) {
+            buildFlat(QFile::encodeName(tree), flat);
+            std::printf("built one directory of %d files in %.1f s\n", flat,
+                        double(t.elapsed()) / 1000);
+        } else {
+            buildTree(QFile::encodeName(tree), directories, files);
+            std::printf("built a tree of about %d directories and %d files in %.1f s\n",
+                        directories, files, double(t.elapsed()) / 1000);
+        }
     }
     std::printf("%s\n", child ? "with a screen reader's bus and accessibility on:"
                               : "plain desktop session:");

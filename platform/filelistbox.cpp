@@ -20,7 +20,7 @@ int FileListBox::setPath(const QString &path)
     const QString clean = directoryToShow(path);
     if (clean.isEmpty())
         return ENOENT;
-    DirectoryListing listing = ListDirectory(clean, m_pattern, m_options, ListingParts::Files);
+    DirectoryListing listing = ListDirectory(clean, m_pattern, m_options, parts());
     if (!listing.ok())
         return listing.error;
     const bool changed = takePath(clean);
@@ -52,9 +52,15 @@ void FileListBox::setShowSystem(bool on)
 
 int FileListBox::refresh()
 {
-    DirectoryListing listing = ListDirectory(path(), m_pattern, m_options, ListingParts::Files);
+    DirectoryListing listing = ListDirectory(path(), m_pattern, m_options, parts());
     m_model->setNames(std::move(listing.files));
     return listing.error;
+}
+
+void FileListBox::setListsNames(bool on)
+{
+    m_listsNames = on;
+    refresh();
 }
 
 int FileListBox::listCount() const

@@ -26,6 +26,11 @@ public:
     /// Lists the directory again; an unreadable directory empties the list.
     int refresh();
 
+    /// A list that is never shown (one that only carries a directory and a
+    /// pattern for a walk) need not read its directory's names: with this
+    /// off, it holds no rows, and a path is only checked to be listable.
+    void setListsNames(bool on);
+
     /// What the list shows: its pattern and its switches, for listings that
     /// must find exactly what it shows (the full search).
     const FilePattern &filePattern() const { return m_pattern; }
@@ -44,4 +49,7 @@ private:
     QString m_patternText = QStringLiteral("*.*");
     FilePattern m_pattern;
     ListingOptions m_options;
+    bool m_listsNames = true;
+
+    ListingParts parts() const { return m_listsNames ? ListingParts::Files : ListingParts::None; }
 };

@@ -200,6 +200,10 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
         close(dirFd);
         return result;
     }
+    if (parts == ListingParts::None) {
+        close(dirFd);
+        return result;
+    }
     DIR *dir = fdopendir(dirFd);
     if (!dir) {
         result.error = errno;
@@ -210,7 +214,15 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
     NameSorter directories, files;
     const bool wantDirs = int(parts) & int(ListingParts::Directories);
     const bool wantFiles = int(parts) & int(ListingParts::Files);
+    int untilPause = WalkStep::ReadingPauseEntries;
     for (;;) {
+        if (step.whileReading && --untilPause == 0) {
+            untilPause = WalkStep::ReadingPauseEntries;
+            if (!step.whileReading()) {
+                result.error = ECANCELED;
+                break;
+            }
+        }
         errno = 0; // readdir reports an error only through errno
         const dirent *entry = readdir(dir);
         if (!entry) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 /// Which entries a listing keeps besides ordinary files.
@@ -17,11 +18,16 @@ struct ListingOptions
 
 /// For walks through a tree: a directory that is a symbolic link fails with
 /// ELOOP, and one on another device than `onDevice` with EXDEV, both before
-/// anything of it is read.
+/// anything of it is read. `whileReading`, when set, is called after every
+/// `ReadingPauseEntries` entries of a directory, so that a walk can let its
+/// window breathe inside a huge directory; false from it ends the listing
+/// with ECANCELED.
 struct WalkStep
 {
+    static constexpr int ReadingPauseEntries = 4096;
     bool refuseLink = false;
     std::optional<quint64> onDevice;
+    std::function<bool()> whileReading;
 };
 
 /// What one directory holds, as the directory and file lists show it.
@@ -37,6 +43,7 @@ struct DirectoryListing
 
 enum class ListingParts
 {
+    None = 0, // only opened: whether it can be listed, without reading it
     Directories = 1,
     Files = 2,
     Both = 3

@@ -22,11 +22,16 @@ WalkEnd WalkTree(const QString &start, const FilePattern &pattern, ListingOption
 {
     std::vector<Frame> stack;
     WalkStep step; // the start itself may be a link the user opened
+    const QString *reading = nullptr;
+    step.whileReading = [&] { return visitor.reading(*reading); };
     // Lists a directory and pushes it; false when the walk is abandoned.
     auto enter = [&](const QString &path) {
         if (!visitor.enter(path))
             return false;
+        reading = &path;
         DirectoryListing listing = ListDirectory(path, pattern, options, ListingParts::Both, step);
+        if (listing.error == ECANCELED)
+            return false;
         if (!listing.ok()) {
             if (listing.error != ELOOP) // a link to a directory is not followed, silently
                 visitor.skipped(path, listing.error);

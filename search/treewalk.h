@@ -13,6 +13,13 @@ public:
     virtual ~TreeWalkVisitor() = default;
     /// A directory is about to be read. False abandons the walk.
     virtual bool enter(const QString &directory) = 0;
+    /// A large directory is still being read: called every few thousand
+    /// entries. False abandons the walk.
+    virtual bool reading(const QString &directory)
+    {
+        Q_UNUSED(directory);
+        return true;
+    }
     /// A directory's matching files, in the file list's order, once
     /// everything below it has been reported. False abandons the walk.
     virtual bool found(const QString &directory, const QStringList &files) = 0;

@@ -59,6 +59,13 @@ public:
         return w.m_keepSearching;
     }
 
+    // Inside a directory of tens of thousands of entries, too.
+    bool reading(const QString &) override
+    {
+        QCoreApplication::processEvents();
+        return w.m_keepSearching;
+    }
+
     bool found(const QString &directory, const QStringList &files) override
     {
         const qsizetype room = ListCapacity() - w.m_found->size();
@@ -106,6 +113,9 @@ WinSeek::WinSeek(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::WinSeek>()), m_found(new PathListModel(this))
 {
     ui->setupUi(this);
+    // The hidden file list only carries the pattern and the start directory:
+    // reading a huge start directory's names at every key typed would be waste.
+    ui->filList->setListsNames(false);
     m_trio = new FileBrowserTrio({this, ui->drvList, ui->dirList, ui->filList, ui->txtSearchSpec},
                                  FileBrowserTrio::UnreadableDrive::SpringBack);
     ui->lstFoundFiles->setModel(m_found);

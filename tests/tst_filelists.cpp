@@ -24,6 +24,7 @@ private slots:
     void mouseDoubleClicks();
     void volumeMountedAfterTheListsExist();
     void cursorListLeavesDriveDirectories();
+    void fileListWithoutNamesStillChecksItsPath();
 
 private:
     void useSuiteVolumes();
@@ -259,3 +260,18 @@ void TestFileLists::cursorListLeavesDriveDirectories()
 
 QTEST_MAIN(TestFileLists)
 #include "tst_filelists.moc"
+
+void TestFileLists::fileListWithoutNamesStillChecksItsPath()
+{
+    FileListBox files;
+    files.setListsNames(false);
+    QCOMPARE(files.setPath(m_dir.path("docs")), 0);
+    files.setPattern("*.txt");
+    QCOMPARE(files.path(), m_dir.path("docs"));
+    QCOMPARE(files.listCount(), 0);
+    QCOMPARE(files.setPath(m_dir.path("docs/readme.txt")), ENOTDIR);
+    QCOMPARE(files.setPath("/no/such/dir"), ENOENT);
+    QCOMPARE(files.path(), m_dir.path("docs"));
+    files.setListsNames(true);
+    QCOMPARE(files.listCount(), 1);
+}

@@ -82,6 +82,7 @@ private slots:
     void pathsJoinWithOneSeparator();
     void walkStaysOnItsVolumeAndOffLinks();
     void cancelKeepsWhatWasFound();
+    void largeDirectoryLetsEventsRunWhileRead();
     void secondPressDuringASearchDoesNothing();
     void fullListEndsTheSearchOnce();
     void resetReturnsToTheCriteria();
@@ -285,7 +286,13 @@ public:
     {
         skips << directory + " " + QString::number(error);
     }
-    QStringList entered, paths, skips;
+    bool reading(const QString &directory) override
+    {
+        readingIn << directory;
+        return keepReading;
+    }
+    QStringList entered, paths, skips, readingIn;
+    bool keepReading = true;
 };
 
 } // namespace
@@ -354,6 +361,27 @@ void TestSearch::cancelKeepsWhatWasFound()
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
     QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
     QVERIFY(LoadedWindow<WinSeek>()); // Cancel does not close
+}
+
+void TestSearch::largeDirectoryLetsEventsRunWhileRead()
+{
+    // One directory of more entries than a listing reads between two pauses.
+    const int n = 2 * WalkStep::ReadingPauseEntries + 10;
+    for (int i = 0; i < n; ++i)
+        fx->files.file(QString("wide/huge/f%1.txt").arg(i));
+    fx->files.file("wide/w.txt");
+    Collect all;
+    QCOMPARE(WalkTree(fx->files.path("wide"), FilePattern("*.txt"), {}, all), WalkEnd::Finished);
+    QCOMPARE(all.paths.size(), n + 1);
+    QCOMPARE(all.readingIn, QStringList(2, fx->files.path("wide/huge")));
+
+    // Cancelled at the first pause: nothing of it is reported, and the walk ends.
+    Collect stopped;
+    stopped.keepReading = false;
+    QCOMPARE(WalkTree(fx->files.path("wide"), FilePattern("*.txt"), {}, stopped),
+             WalkEnd::Abandoned);
+    QCOMPARE(stopped.readingIn.size(), 1);
+    QVERIFY(stopped.paths.isEmpty());
 }
 
 void TestSearch::secondPressDuringASearchDoesNothing()
