@@ -28,7 +28,7 @@ enum class Kind
 
 // The kernel's entry type spares a stat for nearly every entry; only an
 // unknown type or a link (which we follow) costs an fstatat.
-Kind kindOf(int dirFd, const dirent *entry)
+Kind kindOf(int dirFd, const dirent64 *entry)
 {
     switch (entry->d_type) {
     case DT_DIR:
@@ -48,6 +48,39 @@ Kind kindOf(int dirFd, const dirent *entry)
         return Kind::Special;
     }
 }
+
+// Reads a directory's entries straight from the kernel, a buffer at a time:
+// no stream to allocate, and none of the checks fdopendir would make again
+// on a descriptor that is known to be a directory.
+class EntryReader
+{
+public:
+    explicit EntryReader(int dirFd) : m_fd(dirFd) {}
+
+    /// The next entry; null at the end, or on an error that error() gives.
+    const dirent64 *next()
+    {
+        if (m_next >= m_end) {
+            const ssize_t n = getdents64(m_fd, m_buffer, sizeof m_buffer);
+            if (n <= 0) {
+                m_error = n < 0 ? errno : 0;
+                return nullptr;
+            }
+            m_next = 0;
+            m_end = size_t(n);
+        }
+        const auto *entry = reinterpret_cast<const dirent64 *>(m_buffer + m_next);
+        m_next += entry->d_reclen;
+        return entry;
+    }
+    int error() const { return m_error; }
+
+private:
+    int m_fd;
+    int m_error = 0;
+    size_t m_next = 0, m_end = 0;
+    alignas(dirent64) char m_buffer[32768];
+};
 
 // Names sort by a byte key: the UTF-8 of the case-folded name (plain ASCII
 // letters lower-cased byte by byte, the common case), ties broken by the
@@ -204,12 +237,7 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
         close(dirFd);
         return result;
     }
-    DIR *dir = fdopendir(dirFd);
-    if (!dir) {
-        result.error = errno;
-        close(dirFd);
-        return result;
-    }
+    EntryReader reader(dirFd);
 
     NameSorter directories, files;
     const bool wantDirs = int(parts) & int(ListingParts::Directories);
@@ -223,10 +251,9 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
                 break;
             }
         }
-        errno = 0; // readdir reports an error only through errno
-        const dirent *entry = readdir(dir);
+        const dirent64 *entry = reader.next();
         if (!entry) {
-            result.error = errno;
+            result.error = reader.error();
             break;
         }
         const char *raw = entry->d_name;
@@ -254,7 +281,7 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
         if (match)
             files.add(raw, length, std::move(name));
     }
-    closedir(dir);
+    close(dirFd);
     if (!result.ok())
         return result;
     result.directories = directories.sorted();

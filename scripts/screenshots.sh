@@ -83,3 +83,24 @@ xdotool type '*.txt'
 xdotool key Return
 sleep 1
 shoot "$search" docs/search-results.png
+
+# Mid-search: a larger tree, and the program paused while its window shows
+# the search under way (the X server keeps the picture).
+xdotool key Return # "Reset"
+python3 - "$demo/archive" <<'PY'
+import os, sys
+root = sys.argv[1]
+for d in range(400):
+    folder = os.path.join(root, "box%03d" % d)
+    os.makedirs(folder)
+    for f in range(500):
+        open(os.path.join(folder, "item%03d.dat" % f), "w").close()
+PY
+program=${pids[2]}
+xdotool key alt+c
+xdotool type '*.*'
+xdotool key Return
+sleep 0.25
+kill -STOP "$program"
+shoot "$search" docs/search-running.png
+kill -CONT "$program"
