@@ -24,7 +24,9 @@ fi
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The program first, the X server last.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    wait 2>/dev/null || true
     rm -rf "$work" "$demo"
 }
 trap cleanup EXIT
@@ -84,23 +86,24 @@ xdotool key Return
 sleep 1
 shoot "$search" docs/search-results.png
 
-# Mid-search: a larger tree, and the program paused while its window shows
-# the search under way (the X server keeps the picture).
+# Mid-search: a tree of a hundred thousand folders, which takes a second or
+# two, and the program paused while its window shows the search under way
+# (the X server keeps the picture).
 xdotool key Return # "Reset"
 python3 - "$demo/archive" <<'PY'
 import os, sys
 root = sys.argv[1]
 for d in range(400):
-    folder = os.path.join(root, "box%03d" % d)
-    os.makedirs(folder)
-    for f in range(500):
-        open(os.path.join(folder, "item%03d.dat" % f), "w").close()
+    for f in range(250):
+        folder = os.path.join(root, "box%03d" % d, "part%03d" % f)
+        os.makedirs(folder)
+        open(os.path.join(folder, "item.dat"), "w").close()
 PY
 program=${pids[2]}
 xdotool key alt+c
 xdotool type '*.*'
 xdotool key Return
-sleep 0.25
+sleep 0.5
 kill -STOP "$program"
 shoot "$search" docs/search-running.png
 kill -CONT "$program"
