@@ -2,12 +2,14 @@
 #include "core/settings.h"
 
 #include "core/sharedstate.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
+
+#include <csignal>
 
 namespace {
 
@@ -31,20 +33,14 @@ QString resolvePath()
 // (links followed) whose name does not mark it hidden.
 bool isOrdinaryFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && !info.fileName().startsWith(u'.');
+    return IsRegularFile(path) && !QFileInfo(path).fileName().startsWith(u'.');
 }
 
-// A line is UTF-8 when it decodes as UTF-8; anything else is taken as the
-// single-byte text of an older file, so that no byte turns into a
-// replacement character and is lost at the next write.
+// Lines are paths and patterns: taken with their exact bytes, UTF-8 or
+// not, so that a path written back or handed on is the path that was read.
 QString decodeLine(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
-    return text;
+    return DecodeFileName(bytes);
 }
 
 // Reads at most `count` lines. CR LF, LF alone and CR alone each end a line;
@@ -91,15 +87,29 @@ bool writeLines(const QStringList &values, QString *error)
         return false;
     }
     QByteArray data;
-    for (const QString &value : values)
-        data += value.toUtf8() + "\r\n";
+    for (const QString &value : values) {
+        // A line break inside a value would shift every later line: such a
+        // value (a folder whose name holds one) is written as an empty line,
+        // so the next start falls back to its default for it.
+        if (!value.contains(u'\r') && !value.contains(u'\n'))
+            data += EncodeFileName(value);
+        data += "\r\n";
+    }
     // Unbuffered, so that a failed write (a full disk) is seen by write()
     // itself and commit() refuses to replace the old file: through the
     // buffer, a failure at the final flush went unnoticed and a cut-off file
     // took the old one's place.
+    // Under a file-size limit, a write past it would end the program with
+    // SIGXFSZ; ignored, the write fails with EFBIG and is reported.
+    struct sigaction ignoring = {};
+    struct sigaction before = {};
+    ignoring.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignoring, &before);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(data) != data.size() || !file.commit()) {
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         file.write(data) == data.size() && file.commit();
+    sigaction(SIGXFSZ, &before, nullptr);
+    if (!written) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/directorylistbox.h"
 
+#include "platform/filenames.h"
 #include "platform/listing.h"
 #include "platform/volumes.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <utility>
@@ -39,7 +42,7 @@ QPixmap folderPixmap(bool open)
     return pm;
 }
 
-// Indents each row by its level in the chain.
+// Indents each row by its level in the chain (rowIndent).
 class IndentDelegate : public QStyledItemDelegate
 {
 public:
@@ -49,7 +52,9 @@ public:
                const QModelIndex &index) const override
     {
         QStyleOptionViewItem shifted(option);
-        shifted.rect.adjust(2 + index.data(LevelRole).toInt() * IndentStep, 0, 0, 0);
+        shifted.rect.adjust(
+            DirectoryListBox::rowIndent(index.data(LevelRole).toInt(), option.rect.width()), 0, 0,
+            0);
         QStyledItemDelegate::paint(painter, shifted, index);
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -61,6 +66,11 @@ public:
 };
 
 } // namespace
+
+int DirectoryListBox::rowIndent(int level, int rowWidth)
+{
+    return std::min(2 + level * IndentStep, std::max(2, rowWidth / 2));
+}
 
 /// The rows of a directory list: a text, an indent level and an open or closed folder.
 class FolderRowModel : public QAbstractListModel
@@ -92,7 +102,7 @@ public:
         const Row &row = m_rows.at(index.row());
         switch (role) {
         case Qt::DisplayRole:
-            return row.text;
+            return DisplayFileName(row.text);
         case Qt::DecorationRole: {
             static const QPixmap openFolder = folderPixmap(true);
             static const QPixmap closedFolder = folderPixmap(false);

@@ -28,6 +28,11 @@ public:
     /// Whether showing a directory makes it its drive's current directory for
     /// the run (on by default). A list that only serves as a cursor turns it off.
     void setRecordsDriveDirectory(bool on) { m_recordsDriveDirectory = on; }
+
+    /// How far a row of `level` is indented in a row `rowWidth` wide: a step
+    /// per level, but never more than half the row, so that the folder and
+    /// the start of its name stay in sight however deep the chain goes.
+    static int rowIndent(int level, int rowWidth);
     bool recordsDriveDirectory() const { return m_recordsDriveDirectory; }
 
     int listCount() const { return int(m_subdirectories.size()); }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/listing.h"
 
+#include "platform/filenames.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -102,7 +104,7 @@ void appendSortKey(std::string &arena, const char *raw, size_t length)
         }
         return;
     }
-    const QByteArray folded = QString::fromUtf8(raw, qsizetype(length)).toCaseFolded().toUtf8();
+    const QByteArray folded = DecodeFileName(raw, qsizetype(length)).toCaseFolded().toUtf8();
     arena.append(folded.constData(), size_t(folded.size()));
 }
 
@@ -154,7 +156,7 @@ public:
         // finished strings are then picked in sorted order.
         for (Entry &e : m_entries) {
             if (e.name.isNull())
-                e.name = QString::fromUtf8(m_raw.data() + e.rawOffset, e.rawLength);
+                e.name = DecodeFileName(m_raw.data() + e.rawOffset, e.rawLength);
         }
         QStringList names;
         names.reserve(qsizetype(items.size()));
@@ -184,7 +186,7 @@ private:
 
 bool NameLessThan(const QString &a, const QString &b)
 {
-    const QByteArray ra = a.toUtf8(), rb = b.toUtf8();
+    const QByteArray ra = EncodeFileName(a), rb = EncodeFileName(b);
     std::string ka, kb;
     appendSortKey(ka, ra.constData(), size_t(ra.size()));
     appendSortKey(kb, rb.constData(), size_t(rb.size()));
@@ -198,7 +200,7 @@ void SortNames(QStringList &names)
 {
     NameSorter sorter;
     for (const QString &name : std::as_const(names)) {
-        const QByteArray raw = name.toUtf8();
+        const QByteArray raw = EncodeFileName(name);
         sorter.add(raw.constData(), size_t(raw.size()), name);
     }
     names = sorter.sorted();
@@ -208,7 +210,7 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
                                ListingOptions options, ListingParts parts, WalkStep step)
 {
     DirectoryListing result;
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = EncodeFileName(path);
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step.refuseLink ? O_NOFOLLOW : 0);
     const int dirFd = open(encoded.constData(), flags);
     if (dirFd < 0) {
@@ -275,7 +277,7 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
             files.add(raw, length); // decoded after sorting, only once
             continue;
         }
-        QString name = QString::fromUtf8(raw, qsizetype(length));
+        QString name = DecodeFileName(raw, qsizetype(length));
         const bool match = pattern.matches(
             name, [&] { return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0; });
         if (match)

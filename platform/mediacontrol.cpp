@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/mediacontrol.h"
 
+#include "platform/filenames.h"
 #include "platform/sound.h"
 
 #include <QAudioDevice>
@@ -11,10 +12,11 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
+
+#include <optional>
 
 namespace {
 
@@ -47,12 +49,12 @@ public:
     int open(const QString &path) override
     {
         const QFileInfo info(path);
-        if (!info.isFile() || !info.isReadable())
+        if (!IsReadableFile(path))
             return MediaFileNotFound;
         m_player = std::make_unique<QMediaPlayer>();
         m_audio = std::make_unique<QAudioOutput>();
         m_player->setAudioOutput(m_audio.get());
-        m_title = info.fileName();
+        m_title = DisplayFileName(info.fileName());
 
         // Loading finishes before "open" returns, so that a file the media
         // service cannot load fails here, as the callers expect.
@@ -64,7 +66,7 @@ public:
                                  loop.quit();
                          });
         QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-        m_player->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+        m_player->setSource(FileUrl(info.absoluteFilePath()));
         if (m_player->mediaStatus() != QMediaPlayer::LoadedMedia &&
             m_player->error() == QMediaPlayer::NoError) {
             const UserInputBlocker blockInput;
@@ -132,22 +134,68 @@ void MediaControl::setBackend(std::unique_ptr<MediaBackend> backend)
     m_backend = std::move(backend);
 }
 
+namespace {
+
+struct OpenCommand
+{
+    QString path, alias;
+};
+
+// "open <path> alias <name>", words in any case: the path is everything
+// between the blanks after "open" and those before the last "alias", so it
+// may hold blanks, line breaks and the word "alias" itself. One pass from
+// each end, however many blanks there are.
+std::optional<OpenCommand> parseOpenCommand(QStringView command)
+{
+    qsizetype begin = 0, end = command.size();
+    while (begin < end && command[begin].isSpace())
+        ++begin;
+    while (end > begin && command[end - 1].isSpace())
+        --end;
+    auto isWord = [&](qsizetype at, QLatin1StringView word) {
+        return at >= begin && at + word.size() <= end &&
+               command.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    if (!isWord(begin, QLatin1StringView("open")))
+        return {};
+    qsizetype pathBegin = begin + 4;
+    if (pathBegin >= end || !command[pathBegin].isSpace())
+        return {};
+    while (pathBegin < end && command[pathBegin].isSpace())
+        ++pathBegin;
+    qsizetype aliasBegin = end; // the last word
+    while (aliasBegin > pathBegin && !command[aliasBegin - 1].isSpace())
+        --aliasBegin;
+    qsizetype keywordEnd = aliasBegin;
+    while (keywordEnd > pathBegin && command[keywordEnd - 1].isSpace())
+        --keywordEnd;
+    if (aliasBegin == end || keywordEnd == aliasBegin ||
+        !isWord(keywordEnd - 5, QLatin1StringView("alias")))
+        return {};
+    qsizetype pathEnd = keywordEnd - 5;
+    if (pathEnd <= pathBegin || !command[pathEnd - 1].isSpace())
+        return {};
+    while (pathEnd > pathBegin && command[pathEnd - 1].isSpace())
+        --pathEnd;
+    if (pathEnd == pathBegin)
+        return {};
+    return OpenCommand{command.mid(pathBegin, pathEnd - pathBegin).toString(),
+                       command.mid(aliasBegin, end - aliasBegin).toString()};
+}
+
+} // namespace
+
 int MediaControl::sendString(const QString &command)
 {
     if (!m_backend)
         m_backend = CreatePlayerBackend();
 
-    // The path may hold blanks; the alias is the last word.
-    static const QRegularExpression openCommand(
-        QStringLiteral("^\\s*open\\s+(.+)\\s+alias\\s+(\\S+)\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch open = openCommand.match(command);
-    if (open.hasMatch()) {
+    if (const std::optional<OpenCommand> open = parseOpenCommand(command)) {
         if (!m_alias.isEmpty())
             return MediaAliasInUse;
-        const int result = m_backend->open(open.captured(1));
+        const int result = m_backend->open(open->path);
         if (result == MediaOk)
-            m_alias = open.captured(2);
+            m_alias = open->alias;
         return result;
     }
 

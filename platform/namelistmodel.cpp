@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/namelistmodel.h"
 
+#include "platform/filenames.h"
+
 #include <QListView>
 
 #include <utility>
@@ -40,7 +42,7 @@ int NameListModel::rowCount(const QModelIndex &parent) const
 QVariant NameListModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole && index.row() >= 0 && index.row() < m_names.size())
-        return m_names.at(index.row());
+        return DisplayFileName(m_names.at(index.row()));
     return {};
 }
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/pathlistmodel.h"
 
+#include "platform/filenames.h"
 #include "platform/listing.h"
 
 namespace {
 
 // Most names are ASCII: those are copied a byte a character, without the
-// temporary a conversion would allocate for each name.
-void appendUtf8(std::vector<char> &out, const QString &name)
+// temporary a conversion would allocate for each name. Others keep their
+// bytes on disk, UTF-8 or not.
+void appendName(std::vector<char> &out, const QString &name)
 {
     const char16_t *chars = reinterpret_cast<const char16_t *>(name.utf16());
     const qsizetype n = name.size();
@@ -15,8 +17,8 @@ void appendUtf8(std::vector<char> &out, const QString &name)
     for (qsizetype i = 0; i < n; ++i) {
         if (chars[i] >= 0x80) {
             out.resize(start);
-            const QByteArray utf8 = name.toUtf8();
-            out.insert(out.end(), utf8.constData(), utf8.constData() + utf8.size());
+            const QByteArray bytes = EncodeFileName(name);
+            out.insert(out.end(), bytes.constData(), bytes.constData() + bytes.size());
             return;
         }
         out.push_back(char(chars[i]));
@@ -33,7 +35,7 @@ void PathListModel::stage(const QString &directory, const QStringList &names)
         m_directories.append(directory);
     const auto directoryIndex = uint32_t(m_directories.size() - 1);
     for (const QString &name : names) {
-        appendUtf8(m_names, name);
+        appendName(m_names, name);
         m_nameEnds.push_back(uint32_t(m_names.size()));
         m_directoryOf.push_back(directoryIndex);
     }
@@ -67,7 +69,7 @@ QString PathListModel::path(int row) const
         return {};
     const uint32_t begin = row == 0 ? 0 : m_nameEnds[size_t(row) - 1];
     const uint32_t end = m_nameEnds[size_t(row)];
-    const QString name = QString::fromUtf8(m_names.data() + begin, qsizetype(end - begin));
+    const QString name = DecodeFileName(m_names.data() + begin, qsizetype(end - begin));
     return JoinPath(m_directories.at(m_directoryOf[size_t(row)]), name);
 }
 
@@ -79,6 +81,6 @@ int PathListModel::rowCount(const QModelIndex &parent) const
 QVariant PathListModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole)
-        return path(index.row());
+        return DisplayFileName(path(index.row()));
     return {};
 }

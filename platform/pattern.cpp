@@ -6,20 +6,23 @@
 namespace {
 
 // Iterative wildcard match with one backtrack point per "*", linear in
-// practice. `glob` is already case folded; `name` is folded as we go.
-bool globMatch(QStringView glob, QStringView name)
+// practice. `glob` is already case folded; `name` is folded as we go. It
+// runs on UTF-16 units, or on code points when either side holds a
+// character beyond U+FFFF, so that such a character counts as one.
+template <typename Char>
+bool globMatch(const Char *glob, qsizetype globSize, const Char *name, qsizetype nameSize)
 {
     qsizetype g = 0, n = 0;
     qsizetype starG = -1, starN = 0;
-    while (n < name.size()) {
-        if (g < glob.size()) {
-            const QChar pc = glob[g];
-            if (pc == u'*') {
+    while (n < nameSize) {
+        if (g < globSize) {
+            const Char pc = glob[g];
+            if (pc == Char('*')) {
                 starG = g++;
                 starN = n;
                 continue;
             }
-            if (pc == u'?' || pc == QChar(char16_t(QChar::toCaseFolded(name[n].unicode())))) {
+            if (pc == Char('?') || pc == Char(QChar::toCaseFolded(name[n]))) {
                 ++g;
                 ++n;
                 continue;
@@ -30,9 +33,28 @@ bool globMatch(QStringView glob, QStringView name)
         g = starG + 1;
         n = ++starN;
     }
-    while (g < glob.size() && glob[g] == u'*')
+    while (g < globSize && glob[g] == Char('*'))
         ++g;
-    return g == glob.size();
+    return g == globSize;
+}
+
+bool hasSurrogates(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
+
+bool globMatch(QStringView glob, QStringView name)
+{
+    if (!hasSurrogates(glob) && !hasSurrogates(name)) {
+        return globMatch(reinterpret_cast<const char16_t *>(glob.utf16()), glob.size(),
+                         reinterpret_cast<const char16_t *>(name.utf16()), name.size());
+    }
+    const QList<uint> g = glob.toUcs4(), n = name.toUcs4();
+    return globMatch(reinterpret_cast<const char32_t *>(g.constData()), g.size(),
+                     reinterpret_cast<const char32_t *>(n.constData()), n.size());
 }
 
 } // namespace

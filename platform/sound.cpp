@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/sound.h"
 
+#include "platform/filenames.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -60,7 +62,7 @@ int AudioOutputCount()
 
 void PlaySoundToEnd(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    if (!IsRegularFile(path))
         return;
     QMediaPlayer player;
     QAudioOutput output;
@@ -77,7 +79,7 @@ void PlaySoundToEnd(const QString &path)
         });
     QObject::connect(&player, &QMediaPlayer::durationChanged, &guard,
                      [&](qint64 ms) { guard.start(int(qMin<qint64>(ms, 3600000)) + 10000); });
-    player.setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    player.setSource(FileUrl(QFileInfo(path).absoluteFilePath()));
     if (player.error() != QMediaPlayer::NoError)
         return;
     const UserInputBlocker blockInput;

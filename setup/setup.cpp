@@ -7,6 +7,7 @@
 #include "core/sharedroutines.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
+#include "platform/singleline.h"
 #include "platform/windows.h"
 #include "setup/browse.h"
 
@@ -68,6 +69,8 @@ void SETUP::Form_Load()
     // Lines 1 to 3 of the settings file; what cannot be read leaves a box empty.
     const QStringList lines = ReadSettingsLines(3);
     QLineEdit *const boxes[] = {ui->Text1, ui->Text2, ui->Text3};
+    for (QLineEdit *box : boxes)
+        KeepOnOneLine(box);
     for (int i = 0; i < lines.size(); ++i)
         boxes[i]->setText(lines.at(i));
     ui->Text1->setFocus();

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// File names and paths on Linux are bytes, most of them UTF-8. A name that
+/// is valid UTF-8 decodes to its text. Each byte of a name that is not
+/// valid UTF-8 becomes one of the code units U+DC80..U+DCFF, which no valid
+/// text holds, so that EncodeFileName gives back exactly the bytes that were
+/// read: a file listed can always be opened, entered and handed on.
+QString DecodeFileName(const char *bytes, qsizetype size);
+QString DecodeFileName(const QByteArray &bytes);
+QByteArray EncodeFileName(const QString &name);
+
+/// The text to show for a name: each byte that was not UTF-8 as U+FFFD.
+QString DisplayFileName(const QString &name);
+
+/// Whether `path` names a regular file (links followed), by its exact bytes.
+bool IsRegularFile(const QString &path);
+/// Whether `path` names a regular file the user may read.
+bool IsReadableFile(const QString &path);
+
+class QUrl;
+/// A file URL for an absolute path that keeps its exact bytes (each byte
+/// that is not UTF-8 percent-encoded), for the media services.
+QUrl FileUrl(const QString &absolutePath);
