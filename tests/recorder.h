@@ -29,18 +29,25 @@ public:
     /// Waits up to five seconds for the run, then gives its arguments.
     QStringList waitForArguments() const
     {
+        QStringList args;
+        for (const QByteArray &bytes : waitForRawArguments())
+            args.append(QString::fromUtf8(bytes));
+        return args;
+    }
+
+    /// The same, as the exact bytes the program was given.
+    QList<QByteArray> waitForRawArguments() const
+    {
         QElapsedTimer t;
         t.start();
         while (!ran() && t.elapsed() < 5000)
             QTest::qWait(10);
         QFile f(argsFile());
         if (!f.open(QIODevice::ReadOnly))
-            return {QStringLiteral("<did not run>")};
-        QStringList args;
-        const QList<QByteArray> parts = f.readAll().split('\0');
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
-            args.append(QString::fromUtf8(parts.at(i)));
-        return args;
+            return {QByteArrayLiteral("<did not run>")};
+        QList<QByteArray> parts = f.readAll().split('\0');
+        parts.removeLast(); // after the last argument's NUL
+        return parts;
     }
 
     /// True when the program has not run within a short while.

@@ -2,8 +2,13 @@
 #include "platform/directorylistbox.h"
 #include "platform/drivelistbox.h"
 #include "platform/filelistbox.h"
+#include "platform/singleline.h"
 #include "testdir.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,6 +30,8 @@ private slots:
     void volumeMountedAfterTheListsExist();
     void cursorListLeavesDriveDirectories();
     void fileListWithoutNamesStillChecksItsPath();
+    void deepFoldersStayInSight();
+    void oneLineBoxDropsLineBreaks();
 
 private:
     void useSuiteVolumes();
@@ -258,9 +265,6 @@ void TestFileLists::cursorListLeavesDriveDirectories()
     QCOMPARE(DriveCurrentDirectory(m_dir.path("docs")), m_dir.path("docs/letters"));
 }
 
-QTEST_MAIN(TestFileLists)
-#include "tst_filelists.moc"
-
 void TestFileLists::fileListWithoutNamesStillChecksItsPath()
 {
     FileListBox files;
@@ -275,3 +279,53 @@ void TestFileLists::fileListWithoutNamesStillChecksItsPath()
     files.setListsNames(true);
     QCOMPARE(files.listCount(), 1);
 }
+
+void TestFileLists::deepFoldersStayInSight()
+{
+    // Ordinary depths keep their step per level.
+    QCOMPARE(DirectoryListBox::rowIndent(0, 130), 2);
+    QCOMPARE(DirectoryListBox::rowIndent(4, 130), 30);
+    // Twenty levels and more: the folder and its name still start in the row.
+    for (int level : {20, 40, 200})
+        QVERIFY(DirectoryListBox::rowIndent(level, 130) <= 65);
+
+    QString deep = m_dir.path("docs");
+    for (int i = 0; i < 22; ++i)
+        deep += "/level" + QString::number(i);
+    QVERIFY(QDir().mkpath(deep));
+    DirectoryListBox dirs;
+    dirs.resize(130, 100);
+    QCOMPARE(dirs.setPath(deep), 0);
+    dirs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dirs));
+    // The current row starts its folder in the left half of the row.
+    QModelIndex current; // the deepest row: the current folder
+    for (int r = 0; r < dirs.model()->rowCount(); ++r) {
+        const QModelIndex i = dirs.model()->index(r, 0);
+        if (!current.isValid() ||
+            i.data(Qt::UserRole + 1).toInt() > current.data(Qt::UserRole + 1).toInt())
+            current = i;
+    }
+    QVERIFY(current.data(Qt::UserRole + 1).toInt() > 22);
+    dirs.scrollTo(current);
+    const QRect row = dirs.visualRect(current);
+    QVERIFY(row.width() > 0);
+    QVERIFY(DirectoryListBox::rowIndent(current.data(Qt::UserRole + 1).toInt(), row.width()) <=
+            row.width() / 2);
+}
+
+void TestFileLists::oneLineBoxDropsLineBreaks()
+{
+    QLineEdit box;
+    KeepOnOneLine(&box);
+    box.show();
+    QApplication::clipboard()->setText("/usr/bin/viewer\r\n");
+    box.paste();
+    QCOMPARE(box.text(), QString("/usr/bin/viewer"));
+    box.clear();
+    box.insert("*.txt\n*.doc");
+    QCOMPARE(box.text(), QString("*.txt*.doc"));
+}
+
+QTEST_MAIN(TestFileLists)
+#include "tst_filelists.moc"

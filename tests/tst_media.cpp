@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/sharedroutines.h"
 #include "fixture.h"
+#include "platform/filenames.h"
 #include "platform/mediacontrol.h"
 
 #include <QProcess>
@@ -78,6 +79,20 @@ void TestMedia::commands_data()
     QTest::newRow("other alias") << QStringList{"open /v/a.avi alias file", "play movie"}
                                  << QList<int>{MediaOk, MediaNotOpen}
                                  << QStringList{"open /v/a.avi"};
+    QTest::newRow("path with a line feed, blanks and the word alias")
+        << QStringList{"open /v/one\ntwo alias b.avi   ALIAS  file  "} << QList<int>{MediaOk}
+        << QStringList{"open /v/one\ntwo alias b.avi"};
+    // Thousands of blanks: one pass, not a search through every split.
+    const QString blanks(3000, u' ');
+    QTest::newRow("many blanks, no alias name")
+        << QStringList{"open" + blanks + "x" + blanks + "alias" + blanks}
+        << QList<int>{MediaUnknownCommand} << QStringList{};
+    QTest::newRow("many blanks") << QStringList{"open" + blanks + "x" + blanks + "alias" + blanks +
+                                                "file" + blanks}
+                                 << QList<int>{MediaOk} << QStringList{"open x"};
+    QTest::newRow("no path") << QStringList{"open alias file", "open  alias"}
+                             << QList<int>{MediaUnknownCommand, MediaUnknownCommand}
+                             << QStringList{};
     QTest::newRow("unknown") << QStringList{"rewind file", "open"}
                              << QList<int>{MediaUnknownCommand, MediaUnknownCommand}
                              << QStringList{};
@@ -169,6 +184,14 @@ void TestMedia::realVideo()
     PlayMedia(avi);
     QVERIFY(fx.boxes.isEmpty());
     QTRY_VERIFY(videoWindow("clip one.avi") != nullptr);
+    videoWindow("clip one.avi")->close();
+
+    // A name with a line feed, and one that is not UTF-8, reach the player.
+    const QByteArray raw = QFile::encodeName(fx.files.path("clip\ntwo\xE9.avi"));
+    QCOMPARE(rename(QFile::encodeName(avi).constData(), raw.constData()), 0);
+    PlayMedia(DecodeFileName(raw));
+    QVERIFY2(fx.boxes.isEmpty(), fx.boxes.isEmpty() ? "" : qPrintable(fx.boxes.first().text));
+    QTRY_VERIFY(videoWindow("clip\ntwo\uFFFD.avi") != nullptr);
 }
 
 void TestMedia::realBackendRejectsWhatItCannotLoad()

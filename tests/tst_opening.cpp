@@ -6,6 +6,7 @@
 #include "platform/directorylistbox.h"
 #include "platform/drivelistbox.h"
 #include "platform/filelistbox.h"
+#include "platform/filenames.h"
 #include "platform/programs.h"
 #include "platform/windows.h"
 #include "recorder.h"
@@ -14,6 +15,10 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestOpening : public QObject
 {
@@ -31,6 +36,7 @@ private slots:
     void dropUnlistedTypes();
     void dropLongPathWhole();
     void dropIgnoresNonFiles();
+    void namesThatAreNotUtf8OpenByTheirBytes();
 
 private:
     void drop(const QStringList &paths);
@@ -219,6 +225,38 @@ void TestOpening::dropIgnoresNonFiles()
     QVERIFY(!DeliverDrop(m_form, &data)); // nothing local: the window refuses the drag
     QVERIFY(m_started.isEmpty());
     QVERIFY(Shared().FileToOpen.isEmpty());
+}
+
+void TestOpening::namesThatAreNotUtf8OpenByTheirBytes()
+{
+    // Names from another system: a file and a folder in Latin-1.
+    fx->files.dir("docs");
+    const QByteArray docs = QFile::encodeName(fx->files.path("docs"));
+    const QByteArray file = docs + "/caf\xE9.txt", folder = docs + "/bad\xE9"
+                                                                   "dir";
+    QCOMPARE(mkdir(folder.constData(), 0755), 0);
+    for (const QByteArray &f : {file, folder + "/inner.txt"}) {
+        const int fd = ::open(f.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+
+    // Listed, shown with a replacement character, and opened by its own bytes.
+    FileListBox *list = m_form->File1();
+    QCOMPARE(list->setPath(DecodeFileName(docs)), 0);
+    QCOMPARE(list->listCount(), 1);
+    QCOMPARE(EncodeFileName(list->list(0)), QByteArray("caf\xE9.txt"));
+    QCOMPARE(list->model()->index(0, 0).data().toString(), QString("caf\uFFFD.txt"));
+    list->setListIndex(0);
+    emit list->dblClick();
+    QCOMPARE(editor->waitForRawArguments(), QList<QByteArray>{file});
+
+    // The folder can be entered, and what it holds is listed.
+    auto *dirs = m_form->findChild<DirectoryListBox *>("Dir1");
+    QVERIFY(dirs);
+    QCOMPARE(dirs->setPath(DecodeFileName(folder)), 0);
+    QCOMPARE(EncodeFileName(list->path()), folder);
+    QCOMPARE(list->list(0), QString("inner.txt"));
 }
 
 QTEST_MAIN(TestOpening)

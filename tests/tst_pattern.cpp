@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "platform/filenames.h"
 #include "platform/pattern.h"
 
 #include <QTest>
@@ -75,6 +76,18 @@ void TestPattern::matches_data()
                                 << "trawler.ini" << true;
     QTest::newRow("non-ASCII case") << "ÄPFEL.*"
                                     << "äpfel.txt" << true;
+    // Characters beyond U+FFFF are one character each, as is each byte of a
+    // name that is not UTF-8.
+    QTest::newRow("beyond U+FFFF, exact") << QString::fromUtf8("\xF0\x90\x90\x80.txt")
+                                          << QString::fromUtf8("\xF0\x90\x90\x80.txt") << true;
+    QTest::newRow("beyond U+FFFF, case") << QString::fromUtf8("\xF0\x90\x90\x80.TXT")
+                                         << QString::fromUtf8("\xF0\x90\x90\xA8.txt") << true;
+    QTest::newRow("? takes an emoji")
+        << "?.txt" << QString::fromUtf8("\xF0\x9F\x98\x80.txt") << true;
+    QTest::newRow("?? is two characters")
+        << "??.txt" << QString::fromUtf8("\xF0\x9F\x98\x80.txt") << false;
+    QTest::newRow("? takes a byte that is not UTF-8")
+        << "caf?.txt" << DecodeFileName(QByteArray("caf\xE9.txt")) << true;
     QTest::newRow("*.EXE .exe name") << "*.EXE"
                                      << "setup.exe" << true;
     QTest::newRow("*.EXE plain name, not executable") << "*.EXE"

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "core/sharedroutines.h"
 #include "core/sharedstate.h"
+#include "platform/filenames.h"
 #include "platform/programs.h"
 #include "recorder.h"
 
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestPrograms : public QObject
 {
@@ -17,6 +21,8 @@ private slots:
     void emptyOrMissingHelperStartsNothing();
     void sharedRoutinesUseTheirHelper();
     void programWithoutArguments();
+    void nameThatIsNotUtf8ReachesTheHelperByteForByte();
+    void nulInTheHelperPathStartsNothing();
 };
 
 void TestPrograms::fileReachesHelperAsOneArgument_data()
@@ -97,6 +103,31 @@ void TestPrograms::programWithoutArguments()
     QVERIFY(StartProgram(batch.path(), {}));
     QCOMPARE(batch.waitForArguments(), QStringList{});
     QVERIFY(!StartProgram(dir.path("missing.bat"), {}));
+}
+
+void TestPrograms::nameThatIsNotUtf8ReachesTheHelperByteForByte()
+{
+    TestDir dir;
+    Recorder helper(dir, "helper");
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xE9 \xFF.txt";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QVERIFY(StartHelper(helper.path(), DecodeFileName(raw)));
+    QCOMPARE(helper.waitForRawArguments(), QList<QByteArray>{raw});
+}
+
+void TestPrograms::nulInTheHelperPathStartsNothing()
+{
+    TestDir dir;
+    Recorder helper(dir, "helper");
+    // The part before the NUL names a real program: it must not be the one that runs.
+    const QString withNul = helper.path() + QChar(0) + "-other";
+    QString error;
+    QVERIFY(!StartHelper(withNul, "/tmp/a.txt", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!StartProgram(helper.path(), {QString("a") + QChar(0) + "b"}));
+    QVERIFY(helper.staysIdle());
 }
 
 QTEST_GUILESS_MAIN(TestPrograms)

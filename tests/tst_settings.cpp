@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings.h"
 #include "core/sharedstate.h"
+#include "platform/filenames.h"
 #include "testdir.h"
 
 #include <QTest>
@@ -48,6 +49,8 @@ private slots:
     void typeIndex();
     void writeBytes();
     void writeRoundTrip();
+    void writeNeverSplitsALine_data();
+    void writeNeverSplitsALine();
     void writeCreatesFolder();
     void failedWriteKeepsOldFile();
     void writeOverDirectoryFails();
@@ -115,9 +118,9 @@ void TestSettings::load_data()
                             "/media/usb [HOLIDAY]", "/media/usb/a b", "-1 "};
     QTest::newRow("UTF-8") << QByteArray("/opt/b\xc3\xbcro/v\r\n\r\n\r\n\r\n\r\n\r\n\r\n") << 1
                            << QStringList{QString::fromUtf8("/opt/büro/v"), "", "", "", "", "", ""};
-    QTest::newRow("not UTF-8: single-byte text kept")
+    QTest::newRow("not UTF-8: the bytes kept")
         << QByteArray("/opt/b\xfcro/v\r\n\r\n\r\n\r\n\r\n\r\n\r\n") << 1
-        << QStringList{QString::fromUtf8("/opt/büro/v"), "", "", "", "", "", ""};
+        << QStringList{DecodeFileName(QByteArray("/opt/b\xfcro/v")), "", "", "", "", "", ""};
 }
 
 void TestSettings::load()
@@ -231,6 +234,48 @@ void TestSettings::writeRoundTrip()
     QCOMPARE(Shared().SavedTypeIndex.toIndex().value_or(-99), -1);
 }
 
+void TestSettings::writeNeverSplitsALine_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("viewer with a pasted line feed") << 1 << "/usr/bin/viewer\n";
+    QTest::newRow("pattern with a carriage return") << 4 << "*.txt\r";
+    QTest::newRow("folder whose name holds a line feed") << 6 << "/home/u/two\nlines";
+}
+
+void TestSettings::writeNeverSplitsALine()
+{
+    QFETCH(int, line);
+    QFETCH(QString, value);
+    SharedState &s = Shared();
+    QString *const fields[] = {&s.ViewerPath,   &s.EditorPath, &s.ArchiverPath,
+                               &s.SavedPattern, &s.SavedDrive, &s.SavedDirectory};
+    const QStringList values{"/v", "/e", "/a", "*.*", "/", "/home/u"};
+    for (int i = 0; i < 6; ++i)
+        *fields[i] = values.at(i);
+    s.SavedTypeIndex.setNumber(2);
+    *fields[line - 1] = value;
+    QVERIFY(WriteSettings());
+
+    // Seven lines still; the broken value is written as an empty line.
+    QStringList expected = values;
+    expected[line - 1].clear();
+    expected << " 2 ";
+    QCOMPARE(readAll(SettingsFilePath()), (expected.join("\r\n") + "\r\n").toUtf8());
+    setAllShared("old");
+    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(sharedValues(), expected);
+
+    // A folder name that is not UTF-8 goes out and comes back byte for byte.
+    const QByteArray raw("/home/u/caf\xE9");
+    s.SavedDirectory = DecodeFileName(raw);
+    QVERIFY(WriteSettings());
+    QVERIFY(readAll(SettingsFilePath()).contains("\r\n" + raw + "\r\n"));
+    s.SavedDirectory.clear();
+    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(EncodeFileName(s.SavedDirectory), raw);
+}
+
 void TestSettings::writeCreatesFolder()
 {
     QVERIFY(!QFileInfo::exists(m_config->path("trawler")));
@@ -244,16 +289,20 @@ void TestSettings::failedWriteKeepsOldFile()
     m_config->file("trawler/TRAWLER.INI", old);
     Shared().ViewerPath = QString(200, 'x');
 
-    // Writes past a few bytes fail, as on a full disk.
+    // Writes past a few bytes fail, as under `ulimit -f`: by default the
+    // signal that brings would end the program before it could say so.
     struct rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
     struct rlimit small = saved;
     small.rlim_cur = 16;
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     setrlimit(RLIMIT_FSIZE, &small);
     QString error;
     const bool ok = WriteSettings(&error);
     setrlimit(RLIMIT_FSIZE, &saved);
+    struct sigaction after;
+    sigaction(SIGXFSZ, nullptr, &after);
+    QVERIFY(after.sa_handler == SIG_DFL); // as it was before the write
 
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());
