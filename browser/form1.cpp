@@ -12,6 +12,7 @@
 #include "platform/directorylistbox.h"
 #include "platform/drivelistbox.h"
 #include "platform/filelistbox.h"
+#include "platform/filenames.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/sortedcombo.h"
@@ -212,7 +213,7 @@ QStringList localPaths(const QMimeData *data)
         return paths;
     for (const QUrl &url : data->urls()) {
         if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+            paths.append(LocalPathOf(url));
     }
     return paths;
 }

@@ -146,3 +146,10 @@ QUrl FileUrl(const QString &absolutePath)
     const QByteArray encoded = EncodeFileName(absolutePath).toPercentEncoding("/");
     return QUrl(QStringLiteral("file://") + QString::fromLatin1(encoded), QUrl::StrictMode);
 }
+
+QString LocalPathOf(const QUrl &url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return url.toLocalFile();
+    return DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}

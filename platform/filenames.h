@@ -25,3 +25,6 @@ class QUrl;
 /// A file URL for an absolute path that keeps its exact bytes (each byte
 /// that is not UTF-8 percent-encoded), for the media services.
 QUrl FileUrl(const QString &absolutePath);
+/// The local path a file URL names, with the exact bytes its percent
+/// escapes stand for (a dropped file whose name is not UTF-8).
+QString LocalPathOf(const QUrl &url);

@@ -251,6 +251,13 @@ void TestOpening::namesThatAreNotUtf8OpenByTheirBytes()
     emit list->dblClick();
     QCOMPARE(editor->waitForRawArguments(), QList<QByteArray>{file});
 
+    // Dropped from a file manager, whose URL percent-encodes the bytes.
+    editor->reset();
+    QMimeData data;
+    data.setUrls({QUrl("file://" + QString::fromLatin1(file.toPercentEncoding("/")))});
+    QVERIFY(DeliverDrop(m_form, &data));
+    QCOMPARE(editor->waitForRawArguments(), QList<QByteArray>{file});
+
     // The folder can be entered, and what it holds is listed.
     auto *dirs = m_form->findChild<DirectoryListBox *>("Dir1");
     QVERIFY(dirs);

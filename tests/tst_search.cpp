@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,7 @@ private slots:
     void doubleClickOpensByTheSearchTable_data();
     void doubleClickOpensByTheSearchTable();
     void enterOnAnEntryOpensItAndKeepsTheResults();
+    void nameThatIsNotUtf8IsFoundAndOpenedByItsBytes();
     void waveWithoutSoundDevice();
     void questionTakesTheSelectionAtAnswerTime();
     void backgroundDoubleClick();
@@ -582,6 +584,21 @@ void TestSearch::enterOnAnEntryOpensItAndKeepsTheResults()
     Control<QWidget>(w, "cmdSearch")->setFocus();
     QTest::keyClick(w, Qt::Key_Return);
     QCOMPARE(entries(w).size(), 0);
+}
+
+void TestSearch::nameThatIsNotUtf8IsFoundAndOpenedByItsBytes()
+{
+    fx->files.dir("odd/inner");
+    const QByteArray raw = QFile::encodeName(fx->files.path("odd/inner")) + "/caf\xE9.txt";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    WinSeek *w = searchIn(fx->files.path("odd"), "caf?.txt");
+    QCOMPARE(count(w)->text(), QString("1"));
+    QCOMPARE(entries(w), QStringList{fx->files.path("odd/inner/caf\uFFFD.txt")}); // as shown
+    found(w)->setListIndex(0);
+    emit found(w)->dblClick();
+    QCOMPARE(editor->waitForRawArguments(), QList<QByteArray>{raw});
 }
 
 void TestSearch::waveWithoutSoundDevice()
