@@ -69,7 +69,7 @@ public:
 
 int DirectoryListBox::rowIndent(int level, int rowWidth)
 {
-    return std::min(2 + level * IndentStep, std::max(2, rowWidth / 2));
+    return std::min(2 + level * IndentStep, std::max(2, rowWidth / 3));
 }
 
 /// The rows of a directory list: a text, an indent level and an open or closed folder.

@@ -30,7 +30,7 @@ public:
     void setRecordsDriveDirectory(bool on) { m_recordsDriveDirectory = on; }
 
     /// How far a row of `level` is indented in a row `rowWidth` wide: a step
-    /// per level, but never more than half the row, so that the folder and
+    /// per level, but never more than a third of the row, so that the folder and
     /// the start of its name stay in sight however deep the chain goes.
     static int rowIndent(int level, int rowWidth);
     bool recordsDriveDirectory() const { return m_recordsDriveDirectory; }

@@ -287,7 +287,7 @@ void TestFileLists::deepFoldersStayInSight()
     QCOMPARE(DirectoryListBox::rowIndent(4, 130), 30);
     // Twenty levels and more: the folder and its name still start in the row.
     for (int level : {20, 40, 200})
-        QVERIFY(DirectoryListBox::rowIndent(level, 130) <= 65);
+        QVERIFY(DirectoryListBox::rowIndent(level, 130) <= 43);
 
     QString deep = m_dir.path("docs");
     for (int i = 0; i < 22; ++i)
@@ -298,7 +298,7 @@ void TestFileLists::deepFoldersStayInSight()
     QCOMPARE(dirs.setPath(deep), 0);
     dirs.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dirs));
-    // The current row starts its folder in the left half of the row.
+    // The current row starts its folder in the first third of the row.
     QModelIndex current; // the deepest row: the current folder
     for (int r = 0; r < dirs.model()->rowCount(); ++r) {
         const QModelIndex i = dirs.model()->index(r, 0);
@@ -311,7 +311,7 @@ void TestFileLists::deepFoldersStayInSight()
     const QRect row = dirs.visualRect(current);
     QVERIFY(row.width() > 0);
     QVERIFY(DirectoryListBox::rowIndent(current.data(Qt::UserRole + 1).toInt(), row.width()) <=
-            row.width() / 2);
+            row.width() / 3);
 }
 
 void TestFileLists::oneLineBoxDropsLineBreaks()
