@@ -23,7 +23,7 @@ template <class W> W *LoadedWindow()
 void RaiseAndActivate(QWidget *window);
 
 /// The loaded window whose layout name is `name` (windows read each other's
-/// controls by name, as the design has them do), or nullptr.
+/// controls by name, as the windows do), or nullptr.
 QWidget *LoadedWindowNamed(const QString &name);
 
 /// Shows the one instance of W: loads it from its layout (its constructor is

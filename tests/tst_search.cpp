@@ -78,8 +78,8 @@ private slots:
     void cleanup();
     void layout();
     void openedFromTheMainWindowOnce();
-    void resultsInTheDesignsOrder_data();
-    void resultsInTheDesignsOrder();
+    void resultsDeepestFirstOwnFilesLast_data();
+    void resultsDeepestFirstOwnFilesLast();
     void pathsJoinWithOneSeparator();
     void walkStaysOnItsVolumeAndOffLinks();
     void cancelKeepsWhatWasFound();
@@ -205,7 +205,7 @@ void TestSearch::openedFromTheMainWindowOnce()
     QCOMPARE(count(w)->text(), QString("4"));
 }
 
-void TestSearch::resultsInTheDesignsOrder_data()
+void TestSearch::resultsDeepestFirstOwnFilesLast_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("pattern");
@@ -226,7 +226,7 @@ void TestSearch::resultsInTheDesignsOrder_data()
         << "*.doc; d.*" << QStringList{"P/B/deeper/d.TXT", "P/readme.doc"};
 }
 
-void TestSearch::resultsInTheDesignsOrder()
+void TestSearch::resultsDeepestFirstOwnFilesLast()
 {
     QFETCH(QString, start);
     QFETCH(QString, pattern);
