@@ -22,8 +22,8 @@ template <class W> W *LoadedWindow()
 
 void RaiseAndActivate(QWidget *window);
 
-/// The loaded window whose layout name is `name` (windows read each other's
-/// controls by name, as the windows do), or nullptr.
+/// The loaded window whose layout name is `name`, for a window that reads
+/// another's controls by name; nullptr when none is loaded.
 QWidget *LoadedWindowNamed(const QString &name);
 
 /// Shows the one instance of W: loads it from its layout (its constructor is
