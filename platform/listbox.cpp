@@ -8,22 +8,17 @@
 ListBox::ListBox(QWidget *parent) : QListView(parent)
 {
     SetUpUniformListView(this);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            emit dblClick();
-    });
+    OnRowDoubleClick(this, [this] { emit dblClick(); });
 }
 
 int ListBox::listIndex() const
 {
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return HighlightedRow(this);
 }
 
 void ListBox::setListIndex(int index)
 {
-    const bool inRange = model() && index >= 0 && index < model()->rowCount();
-    setCurrentIndex(inRange ? model()->index(index, 0) : QModelIndex());
+    HighlightRow(this, index);
 }
 
 void ListBox::enterPressed()
@@ -52,4 +47,26 @@ void ListBox::currentChanged(const QModelIndex &current, const QModelIndex &prev
 bool IsEnterKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+int HighlightedRow(const QAbstractItemView *view)
+{
+    const QModelIndex current = view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void HighlightRow(QAbstractItemView *view, int index)
+{
+    QAbstractItemModel *model = view->model();
+    const bool inRange = model && index >= 0 && index < model->rowCount();
+    view->setCurrentIndex(inRange ? model->index(index, 0) : QModelIndex());
+}
+
+void OnRowDoubleClick(QAbstractItemView *view, std::function<void()> action)
+{
+    QObject::connect(view, &QAbstractItemView::doubleClicked, view,
+                     [action = std::move(action)](const QModelIndex &index) {
+                         if (index.isValid())
+                             action();
+                     });
 }

@@ -3,6 +3,8 @@
 
 #include <QListView>
 
+#include <functional>
+
 class QKeyEvent;
 
 /// A list box of the program: rows of one height, one highlighted row,
@@ -33,3 +35,11 @@ protected:
 
 /// True for the Return and Enter keys.
 bool IsEnterKey(const QKeyEvent *event);
+
+// What every list box does, whichever view it is built on.
+/// The highlighted row, -1 when none.
+int HighlightedRow(const QAbstractItemView *view);
+/// Highlights row `index`; an index out of range highlights nothing.
+void HighlightRow(QAbstractItemView *view, int index);
+/// Calls `action` at each double-click on a row (not on the empty space below).
+void OnRowDoubleClick(QAbstractItemView *view, std::function<void()> action);

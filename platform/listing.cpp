@@ -3,8 +3,6 @@
 
 #include "platform/filenames.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>

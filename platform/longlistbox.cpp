@@ -23,22 +23,17 @@ LongListBox::LongListBox(QWidget *parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            emit dblClick();
-    });
+    OnRowDoubleClick(this, [this] { emit dblClick(); });
 }
 
 int LongListBox::listIndex() const
 {
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return HighlightedRow(this);
 }
 
 void LongListBox::setListIndex(int index)
 {
-    const bool inRange = model() && index >= 0 && index < model()->rowCount();
-    setCurrentIndex(inRange ? model()->index(index, 0) : QModelIndex());
+    HighlightRow(this, index);
 }
 
 void LongListBox::keyPressEvent(QKeyEvent *event)

@@ -281,7 +281,7 @@ void WinSeek::ReturnToCriteria()
 
 void WinSeek::lstFoundFiles_DblClick()
 {
-    const QString path = m_found->path(ui->lstFoundFiles->listIndex());
+    const QString path = questionFile();
     if (path.isEmpty())
         return;
     if (!SearchWindowFileTypes().open(ExtensionOf(path).toLower(), path)) {
@@ -303,12 +303,13 @@ void WinSeek::Picture2_DblClick()
         return;
     const QString name = files->fileName();
     const QString fullPath = JoinPath(files->path(), name);
-    static const QStringList pictures = {".gif", ".jpg", ".pcx", ".bmp", ".ico", ".wmf"};
+    // The picture types are the table's viewer row, taken by the last four
+    // characters as they stand; the text types are this handler's own.
     static const QStringList texts = {".ini", ".bat", ".cpp", ".txt"};
     // The two programs are named as they always were; the path is one
     // argument and no shell is involved, so no name can change what runs.
     // A program that cannot be started is ignored.
-    if (pictures.contains(name.right(4)))
+    if (SearchWindowFileTypes().actionFor(name.right(4)) == FileAction::OpenInViewer)
         StartProgram(QStringLiteral("C:\\lview2\\lviewp1b.exe"), {fullPath});
     else if (texts.contains(name.right(4)))
         StartProgram(QStringLiteral("notepad.exe"), {fullPath});

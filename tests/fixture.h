@@ -59,6 +59,14 @@ public:
     }
 
     void writeSettings(const QByteArray &content) { config.file("trawler/TRAWLER.INI", content); }
+    /// A settings file that names these three helpers, every other line
+    /// empty, loaded into the shared values.
+    void useHelpers(const QString &viewer, const QString &editor, const QString &archiver = {})
+    {
+        writeSettings(
+            (viewer + "\r\n" + editor + "\r\n" + archiver + "\r\n\r\n\r\n\r\n\r\n").toUtf8());
+        LoadSettings();
+    }
     QByteArray settingsBytes() const
     {
         QFile f(SettingsFilePath());

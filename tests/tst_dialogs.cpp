@@ -64,9 +64,7 @@ void TestDialogs::init()
     editor = std::make_unique<Recorder>(fx->files, "bin/editor");
     fx->files.file("DOCS/README.XYZ");
     fx->files.file("DOCS/other.doc");
-    fx->writeSettings(
-        (viewer->path() + "\r\n" + editor->path() + "\r\n\r\n\r\n\r\n\r\n\r\n").toUtf8());
-    LoadSettings();
+    fx->useHelpers(viewer->path(), editor->path());
     m_form = ShowWindow<Form1>();
     m_form->File1()->setPath(fx->files.path("DOCS"));
 }

@@ -52,10 +52,7 @@ void TestOpening::init()
     viewer = std::make_unique<Recorder>(fx->files, "bin/viewer");
     editor = std::make_unique<Recorder>(fx->files, "bin/editor");
     archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
-    fx->writeSettings((viewer->path() + "\r\n" + editor->path() + "\r\n" + archiver->path() +
-                       "\r\n\r\n\r\n\r\n\r\n")
-                          .toUtf8());
-    LoadSettings();
+    fx->useHelpers(viewer->path(), editor->path(), archiver->path());
     m_started.clear();
     SetProgramStartObserver([this](const QString &program, const QStringList &args) {
         m_started << QFileInfo(program).fileName() + " " + args.join(u'|');

@@ -112,10 +112,7 @@ void TestSearch::init()
     viewer = std::make_unique<Recorder>(fx->files, "bin/viewer");
     editor = std::make_unique<Recorder>(fx->files, "bin/editor");
     archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
-    fx->writeSettings((viewer->path() + "\r\n" + editor->path() + "\r\n" + archiver->path() +
-                       "\r\n\r\n\r\n\r\n\r\n")
-                          .toUtf8());
-    LoadSettings();
+    fx->useHelpers(viewer->path(), editor->path(), archiver->path());
     // The tree to search; the helpers' folder lies beside it.
     fx->files.file("P/A/a.txt");
     fx->files.file("P/B/b.txt");
