@@ -2,6 +2,7 @@
 #include "browser/form1.h"
 #include "ui_Form1.h"
 
+#include "core/fileentries.h"
 #include "core/filebrowsing.h"
 #include "core/filetypes.h"
 #include "core/settings.h"
@@ -13,6 +14,8 @@
 #include "platform/drivelistbox.h"
 #include "platform/filelistbox.h"
 #include "platform/filenames.h"
+#include "platform/listing.h"
+#include "platform/volumes.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/sortedcombo.h"
@@ -50,6 +53,37 @@ FileListBox *Form1::File1() const
 QString Form1::questionFile() const
 {
     return JoinPath(ui->File1->path(), ui->File1->fileName());
+}
+
+void Form1::showInBrowser(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString directory = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    const QString name = path.mid(slash + 1);
+    // The directory first, so that it is the drive's current directory when
+    // the drive list follows.
+    if (ui->Dir1->setPath(directory) != 0)
+        return; // gone or unreadable since it was found: the browser stays where it was
+    ui->Drive1->setDrive(DriveOfPath(directory, ui->Drive1->volumes()));
+    auto rowOf = [this, &name] {
+        for (int i = 0; i < ui->File1->listCount(); ++i) {
+            if (ui->File1->list(i) == name)
+                return i;
+        }
+        return -1;
+    };
+    int row = rowOf();
+    if (row < 0 && ui->Text1->text() != u"*.*") {
+        ui->Text1->setText(QStringLiteral("*.*")); // the pattern hid it
+        row = rowOf();
+    }
+    ui->File1->setListIndex(row);
+    if (row >= 0)
+        ui->File1->scrollTo(ui->File1->currentIndex());
+    ui->File1->setFocus();
+    if (isMinimized())
+        showNormal();
+    RaiseAndActivate(this);
 }
 
 const QStringList &Form1::TypeEntries()
@@ -97,6 +131,12 @@ void Form1::wireHandlers()
     connect(m_trio, &FileBrowserTrio::typeChosen, this,
             [this](const QString &pattern) { setStatus(StatusTextFor(pattern)); });
     connect(ui->File1, &FileListBox::dblClick, this, &Form1::File1_DblClick);
+    new FileEntryActions({ui->File1, &MainWindowFileTypes(),
+                          [this](int row) {
+                              const QString name = ui->File1->list(row);
+                              return name.isEmpty() ? QString() : JoinPath(ui->File1->path(), name);
+                          },
+                          [this] { File1_DblClick(); }});
     connect(ui->mnuQuit, &QAction::triggered, this, &Form1::mnuQuit_Click);
     connect(ui->mnuSetup, &QAction::triggered, this, &Form1::mnuSetup_Click);
     connect(ui->mnuFullSearch, &QAction::triggered, this, &Form1::mnuFullSearch_Click);
@@ -195,7 +235,7 @@ void Form1::File1_DblClick()
 {
     const QString name = ui->File1->fileName();
     const QString fullPath = JoinPath(ui->File1->path(), name);
-    if (!MainWindowFileTypes().open(ExtensionOf(name).toLower(), fullPath)) {
+    if (!MainWindowFileTypes().open(fullPath)) {
         // The question dialog reads the file from this list itself when answered.
         SharedState &s = Shared();
         s.MainWindowHandle = IdentityOf(this);
@@ -242,7 +282,7 @@ void Form1::Form_DropFiles(const QStringList &paths)
     QString lastUnlisted;
     for (const QString &path : paths) {
         s.FileToOpen = path;
-        if (!MainWindowFileTypes().open(ExtensionOf(path).toLower(), s.FileToOpen)) {
+        if (!MainWindowFileTypes().open(s.FileToOpen)) {
             lastUnlisted = path;
             s.QuestionCaller = DroppedFileMarker;
             ShowQuestion();

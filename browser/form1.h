@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/browsertarget.h"
 #include "core/questionsource.h"
 
 #include <QMainWindow>
@@ -16,7 +17,7 @@ class Form1;
 
 /// The main window: drive, directory and file lists tied together, narrowed
 /// by a pattern box or a type filter, with the menus of the program.
-class Form1 : public QMainWindow, public QuestionSource
+class Form1 : public QMainWindow, public QuestionSource, public BrowserTarget
 {
     Q_OBJECT
 public:
@@ -27,6 +28,10 @@ public:
     FileListBox *File1() const;
     /// The file the question asks about: the file list's directory and selected name.
     QString questionFile() const override;
+    /// Goes to the file's drive and directory and highlights it in the file
+    /// list (widening the pattern to "*.*" when it hides the file), then
+    /// comes to the front.
+    void showInBrowser(const QString &path) override;
 
     /// The fifteen type-filter entries, in the order they are added.
     static const QStringList &TypeEntries();

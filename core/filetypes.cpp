@@ -3,6 +3,7 @@
 
 #include "core/sharedroutines.h"
 #include "core/sharedstate.h"
+#include "platform/filenames.h"
 #include "platform/messagebox.h"
 #include "platform/programs.h"
 
@@ -29,37 +30,104 @@ FileAction FileTypeTable::actionFor(const QString &extension) const
     return FileAction::AskQuestion;
 }
 
-bool FileTypeTable::open(const QString &extension, const QString &fullPath) const
+OpenPlan FileTypeTable::planFor(const QString &fullPath) const
 {
-    switch (actionFor(extension)) {
+    const SharedState &s = Shared();
+    OpenPlan plan;
+    plan.file = fullPath;
+    auto helper = [&](const QString &helperPath) {
+        plan.command = HelperCommand(helperPath, fullPath);
+        plan.step = plan.command.program.isEmpty() ? OpenPlan::Step::NoHelper
+                                                   : OpenPlan::Step::StartHelper;
+    };
+    switch (actionFor(ExtensionOf(fullPath).toLower())) {
     case FileAction::OpenInViewer:
-        OpenInViewer(fullPath);
-        return true;
+        helper(s.ViewerPath);
+        break;
     case FileAction::OpenInEditor:
-        OpenInEditor(fullPath);
-        return true;
+        helper(s.EditorPath);
+        break;
     case FileAction::EditOrRunBatch:
-        if (Shared().BatchMode == 1)
-            StartProgram(fullPath, {}); // the batch file is the program
-        else
-            OpenInEditor(fullPath);
-        return true;
+        if (s.BatchMode == 1) {
+            plan.step = OpenPlan::Step::RunFile;
+            plan.command = {fullPath, {}}; // the batch file is the program
+        } else {
+            helper(s.EditorPath);
+        }
+        break;
     case FileAction::OpenInArchiver:
-        OpenInArchiver(fullPath);
-        return true;
+        helper(s.ArchiverPath);
+        break;
     case FileAction::PlayMedia:
-        PlayMedia(fullPath);
-        return true;
+        plan.step = OpenPlan::Step::PlayMedia;
+        break;
     case FileAction::PlayWave:
-        if (SoundDeviceCount() > 0)
-            PlayWave(fullPath);
-        else
-            ShowNoSoundCard();
-        return true;
+        plan.step = SoundDeviceCount() > 0 ? OpenPlan::Step::PlayWave : OpenPlan::Step::NoSoundCard;
+        break;
     case FileAction::AskQuestion:
+        plan.step = OpenPlan::Step::AskQuestion;
+        break;
+    }
+    return plan;
+}
+
+bool FileTypeTable::open(const QString &fullPath) const
+{
+    return CarryOut(planFor(fullPath));
+}
+
+bool CarryOut(const OpenPlan &plan)
+{
+    switch (plan.step) {
+    case OpenPlan::Step::StartHelper:
+    case OpenPlan::Step::RunFile:
+        StartProgram(plan.command.program, plan.command.arguments);
+        return true;
+    case OpenPlan::Step::PlayMedia:
+        PlayMedia(plan.file);
+        return true;
+    case OpenPlan::Step::PlayWave:
+        PlayWave(plan.file);
+        return true;
+    case OpenPlan::Step::NoSoundCard:
+        ShowNoSoundCard();
+        return true;
+    case OpenPlan::Step::NoHelper:
+        return true; // an empty helper path starts nothing
+    case OpenPlan::Step::AskQuestion:
         break;
     }
     return false;
+}
+
+QString DescribePlan(const OpenPlan &plan)
+{
+    switch (plan.step) {
+    case OpenPlan::Step::StartHelper: {
+        const Command &c = plan.command;
+        QString text = QStringLiteral("Opens in %1").arg(DisplayFileName(c.program));
+        if (c.arguments != QStringList{plan.file})
+            text += QStringLiteral(", as: %1").arg(CommandLineText(c));
+        if (!ProgramFound(c.program))
+            text += QStringLiteral(" (not found: nothing will open)");
+        return text;
+    }
+    case OpenPlan::Step::RunFile:
+        return ProgramFound(plan.file)
+                   ? QStringLiteral("Runs the batch file")
+                   : QStringLiteral("Runs the batch file (it is not executable: nothing will run)");
+    case OpenPlan::Step::PlayMedia:
+        return QStringLiteral("Plays the video");
+    case OpenPlan::Step::PlayWave:
+        return QStringLiteral("Plays the sound");
+    case OpenPlan::Step::NoSoundCard:
+        return QStringLiteral("Says that no sound card is detected");
+    case OpenPlan::Step::NoHelper:
+        return QStringLiteral("No helper is set up for this type");
+    case OpenPlan::Step::AskQuestion:
+        break;
+    }
+    return QStringLiteral("Asks which helper to use");
 }
 
 QString ExtensionOf(const QString &fileNameOrPath)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/programs.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,26 @@ enum class FileAction
     PlayMedia,
     PlayWave, // or "No Sound Card Detected"
     AskQuestion,
+};
+
+/// What opening one file will do, worked out before anything is done: the
+/// double-click carries it out, and the lists' tooltips describe the same
+/// plan, so what an entry says and what its double-click does always agree.
+struct OpenPlan
+{
+    enum class Step
+    {
+        StartHelper, // `command`: a configured helper with the file
+        RunFile,     // `command`: the batch file itself
+        PlayMedia,
+        PlayWave,
+        NoSoundCard, // "No Sound Card Detected"
+        NoHelper,    // the type's helper path is empty: nothing starts
+        AskQuestion, // the caller shows the question
+    };
+    Step step = Step::AskQuestion;
+    QString file;
+    Command command;
 };
 
 /// The mapping from a file's extension to what a double-click or a drop
@@ -36,10 +58,13 @@ public:
 
     /// The action for an extension, compared exactly (callers lower-case it).
     FileAction actionFor(const QString &extension) const;
-    /// Carries out the action for `fullPath`. Returns false, doing nothing,
+    /// What opening `fullPath` does now, with today's helpers and switches;
+    /// its extension is compared in lower case.
+    OpenPlan planFor(const QString &fullPath) const;
+    /// Carries out the plan for `fullPath`. Returns false, doing nothing,
     /// when the file's type is unlisted and the caller must ask the question.
     /// Helpers that fail to start are ignored.
-    bool open(const QString &extension, const QString &fullPath) const;
+    bool open(const QString &fullPath) const;
 
 private:
     QList<Row> m_rows;
@@ -54,6 +79,13 @@ const FileTypeTable &MainWindowFileTypes();
 /// The search window's table: as the main window's, but its text-editor row
 /// holds neither ".h" (such files lead to the question) nor ".asm" in capitals.
 const FileTypeTable &SearchWindowFileTypes();
+
+/// Carries out a plan; false, doing nothing, when it asks the question.
+bool CarryOut(const OpenPlan &plan);
+
+/// One line saying what a plan does, for an entry's tooltip: "Opens in
+/// /usr/bin/gedit", "Plays the sound", "Asks which helper to use", ...
+QString DescribePlan(const OpenPlan &plan);
 
 /// The message for a wave file on a machine without sound output.
 void ShowNoSoundCard();

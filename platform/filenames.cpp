@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/filenames.h"
 
+#include <QMimeData>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -152,4 +153,18 @@ QString LocalPathOf(const QUrl &url)
     if (!url.isLocalFile() || !url.host().isEmpty())
         return url.toLocalFile();
     return DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QMimeData *FilesMimeData(const QStringList &absolutePaths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    QStringList shown;
+    for (const QString &path : absolutePaths) {
+        urls.append(FileUrl(path));
+        shown.append(DisplayFileName(path));
+    }
+    data->setUrls(urls);
+    data->setText(shown.join(u'\n'));
+    return data;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 /// File names and paths on Linux are bytes, most of them UTF-8. A name that
 /// is valid UTF-8 decodes to its text. Each byte of a name that is not
@@ -28,3 +29,9 @@ QUrl FileUrl(const QString &absolutePath);
 /// The local path a file URL names, with the exact bytes its percent
 /// escapes stand for (a dropped file whose name is not UTF-8).
 QString LocalPathOf(const QUrl &url);
+
+class QMimeData;
+/// What a drag of files out of a list carries: a "text/uri-list" of file
+/// URLs with every name's exact bytes percent-encoded, and the paths as
+/// "text/plain", one a line (a byte that is not UTF-8 as U+FFFD).
+QMimeData *FilesMimeData(const QStringList &absolutePaths);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace {
@@ -97,4 +98,12 @@ void SetForeColor(QWidget *widget, const QColor &color)
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
+}
+
+QString PlainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") +
+           text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
 }

@@ -36,3 +36,7 @@ class QLabel;
 void AutoSizeLabel(QLabel *label);
 /// Gives a label's text a colour.
 void SetForeColor(QWidget *widget, const QColor &color);
+
+/// A tooltip that shows `text` as it stands, even where it would look like
+/// markup (a file named "<b>.txt"), line breaks kept.
+QString PlainToolTip(const QString &text);

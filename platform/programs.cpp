@@ -5,6 +5,7 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -142,23 +143,51 @@ bool StartProgram(const QString &program, const QStringList &arguments, QString 
     return true;
 }
 
+Command HelperCommand(const QString &helperPath, const QString &filePath)
+{
+    Command command;
+    if (IsRegularFile(helperPath)) {
+        command.program = helperPath; // a path with blanks in it is still one program
+    } else {
+        command.arguments = QProcess::splitCommand(helperPath);
+        if (!command.arguments.isEmpty())
+            command.program = command.arguments.takeFirst();
+    }
+    command.arguments.append(filePath);
+    return command;
+}
+
+bool ProgramFound(const QString &program)
+{
+    const QByteArray executable = executableFor(EncodeFileName(program));
+    struct stat st;
+    return !executable.isEmpty() && stat(executable.constData(), &st) == 0 &&
+           S_ISREG(st.st_mode) && access(executable.constData(), X_OK) == 0;
+}
+
+QString CommandLineText(const Command &command)
+{
+    QStringList parts;
+    for (const QString &part : QStringList{command.program} + command.arguments) {
+        QString shown = DisplayFileName(part);
+        const bool quoted = shown.isEmpty() || shown.contains(u'"') ||
+                            std::any_of(shown.cbegin(), shown.cend(),
+                                        [](QChar c) { return c.isSpace(); });
+        if (quoted)
+            shown = u'"' + shown.replace(u'"', QStringLiteral("\"\"\"")) + u'"';
+        parts.append(shown);
+    }
+    return parts.join(u' ');
+}
+
 bool StartHelper(const QString &helperPath, const QString &filePath, QString *error)
 {
-    QString program;
-    QStringList arguments;
-    if (IsRegularFile(helperPath)) {
-        program = helperPath; // a path with blanks in it is still one program
-    } else {
-        arguments = QProcess::splitCommand(helperPath);
-        if (!arguments.isEmpty())
-            program = arguments.takeFirst();
-    }
-    if (program.isEmpty()) {
+    const Command command = HelperCommand(helperPath, filePath);
+    if (command.program.isEmpty()) {
         // Never run the file itself in the helper's place.
         if (error)
             *error = QStringLiteral("No helper program is set up");
         return false;
     }
-    arguments.append(filePath);
-    return StartProgram(program, arguments, error);
+    return StartProgram(command.program, command.arguments, error);
 }

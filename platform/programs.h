@@ -11,6 +11,29 @@
 /// cannot be started.
 bool StartProgram(const QString &program, const QStringList &arguments, QString *error = nullptr);
 
+/// A program and the arguments it is started with.
+struct Command
+{
+    QString program;
+    QStringList arguments;
+};
+
+/// The command a helper path gives for one file, as StartHelper starts it:
+/// the helper path names the program (split into a program and its
+/// arguments only when the whole text names no file) and the file's path is
+/// the last argument, unchanged. The program is empty when the helper path
+/// names none.
+Command HelperCommand(const QString &helperPath, const QString &filePath);
+
+/// Whether StartProgram would find `program` to execute: named with a
+/// folder, an executable file there; a bare name, one on PATH.
+bool ProgramFound(const QString &program);
+
+/// A command as one line of text to show, each part that holds a blank or a
+/// quote in double quotes (a quote in it tripled), as the setup's helper
+/// boxes read it back; bytes that are not UTF-8 show as U+FFFD.
+QString CommandLineText(const Command &command);
+
 /// Starts a helper program with one file: the helper's "command line" is its
 /// path, a blank and the file's path. The helper path names the program
 /// (split into a program and its arguments only when the whole text names no

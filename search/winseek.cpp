@@ -2,6 +2,8 @@
 #include "search/winseek.h"
 #include "ui_WinSeek.h"
 
+#include "core/browsertarget.h"
+#include "core/fileentries.h"
 #include "core/filebrowsing.h"
 #include "core/filetypes.h"
 #include "core/sharedroutines.h"
@@ -10,6 +12,7 @@
 #include "platform/directorylistbox.h"
 #include "platform/drivelistbox.h"
 #include "platform/filelistbox.h"
+#include "platform/filenames.h"
 #include "platform/listbox.h"
 #include "platform/longlistbox.h"
 #include "platform/look.h"
@@ -26,6 +29,10 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 qsizetype &listCapacity()
@@ -38,6 +45,38 @@ qsizetype &listCapacity()
 void ShowPlainMessage(QWidget *window, const QString &text)
 {
     ShowMessageBox(window, {text, ProgramTitle, QMessageBox::NoIcon, QMessageBox::Ok});
+}
+
+QString skipReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("unreadable");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("removed during the search");
+    case EXDEV:
+        return QStringLiteral("another volume");
+    default:
+        return QString::fromLocal8Bit(strerror(error));
+    }
+}
+
+// The count's tooltip: whether the search saw every folder below its start.
+QString skippedFoldersText(const QList<QPair<QString, int>> &skipped)
+{
+    if (skipped.isEmpty())
+        return QStringLiteral("No folder was skipped: every folder below the start was searched.");
+    constexpr int Named = 10;
+    QStringList lines{skipped.size() == 1
+                          ? QStringLiteral("1 folder was skipped:")
+                          : QStringLiteral("%1 folders were skipped:").arg(skipped.size())};
+    for (const auto &[folder, error] : skipped.first(std::min<qsizetype>(skipped.size(), Named)))
+        lines.append(QStringLiteral("%1 (%2)").arg(DisplayFileName(folder), skipReason(error)));
+    if (skipped.size() > Named)
+        lines.append(QStringLiteral("and %1 more").arg(skipped.size() - Named));
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -91,6 +130,7 @@ public:
     {
         w.m_found->commit();
         w.ui->lblCount->setText(QString::number(w.m_found->rowCount()));
+        w.ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(w.m_skipped)));
         m_sinceShown.restart();
     }
 
@@ -138,6 +178,13 @@ void WinSeek::wireHandlers()
     connect(ui->cmdSearch, &QPushButton::clicked, this, &WinSeek::cmdSearch_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &WinSeek::cmdExit_Click);
     connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
+    new FileEntryActions({ui->lstFoundFiles, &SearchWindowFileTypes(),
+                          [this](int row) { return m_found->path(row); },
+                          [this] { lstFoundFiles_DblClick(); },
+                          [] {
+                              return dynamic_cast<BrowserTarget *>(
+                                  LoadedWindowNamed(QStringLiteral("Form1")));
+                          }});
 }
 
 void WinSeek::Form_Load()
@@ -284,7 +331,7 @@ void WinSeek::lstFoundFiles_DblClick()
     const QString path = questionFile();
     if (path.isEmpty())
         return;
-    if (!SearchWindowFileTypes().open(ExtensionOf(path).toLower(), path)) {
+    if (!SearchWindowFileTypes().open(path)) {
         // The question reads this window's selected entry when it is answered.
         SharedState &s = Shared();
         s.SearchWindowHandle = IdentityOf(this);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,14 @@ class TestDir
 {
 public:
     TestDir() { QVERIFY2(m_dir.isValid(), "temporary folder"); }
+    // Removed by the bytes of its names, so names that are not UTF-8 go too.
+    ~TestDir()
+    {
+        nftw(
+            QFile::encodeName(path()).constData(),
+            [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
 
     QString path() const { return m_dir.path(); }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }

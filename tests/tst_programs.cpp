@@ -5,6 +5,7 @@
 #include "platform/programs.h"
 #include "recorder.h"
 
+#include <QProcess>
 #include <QTest>
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@ private slots:
     void programWithoutArguments();
     void nameThatIsNotUtf8ReachesTheHelperByteForByte();
     void nulInTheHelperPathStartsNothing();
+    void commandLineTextReadsBackAsTheCommand_data();
+    void commandLineTextReadsBackAsTheCommand();
 };
 
 void TestPrograms::fileReachesHelperAsOneArgument_data()
@@ -132,3 +135,26 @@ void TestPrograms::nulInTheHelperPathStartsNothing()
 
 QTEST_GUILESS_MAIN(TestPrograms)
 #include "tst_programs.moc"
+
+void TestPrograms::commandLineTextReadsBackAsTheCommand_data()
+{
+    QTest::addColumn<QStringList>("parts"); // program, then arguments
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QStringList{"/usr/bin/gedit", "/tmp/a.txt"}
+                           << "/usr/bin/gedit /tmp/a.txt";
+    QTest::newRow("blanks") << QStringList{"/opt/my viewer/run", "--new-window", "/tmp/a b.gif"}
+                            << "\"/opt/my viewer/run\" --new-window \"/tmp/a b.gif\"";
+    QTest::newRow("quote") << QStringList{"ed", "say \"hi\".txt"}
+                           << "ed \"say \"\"\"hi\"\"\".txt\"";
+    QTest::newRow("tab") << QStringList{"ed", "a\tb"} << "ed \"a\tb\"";
+}
+
+void TestPrograms::commandLineTextReadsBackAsTheCommand()
+{
+    QFETCH(QStringList, parts);
+    QFETCH(QString, text);
+    const Command command{parts.first(), parts.mid(1)};
+    QCOMPARE(CommandLineText(command), text);
+    // What is shown can be typed back into a helper box and means the same.
+    QCOMPARE(QProcess::splitCommand(text), parts);
+}

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+/// A window that can bring one file into view: its drive, its directory and
+/// the file highlighted in the file list, the window in front.
+class BrowserTarget
+{
+public:
+    virtual ~BrowserTarget() = default;
+    virtual void showInBrowser(const QString &path) = 0;
+};

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class BrowserTarget;
+class FileTypeTable;
+class QAbstractItemView;
+class QMenu;
+
+/// What a list of files offers beside its double-click, the same in every
+/// window: a context menu on an entry (right click, the Menu key or
+/// Shift+F10) with "Open", "Show in Browser" where the window has it, and
+/// "Copy Path"; Ctrl+C for the highlighted entry's path; drags of an entry
+/// to other programs; and a tooltip on each entry saying what a
+/// double-click on it will do, from the plan the double-click carries out.
+class FileEntryActions : public QObject
+{
+    Q_OBJECT
+public:
+    struct Hooks
+    {
+        QAbstractItemView *list;
+        const FileTypeTable *types;
+        /// The full path of a row, empty for none.
+        std::function<QString(int row)> pathOf;
+        /// What a double-click on the highlighted row does.
+        std::function<void()> open;
+        /// The window to show a file in, nullptr while there is none; unset
+        /// for a list without "Show in Browser".
+        std::function<BrowserTarget *()> browser = {};
+    };
+
+    /// Attaches the actions to `hooks.list`, whose child this becomes.
+    explicit FileEntryActions(Hooks hooks);
+
+    /// The context menu for the highlighted row; nullptr when none is
+    /// highlighted. The caller owns it.
+    QMenu *menu();
+    /// What a double-click on `row` would do, in one line.
+    QString toolTipFor(int row) const;
+    /// Puts the highlighted entry's full path on the clipboard as text.
+    void copyPath();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void popUpMenu(const QPoint &globalPos);
+    int highlighted() const;
+
+    Hooks m_h;
+    QPoint m_pressedAt;
+    int m_pressedRow = -1;
+};
