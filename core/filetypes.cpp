@@ -37,8 +37,8 @@ OpenPlan FileTypeTable::planFor(const QString &fullPath) const
     plan.file = fullPath;
     auto helper = [&](const QString &helperPath) {
         plan.command = HelperCommand(helperPath, fullPath);
-        plan.step = plan.command.program.isEmpty() ? OpenPlan::Step::NoHelper
-                                                   : OpenPlan::Step::StartHelper;
+        plan.step =
+            plan.command.program.isEmpty() ? OpenPlan::Step::NoHelper : OpenPlan::Step::StartHelper;
     };
     switch (actionFor(ExtensionOf(fullPath).toLower())) {
     case FileAction::OpenInViewer:

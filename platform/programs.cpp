@@ -161,8 +161,8 @@ bool ProgramFound(const QString &program)
 {
     const QByteArray executable = executableFor(EncodeFileName(program));
     struct stat st;
-    return !executable.isEmpty() && stat(executable.constData(), &st) == 0 &&
-           S_ISREG(st.st_mode) && access(executable.constData(), X_OK) == 0;
+    return !executable.isEmpty() && stat(executable.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           access(executable.constData(), X_OK) == 0;
 }
 
 QString CommandLineText(const Command &command)
@@ -170,9 +170,9 @@ QString CommandLineText(const Command &command)
     QStringList parts;
     for (const QString &part : QStringList{command.program} + command.arguments) {
         QString shown = DisplayFileName(part);
-        const bool quoted = shown.isEmpty() || shown.contains(u'"') ||
-                            std::any_of(shown.cbegin(), shown.cend(),
-                                        [](QChar c) { return c.isSpace(); });
+        const bool quoted =
+            shown.isEmpty() || shown.contains(u'"') ||
+            std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSpace(); });
         if (quoted)
             shown = u'"' + shown.replace(u'"', QStringLiteral("\"\"\"")) + u'"';
         parts.append(shown);

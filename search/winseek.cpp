@@ -3,8 +3,8 @@
 #include "ui_WinSeek.h"
 
 #include "core/browsertarget.h"
-#include "core/fileentries.h"
 #include "core/filebrowsing.h"
+#include "core/fileentries.h"
 #include "core/filetypes.h"
 #include "core/sharedroutines.h"
 #include "core/sharedstate.h"
@@ -178,13 +178,10 @@ void WinSeek::wireHandlers()
     connect(ui->cmdSearch, &QPushButton::clicked, this, &WinSeek::cmdSearch_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &WinSeek::cmdExit_Click);
     connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
-    new FileEntryActions({ui->lstFoundFiles, &SearchWindowFileTypes(),
-                          [this](int row) { return m_found->path(row); },
-                          [this] { lstFoundFiles_DblClick(); },
-                          [] {
-                              return dynamic_cast<BrowserTarget *>(
-                                  LoadedWindowNamed(QStringLiteral("Form1")));
-                          }});
+    new FileEntryActions(
+        {ui->lstFoundFiles, &SearchWindowFileTypes(),
+         [this](int row) { return m_found->path(row); }, [this] { lstFoundFiles_DblClick(); },
+         [] { return dynamic_cast<BrowserTarget *>(LoadedWindowNamed(QStringLiteral("Form1"))); }});
 }
 
 void WinSeek::Form_Load()

@@ -213,8 +213,8 @@ void TestEntries::showInBrowserLandsOnTheFile()
 {
     QFETCH(QString, mainPattern);
     QFETCH(QString, patternAfter);
-    for (const char *name : {"S/a/one.txt", "S/b/deep/a.txt", "S/b/deep/target.txt",
-                             "S/b/deep/z.txt"})
+    for (const char *name :
+         {"S/a/one.txt", "S/b/deep/a.txt", "S/b/deep/target.txt", "S/b/deep/z.txt"})
         fx->files.file(name);
     Form1 *main = ShowWindow<Form1>();
     Control<DriveListBox>(main, "Drive1")->setDrive("/");
@@ -300,14 +300,13 @@ void TestEntries::dragCarriesExactlyEncodedNames_data()
     QTest::addColumn<QString>("shown");      // as text
     QTest::newRow("blank") << QByteArray("a b.txt") << QByteArray("a%20b.txt") << "a b.txt";
     QTest::newRow("percent") << QByteArray("100%.txt") << QByteArray("100%25.txt") << "100%.txt";
-    QTest::newRow("hash and query") << QByteArray("#1?.txt") << QByteArray("%231%3F.txt")
-                                    << "#1?.txt";
+    QTest::newRow("hash and query")
+        << QByteArray("#1?.txt") << QByteArray("%231%3F.txt") << "#1?.txt";
     QTest::newRow("non-ASCII") << QByteArray("caf\xC3\xA9.txt") << QByteArray("caf%C3%A9.txt")
                                << "caf\u00E9.txt";
     QTest::newRow("not UTF-8") << QByteArray("caf\xE9.txt") << QByteArray("caf%E9.txt")
                                << "caf\uFFFD.txt";
-    QTest::newRow("markup") << QByteArray("<b>&.txt") << QByteArray("%3Cb%3E%26.txt")
-                            << "<b>&.txt";
+    QTest::newRow("markup") << QByteArray("<b>&.txt") << QByteArray("%3Cb%3E%26.txt") << "<b>&.txt";
 }
 
 void TestEntries::dragCarriesExactlyEncodedNames()
@@ -461,8 +460,8 @@ void TestEntries::countToolTipNamesSkippedFolders()
     // As root every folder can be read: search as nobody would.
     const bool root = geteuid() == 0;
     if (root) {
-        for (const QString &p : {fx->files.path(), QFileInfo(fx->files.path()).path(),
-                                 fx->files.path("K")})
+        for (const QString &p :
+             {fx->files.path(), QFileInfo(fx->files.path()).path(), fx->files.path("K")})
             chmod(QFile::encodeName(p).constData(), 0755);
         QVERIFY(seteuid(65534) == 0);
     }
