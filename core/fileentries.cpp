@@ -23,8 +23,9 @@ FileEntryActions::FileEntryActions(Hooks hooks) : QObject(hooks.list), m_h(std::
 {
     // The list takes its keys (Ctrl+C, Shift+F10, the Menu key); its viewport
     // takes the mouse (right clicks, drags) and the tooltips.
+    m_viewport = m_h.list->viewport();
     m_h.list->installEventFilter(this);
-    m_h.list->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 int FileEntryActions::highlighted() const
@@ -75,8 +76,10 @@ void FileEntryActions::popUpMenu(const QPoint &globalPos)
 
 bool FileEntryActions::eventFilter(QObject *watched, QEvent *event)
 {
+    // The viewport as it was when attached: the list may be part way through
+    // its destruction when its last events come, and must not be asked.
     QAbstractItemView *list = m_h.list;
-    QWidget *viewport = list->viewport();
+    QWidget *viewport = m_viewport;
     switch (event->type()) {
     case QEvent::ContextMenu: {
         const auto *e = static_cast<QContextMenuEvent *>(event);

@@ -11,6 +11,7 @@ class BrowserTarget;
 class FileTypeTable;
 class QAbstractItemView;
 class QMenu;
+class QWidget;
 
 /// What a list of files offers beside its double-click, the same in every
 /// window: a context menu on an entry (right click, the Menu key or
@@ -54,6 +55,7 @@ private:
     int highlighted() const;
 
     Hooks m_h;
+    QWidget *m_viewport;
     QPoint m_pressedAt;
     int m_pressedRow = -1;
 };
