@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The installed program's command line, run as a user runs it: without a
+// window system, so that any attempt to open a window fails the case.
+#include <QProcess>
+#include <QTest>
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answersWithoutOpeningAWindow_data();
+    void answersWithoutOpeningAWindow();
+};
+
+void TestCommandLine::answersWithoutOpeningAWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a line standard output must hold
+    QTest::addColumn<QString>("err"); // a line standard error must hold
+    const QString version = QStringLiteral("trawler " TRAWLER_VERSION);
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "";
+    QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "  -v, --version"
+                            << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "  -h, --help"
+                        << "";
+    QTest::newRow("help after a toolkit option")
+        << QStringList{"-platform", "xcb", "--help"} << 0 << "  -h, --help"
+        << "";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
+                                    << "trawler: Unknown option 'frobnicate'.";
+    QTest::newRow("unknown short option") << QStringList{"-q"} << 2 << ""
+                                          << "Try 'trawler --help' for more information.";
+    QTest::newRow("argument") << QStringList{"notes.txt"} << 2 << ""
+                              << "trawler: Unexpected argument 'notes.txt'.";
+}
+
+void TestCommandLine::answersWithoutOpeningAWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess trawler;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    trawler.setProcessEnvironment(env);
+    trawler.start(QStringLiteral(TRAWLER_BINARY), arguments);
+    QVERIFY(trawler.waitForFinished(10000));
+    QCOMPARE(trawler.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trawler.exitCode(), exitCode);
+    const QString stdoutText = QString::fromLocal8Bit(trawler.readAllStandardOutput());
+    const QString stderrText = QString::fromLocal8Bit(trawler.readAllStandardError());
+    // Each expected text is the start of a line of its stream; the other stream is empty.
+    auto holdsLine = [](const QString &text, const QString &line) {
+        return ('\n' + text).contains('\n' + line);
+    };
+    if (out.isEmpty())
+        QCOMPARE(stdoutText, QString());
+    else
+        QVERIFY2(holdsLine(stdoutText, out), qPrintable(stdoutText));
+    if (err.isEmpty())
+        QCOMPARE(stderrText, QString());
+    else
+        QVERIFY2(holdsLine(stderrText, err), qPrintable(stderrText));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
