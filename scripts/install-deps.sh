@@ -11,6 +11,8 @@ packages=(
     gstreamer1.0-x gstreamer1.0-gl
     xvfb xauth xdotool imagemagick
     pulseaudio pulseaudio-utils sox
+    openbox
+    desktop-file-utils appstream dpkg-dev man-db
 )
 
 missing=()

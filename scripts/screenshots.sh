@@ -8,11 +8,6 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/install-deps.sh
-if ! command -v openbox >/dev/null; then
-    sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq openbox
-fi
 cmake --preset default >/dev/null
 cmake --build --preset default --target trawler
 

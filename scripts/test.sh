@@ -22,3 +22,4 @@ run_suite() {
 
 run_suite asan
 run_suite default
+scripts/package-test.sh
