@@ -129,8 +129,7 @@ public:
     void show()
     {
         w.m_found->commit();
-        w.ui->lblCount->setText(QString::number(w.m_found->rowCount()));
-        w.ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(w.m_skipped)));
+        w.showCount();
         m_sinceShown.restart();
     }
 
@@ -201,6 +200,7 @@ void WinSeek::Form_Load()
     SetForeColor(ui->Label1, TextBlue);
     for (auto *frame : {ui->Panel3D1, ui->Panel3D2, ui->Panel3D3, ui->Panel3D4})
         frame->setBackColor(WindowGrey);
+    showCount();
     ui->cmdSearch->setFocus();
 }
 
@@ -301,6 +301,15 @@ bool WinSeek::SearchDirectory(const QString &directory)
     return end == WalkEnd::Abandoned;
 }
 
+void WinSeek::showCount()
+{
+    const QString count = QString::number(m_found->rowCount());
+    ui->lblCount->setText(count);
+    // A screen reader hears the count with the words beside it.
+    ui->lblCount->setAccessibleName(QStringLiteral("Files Found: %1").arg(count));
+    ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(m_skipped)));
+}
+
 void WinSeek::cmdExit_Click()
 {
     if (ui->cmdExit->text() == u"E&xit")
@@ -312,7 +321,7 @@ void WinSeek::cmdExit_Click()
 void WinSeek::ReturnToCriteria()
 {
     m_found->clear();
-    ui->lblCount->setText(QStringLiteral("0"));
+    showCount();
     m_keepSearching = false;
     ui->Picture2->hide();
     ui->cmdSearch->setText(QStringLiteral("&Search"));

@@ -59,6 +59,8 @@ private:
     void Picture2_DblClick();
     bool SearchDirectory(const QString &directory);
     void ReturnToCriteria();
+    /// The count label: its number, its spoken name and the skipped folders.
+    void showCount();
 
     std::unique_ptr<Ui::WinSeek> ui;
     FileBrowserTrio *m_trio; // drvList, dirList and txtSearchSpec with the hidden filList
