@@ -5,6 +5,7 @@
 #include "platform/drivelistbox.h"
 #include "platform/filelistbox.h"
 #include "platform/messagebox.h"
+#include "platform/screenreaders.h"
 #include "platform/singleline.h"
 
 #include <QComboBox>
@@ -38,6 +39,9 @@ FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unrea
     connect(m_c.drive, &DriveListBox::driveChanged, this, &FileBrowserTrio::Drive1_Change);
     connect(m_c.directory, &DirectoryListBox::pathChanged, this, &FileBrowserTrio::Dir1_Change);
     KeepOnOneLine(m_c.pattern);
+    LabelForScreenReaders(m_c.drive);
+    if (m_c.types)
+        LabelForScreenReaders(m_c.types);
     connect(m_c.pattern, &QLineEdit::textChanged, this, &FileBrowserTrio::Text1_Change);
     if (m_c.types) {
         connect(m_c.types, &QComboBox::currentIndexChanged, this, &FileBrowserTrio::Combo1_Click);

@@ -11,7 +11,7 @@ packages=(
     gstreamer1.0-x gstreamer1.0-gl
     xvfb xauth xdotool imagemagick
     pulseaudio pulseaudio-utils sox
-    openbox
+    openbox x11-utils dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream dpkg-dev man-db
 )
 

@@ -142,6 +142,9 @@ void TestAccessibility::namesAreTheWindowsOwnWords_data()
     QTest::newRow("search criteria") << "search"
                                      << "txtSearchSpec"
                                      << "Search Criteria";
+    QTest::newRow("search drives") << "search"
+                                   << "drvList"
+                                   << "Drives";
     QTest::newRow("found files") << "search"
                                  << "lstFoundFiles"
                                  << "Files Found";
@@ -171,11 +174,11 @@ void TestAccessibility::namesAreTheWindowsOwnWords()
         return;
     }
     // On Linux the toolkit names a combo box by its entry and gives its label
-    // through the labelled-by relation, which the label's buddy makes.
+    // through a labelled-by relation.
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(c);
     const auto labels = face->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first().first->text(QAccessible::Name), name + ':');
+    QCOMPARE(labels.first().first->text(QAccessible::Name), name);
 }
 
 QTEST_MAIN(TestAccessibility)

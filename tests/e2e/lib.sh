@@ -1,0 +1,109 @@
+# The ground for a test of the real program from outside: a private X server
+# with a window manager, a private session bus with the screen readers' bus
+# on it, a private settings folder, and helpers that wait for windows by
+# their titles. Sourced by each test; the program is "$TRAWLER".
+set -euo pipefail
+
+if [[ -z ${TRAWLER_E2E_SESSION:-} ]]; then
+    # A session bus of our own, shared with no other test.
+    export TRAWLER_E2E_SESSION=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+
+TRAWLER=$(realpath "$1")
+E2E=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WORK=$(mktemp -d)
+export XDG_CONFIG_HOME=$WORK/config
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+PIDS=()
+
+finish() {
+    local status=$?
+    if ((status != 0)) && [[ -n ${DISPLAY:-} ]]; then
+        import -window root "$WORK/failed.png" 2>/dev/null &&
+            cp "$WORK/failed.png" "${TMPDIR:-/tmp}/$(basename "$0" .sh)-failed.png" &&
+            echo "screen at the failure: ${TMPDIR:-/tmp}/$(basename "$0" .sh)-failed.png" >&2
+    fi
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap finish EXIT
+
+# An X server on a display nobody else has: it picks the number itself.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do [[ -s $WORK/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(<"$WORK/display")
+openbox >/dev/null 2>&1 &
+PIDS+=($!)
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+PIDS+=($!)
+for _ in $(seq 50); do xdotool getactivewindow >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The id of the visible window titled exactly $1, waiting up to $2 seconds.
+window() {
+    local title=$1 limit=${2:-10} id
+    local deadline=$((SECONDS + limit))
+    while ((SECONDS <= deadline)); do
+        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no window titled '$title' within $limit s"
+}
+
+# Waits until no visible window has the title $1.
+gone() {
+    local deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS <= deadline)); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "window '$1' is still there"
+}
+
+# The program's windows as a screen reader reads them.
+atspi() {
+    /usr/bin/python3 "$E2E/atspi.py" "$@"
+}
+
+# Clicks (or with "2", double-clicks) the control a screen reader knows by
+# these names, inside the window titled $1.
+click_on() {
+    local clicks=1
+    if [[ $1 == 2 ]]; then clicks=2; shift; fi
+    local at
+    at=$(atspi where "$@") || fail "cannot find $*"
+    # shellcheck disable=SC2086
+    xdotool mousemove $at
+    sleep 0.1
+    xdotool click --repeat "$clicks" --delay 80 1
+}
+
+# A helper program that records its arguments, one a line, in $2.
+recorder() {
+    mkdir -p "$(dirname "$1")"
+    cat >"$1" <<SCRIPT
+#!/bin/sh
+: > "$2.tmp"
+for a in "\$@"; do printf '%s\n' "\$a" >> "$2.tmp"; done
+mv "$2.tmp" "$2"
+SCRIPT
+    chmod +x "$1"
+}
+
+# Waits for a recorder's file, then prints it.
+recorded() {
+    local deadline=$((SECONDS + 10))
+    while [[ ! -e $1 ]] && ((SECONDS <= deadline)); do sleep 0.1; done
+    [[ -e $1 ]] || fail "the helper did not run ($1)"
+    cat "$1"
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# What a screen reader hears from the running program over AT-SPI: every
+# control by its name, the status line, the count and the found files; and
+# that the keyboard alone reaches every control of the main window.
+source "$(dirname "$0")/lib.sh"
+
+home=$WORK/home
+mkdir -p "$home/docs" "$XDG_CONFIG_HOME/trawler"
+touch "$home/docs/letter.txt" "$home/docs/notes.txt" "$home/docs/song.wav"
+printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.*' / "$home/docs" ' 0 ' \
+    >"$XDG_CONFIG_HOME/trawler/TRAWLER.INI"
+(cd "$home" && exec "$TRAWLER") >"$WORK/trawler.log" 2>&1 &
+PIDS+=($!)
+main=$(window 'The Trawler v1.5' 15)
+W='The Trawler v1.5'
+
+atspi tree >"$WORK/tree"
+# A line of what the reader hears, whatever its depth.
+expect() {
+    sed 's/^ *//' "$WORK/tree" | grep -qxF -- "$1" || { cat "$WORK/tree" >&2; fail "a screen reader does not hear: $1"; }
+}
+expect "text: 'Pattern'"
+expect "list: 'Directories'"
+expect "list: 'Files'"
+expect "list item: 'letter.txt'"
+expect "label: 'Double-Click on a file to View it.'"
+[[ $(atspi label "$W" '/') == Drives ]] || fail "the drive box is not labelled Drives"
+[[ $(atspi label "$W" '*.*   - All Files') == "List Files by Type" ]] ||
+    fail "the type box is not labelled"
+for name in 'Pattern:' 'Drives:' 'List Files by Type:'; do expect "label: '$name'"; done
+
+# The keyboard alone: Tab goes round every control of the window.
+xdotool windowactivate --sync "$main"
+declare -A reached=()
+for _ in $(seq 8); do
+    xdotool key Tab
+    sleep 0.2
+    reached["$(atspi focused "$W")"]=1
+done
+for control in 'text: Pattern' 'list: Directories' 'list: Files' 'combo box: /' \
+    'combo box: *.*   - All Files'; do
+    [[ -n ${reached[$control]:-} ]] || fail "Tab never reaches $control (reached: ${!reached[*]})"
+done
+
+# The search: its controls, the count and what it found.
+xdotool key alt+o
+sleep 0.3
+xdotool key f
+S='The Trawler - Full Search'
+window "$S" 10 >/dev/null
+atspi tree >"$WORK/tree"
+expect "text: 'Search Criteria'"
+expect "push button: 'Search'"
+[[ $(atspi label "$S" '/') == Drives ]] || fail "the search's drive box is not labelled Drives"
+click_on "$S" 'Search Criteria'
+xdotool key ctrl+a
+xdotool type --delay 2 '*.txt'
+# The search starts at the main window's folder.
+click_on "$S" Search
+atspi text "$S" 'Files Found: 2' >/dev/null || { atspi tree >&2; fail "the count is not read as 'Files Found: 2'"; }
+atspi tree >"$WORK/tree"
+grep -qE "(table cell|list item): '$home/docs/(letter|notes).txt'" "$WORK/tree" ||
+    { cat "$WORK/tree" >&2; fail "the found files are not read"; }
+echo "screen reader: every control named, status line, count and found files read, Tab reaches every control"
