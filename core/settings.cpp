@@ -45,7 +45,7 @@ QString decodeLine(const QByteArray &bytes)
 
 // Reads at most `count` lines. CR LF, LF alone and CR alone each end a line;
 // text after the last line end is a line too. Returns false on a read error.
-bool readLines(QFile &file, int count, QList<QByteArray> *lines)
+bool readLines(QIODevice &file, int count, QList<QByteArray> *lines)
 {
     QByteArray current;
     bool pendingCR = false;
@@ -155,6 +155,11 @@ int LoadSettings()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
+    return LoadSettingsFrom(file);
+}
+
+int LoadSettingsFrom(QIODevice &file)
+{
     QList<QByteArray> lines;
     const bool readOk = readLines(file, SettingsLines, &lines);
 

@@ -14,6 +14,9 @@ void ResolveSettingsFilePath();
 /// file exists and all seven lines were read, 0 otherwise; lines read before
 /// a failure keep their new values.
 int LoadSettings();
+class QIODevice;
+/// The same from an open device (the file, or bytes in memory).
+int LoadSettingsFrom(QIODevice &device);
 
 /// Reads up to `count` lines of the settings file (the setup dialog's boxes);
 /// fewer when the file is missing or short.

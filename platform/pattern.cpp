@@ -59,6 +59,26 @@ bool globMatch(QStringView glob, QStringView name)
 
 } // namespace
 
+FilePattern::Glob FilePattern::makeGlob(const QString &folded)
+{
+    Glob glob;
+    glob.text.reserve(folded.size());
+    for (const QChar c : folded) {
+        if (c == u'*' && glob.text.endsWith(u'*'))
+            continue;
+        if (c != u'*')
+            ++glob.fixed;
+        glob.text.append(c);
+    }
+    return glob;
+}
+
+bool FilePattern::globMatches(const Glob &glob, QStringView name)
+{
+    // Every character other than "*" takes at least one unit of the name.
+    return name.size() >= glob.fixed && globMatch(glob.text, name);
+}
+
 FilePattern::FilePattern(const QString &text)
 {
     const QStringList pieces = text.split(u';');
@@ -71,7 +91,9 @@ FilePattern::FilePattern(const QString &text)
             m_all = true;
         if (folded == u"*.exe")
             m_executables = true;
-        m_parts.push_back({folded, folded.endsWith(u".*")});
+        const bool alsoWithoutDot = folded.endsWith(u".*");
+        m_parts.push_back({makeGlob(folded), alsoWithoutDot,
+                           alsoWithoutDot ? makeGlob(folded.chopped(2)) : Glob{}});
     }
     if (m_parts.empty())
         m_all = true;
@@ -83,9 +105,9 @@ bool FilePattern::matches(QStringView name, const std::function<bool()> &isExecu
         return true;
     const bool hasDot = name.contains(u'.');
     for (const Part &part : m_parts) {
-        if (globMatch(part.glob, name))
+        if (globMatches(part.glob, name))
             return true;
-        if (part.alsoWithoutDot && !hasDot && globMatch(QStringView(part.glob).chopped(2), name))
+        if (part.alsoWithoutDot && !hasDot && globMatches(part.withoutDot, name))
             return true;
     }
     return m_executables && isExecutable && isExecutable();

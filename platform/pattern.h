@@ -30,11 +30,22 @@ public:
     bool matches(QStringView name, const std::function<bool()> &isExecutable = {}) const;
 
 private:
+    /// One glob: case folded, each run of "*" as one; a name shorter than
+    /// its characters other than "*" cannot match, which bounds the work of
+    /// a long hostile pattern by the name's length.
+    struct Glob
+    {
+        QString text;
+        qsizetype fixed = 0; // UTF-16 units other than "*"
+    };
     struct Part
     {
-        QString glob;                // case folded
+        Glob glob;
         bool alsoWithoutDot = false; // ends in ".*"
+        Glob withoutDot;             // the glob without its ".*"
     };
+    static Glob makeGlob(const QString &folded);
+    static bool globMatches(const Glob &glob, QStringView name);
 
     std::vector<Part> m_parts;
     bool m_all = false;

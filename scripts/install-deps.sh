@@ -13,6 +13,7 @@ packages=(
     pulseaudio pulseaudio-utils sox
     openbox x11-utils dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream dpkg-dev man-db
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -13,13 +13,21 @@ echo "clang-format: ${#sources[@]} files formatted"
 
 jobs=$(nproc)
 
-run_suite() {
-    local preset=$1
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" ctest --preset "$preset" -j "$jobs"
+build() {
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1"
+}
+run_tests() {
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" ctest --preset "$1" -j "$jobs"
 }
 
-run_suite asan
-run_suite default
+build asan
+run_tests asan
+# The settings reader, the pattern matcher and the media commands under
+# libFuzzer, 30 seconds each.
+scripts/fuzz.sh 30
+build default
+# The menu entry, the AppStream entry and the Debian package, installed and removed.
 scripts/package-test.sh
+# Last, so that CTest's summary closes the output.
+run_tests default
