@@ -31,7 +31,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString command = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString command =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     QString path;
     MediaControl mci(std::make_unique<Recording>(&path));
     if (mci.sendString(command) != MediaOk || path.isEmpty())

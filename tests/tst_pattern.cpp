@@ -96,15 +96,16 @@ void TestPattern::matches_data()
     // characters is turned away before matching, exactly at the boundary.
     QTest::newRow("run of stars") << "a***b**"
                                   << "axxb" << true;
-    QTest::newRow("stars only around") << "***" << "anything" << true;
+    QTest::newRow("stars only around") << "***"
+                                       << "anything" << true;
     QTest::newRow("name as long as the fixed part") << "?*?*?"
                                                     << "abc" << true;
     QTest::newRow("name one shorter") << "?*?*?"
                                       << "ab" << false;
-    QTest::newRow("long hostile pattern") << QString("*a").repeated(300) + "*"
-                                          << QString(255, u'a') << false;
-    QTest::newRow("hostile pattern that fits") << QString("*a").repeated(255) + "*"
-                                               << QString(255, u'a') << true;
+    QTest::newRow("long hostile pattern")
+        << QString("*a").repeated(300) + "*" << QString(255, u'a') << false;
+    QTest::newRow("hostile pattern that fits")
+        << QString("*a").repeated(255) + "*" << QString(255, u'a') << true;
     QTest::newRow("surrogate pair counts as two units") << "\U0001F600?"
                                                         << "\U0001F600x" << true;
     QTest::newRow(".* without dot, shortest") << "ab.*"
