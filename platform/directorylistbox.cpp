@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QFileInfo>
+#include <QIcon>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -20,14 +21,21 @@ namespace {
 constexpr int LevelRole = Qt::UserRole + 1;
 constexpr int IndentStep = 7;
 
-// The classic manila folder, closed or open, drawn once.
-QPixmap folderPixmap(bool open)
+constexpr QSize FolderSize(16, 13);
+
+// The classic manila folder, closed or open, drawn for one pixel ratio: at 2
+// (a 4K screen) its lines are two pixels and its corners still sharp.
+QPixmap folderPixmap(bool open, qreal ratio)
 {
-    QPixmap pm(16, 13);
+    QPixmap pm(FolderSize * ratio);
+    pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     const QColor manila(255, 255, 128);
-    p.setPen(Qt::black);
+    // One pixel at the classic size, as many as the ratio on a finer screen.
+    QPen outline(Qt::black, 1.0);
+    outline.setCosmetic(false);
+    p.setPen(outline);
     p.setBrush(manila);
     if (!open) {
         p.drawRect(0, 2, 14, 10);
@@ -40,6 +48,15 @@ QPixmap folderPixmap(bool open)
         p.drawPolygon(flap, 4);
     }
     return pm;
+}
+
+// The folder for every scale a screen may have; the view picks the nearest.
+QIcon folderIcon(bool open)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
+        icon.addPixmap(folderPixmap(open, ratio));
+    return icon;
 }
 
 // Indents each row by its level in the chain (rowIndent).
@@ -104,8 +121,8 @@ public:
         case Qt::DisplayRole:
             return DisplayFileName(row.text);
         case Qt::DecorationRole: {
-            static const QPixmap openFolder = folderPixmap(true);
-            static const QPixmap closedFolder = folderPixmap(false);
+            static const QIcon openFolder = folderIcon(true);
+            static const QIcon closedFolder = folderIcon(false);
             return row.open ? openFolder : closedFolder;
         }
         case LevelRole:
@@ -124,6 +141,7 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
+    setIconSize(FolderSize);
     connect(this, &QAbstractItemView::doubleClicked, this, &DirectoryListBox::openRow);
     setPath(ProgramCurrentDirectory());
 }

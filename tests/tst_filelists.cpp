@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QIcon>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -32,6 +33,8 @@ private slots:
     void fileListWithoutNamesStillChecksItsPath();
     void deepFoldersStayInSight();
     void oneLineBoxDropsLineBreaks();
+    void folderPicturesAreDrawnForFineScreens_data();
+    void folderPicturesAreDrawnForFineScreens();
 
 private:
     void useSuiteVolumes();
@@ -325,6 +328,27 @@ void TestFileLists::oneLineBoxDropsLineBreaks()
     box.clear();
     box.insert("*.txt\n*.doc");
     QCOMPARE(box.text(), QString("*.txt*.doc"));
+}
+
+void TestFileLists::folderPicturesAreDrawnForFineScreens_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+}
+
+void TestFileLists::folderPicturesAreDrawnForFineScreens()
+{
+    // At 2 (a 4K screen) a folder is drawn with twice the pixels, not a small
+    // picture blown up; the view takes the picture of the screen's ratio.
+    QFETCH(qreal, ratio);
+    DirectoryListBox dirs;
+    dirs.setPath(QDir::rootPath());
+    const QIcon folder = dirs.model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+    const QPixmap drawn = folder.pixmap(dirs.iconSize(), ratio);
+    QCOMPARE(drawn.devicePixelRatio(), ratio);
+    QCOMPARE(drawn.size(), dirs.iconSize() * ratio);
 }
 
 QTEST_MAIN(TestFileLists)
