@@ -14,6 +14,7 @@ packages=(
     openbox x11-utils dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream dpkg-dev man-db
     clang libclang-rt-14-dev
+    weston qt6-wayland
 )
 
 missing=()
