@@ -54,12 +54,18 @@ fail() {
     exit 1
 }
 
+# A title as a pattern that matches it exactly ("View?" holds a "?").
+exact_title() {
+    printf '^%s$' "$(sed 's/[][\.*^$?+(){}|]/\\&/g' <<<"$1")"
+}
+
 # The id of the visible window titled exactly $1, waiting up to $2 seconds.
 window() {
-    local title=$1 limit=${2:-10} id
+    local title limit=${2:-10} id
+    title=$(exact_title "$1")
     local deadline=$((SECONDS + limit))
     while ((SECONDS <= deadline)); do
-        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
+        id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1 || true)
         [[ -n $id ]] && { echo "$id"; return 0; }
         sleep 0.1
     done
@@ -70,7 +76,7 @@ window() {
 gone() {
     local deadline=$((SECONDS + ${2:-10}))
     while ((SECONDS <= deadline)); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        xdotool search --onlyvisible --name "$(exact_title "$1")" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
     fail "window '$1' is still there"
