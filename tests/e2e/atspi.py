@@ -8,6 +8,7 @@
   atspi.py text WINDOW NAME        the name a screen reader says for it
   atspi.py label WINDOW NAME       the names of what labels it
   atspi.py focused WINDOW          role and name of the control with the focus
+  atspi.py selected WINDOW NAME    the names of the selected rows of a list
 """
 import sys
 import time
@@ -105,6 +106,10 @@ def main(argv):
         print(box.x + box.width // 2, box.y + box.height // 2)
     elif command == "text":
         print(node.name)
+    elif command == "selected":
+        for child in node:
+            if child is not None and child.getState().contains(pyatspi.STATE_SELECTED):
+                print(child.name)
     elif command == "label":
         for relation in node.getRelationSet():
             if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
