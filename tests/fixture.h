@@ -8,9 +8,11 @@
 #include "testdir.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 /// A window's control by its layout name; the test stops when it is missing.
@@ -27,12 +29,19 @@ inline void Click(QWidget *window, const char *button)
     QTest::mouseClick(Control<QPushButton>(window, button), Qt::LeftButton);
 }
 
-/// Closes every window still on the screen (between tests).
+/// Closes every window still on the screen and waits until those that go
+/// away when closed are gone (between tests).
 inline void CloseAllWindows()
 {
+    QList<QPointer<QWidget>> closed;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
+        if (w->isVisible()) {
+            if (w->testAttribute(Qt::WA_DeleteOnClose))
+                closed.append(w);
             w->close();
+        }
+    QTRY_VERIFY(std::all_of(closed.cbegin(), closed.cend(),
+                            [](const QPointer<QWidget> &w) { return w.isNull(); }));
 }
 
 /// A private settings folder, an injected volume list, and message boxes

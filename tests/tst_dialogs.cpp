@@ -72,8 +72,6 @@ void TestDialogs::init()
 void TestDialogs::cleanup()
 {
     CloseAllWindows();
-    QTRY_VERIFY(WindowSlot<Form1>().isNull() && WindowSlot<question>().isNull() &&
-                WindowSlot<ABOUTSCREEN>().isNull());
     fx.reset();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/windows.h"
 #include "recorder.h"
 #include "search/winseek.h"
+#include "searching.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -92,7 +93,6 @@ private slots:
     void countToolTipNamesAnotherVolume();
 
 private:
-    WinSeek *searchIn(const QString &directory, const QString &pattern);
     std::unique_ptr<WindowFixture> fx;
     std::unique_ptr<Recorder> viewer, editor;
     QStringList m_started;
@@ -117,19 +117,7 @@ void TestEntries::cleanup()
 {
     SetProgramStartObserver({});
     CloseAllWindows();
-    QTRY_VERIFY(WindowSlot<WinSeek>().isNull() && WindowSlot<Form1>().isNull() &&
-                WindowSlot<question>().isNull());
     fx.reset();
-}
-
-WinSeek *TestEntries::searchIn(const QString &directory, const QString &pattern)
-{
-    WinSeek *w = ShowWindow<WinSeek>();
-    Control<DriveListBox>(w, "drvList")->setDrive(fx->files.path());
-    Control<DirectoryListBox>(w, "dirList")->setPath(directory);
-    Control<QLineEdit>(w, "txtSearchSpec")->setText(pattern);
-    Click(w, "cmdSearch");
-    return w;
 }
 
 void TestEntries::menuEntriesPerList_data()
@@ -150,7 +138,7 @@ void TestEntries::menuEntriesPerList()
     QAbstractItemView *view = nullptr;
     QWidget *window = nullptr;
     if (list == "found") {
-        WinSeek *w = searchIn(fx->files.path("M"), "*.txt");
+        WinSeek *w = SearchIn(*fx, fx->files.path("M"), "*.txt");
         view = found(w);
         window = w;
     } else {
@@ -219,7 +207,7 @@ void TestEntries::showInBrowserLandsOnTheFile()
     Form1 *main = ShowWindow<Form1>();
     Control<DriveListBox>(main, "Drive1")->setDrive("/");
     Control<QLineEdit>(main, "Text1")->setText(mainPattern);
-    WinSeek *w = searchIn(fx->files.path("S"), "target.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("S"), "target.txt");
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     found(w)->setListIndex(0);
@@ -242,7 +230,7 @@ void TestEntries::showInBrowserLandsOnTheFile()
 void TestEntries::showInBrowserWithoutMainWindowDoesNothing()
 {
     fx->files.file("S/target.txt");
-    WinSeek *w = searchIn(fx->files.path("S"), "*.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("S"), "*.txt");
     found(w)->setListIndex(0);
     std::unique_ptr<QMenu> menu(actionsOf(found(w))->menu());
     QAction *show = entry(menu.get(), "Show in &Browser");
@@ -267,7 +255,7 @@ void TestEntries::copyPathPutsTheFullPathOnTheClipboard()
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    WinSeek *w = searchIn(fx->files.path("C"), "*.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("C"), "*.txt");
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     found(w)->setFocus();
@@ -392,7 +380,7 @@ void TestEntries::toolTipSaysWhatTheDoubleClickStarts()
         QCOMPARE(files->setPath(fx->files.path("T")), 0);
         list = files;
     } else {
-        list = found(searchIn(fx->files.path("T"), "*.*"));
+        list = found(SearchIn(*fx, fx->files.path("T"), "*.*"));
     }
     QCOMPARE(list->model()->rowCount(), 1);
     QCOMPARE(actionsOf(list)->toolTipFor(0), fill(toolTip));
@@ -449,7 +437,7 @@ void TestEntries::countToolTipNamesSkippedFolders()
     const auto unlocked = qScopeGuard(unlock);
 
     // Nothing skipped: it says so.
-    WinSeek *w = searchIn(fx->files.path("K"), "*.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("K"), "*.txt");
     auto *count = Control<QLabel>(w, "lblCount");
     QCOMPARE(count->text(), QString("13"));
     QCOMPARE(plain(count->toolTip()),
@@ -466,7 +454,7 @@ void TestEntries::countToolTipNamesSkippedFolders()
         QVERIFY(seteuid(65534) == 0);
     }
     Click(w, "cmdSearch"); // Reset
-    searchIn(fx->files.path("K"), "*.txt");
+    SearchIn(*fx, fx->files.path("K"), "*.txt");
     if (root)
         QVERIFY(seteuid(0) == 0);
     QCOMPARE(count->text(), QString("1"));

@@ -12,6 +12,7 @@
 #include "recorder.h"
 #include "search/treewalk.h"
 #include "search/winseek.h"
+#include "searching.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -101,7 +102,6 @@ private slots:
     void backgroundDoubleClick();
 
 private:
-    WinSeek *searchIn(const QString &directory, const QString &pattern);
     std::unique_ptr<WindowFixture> fx;
     std::unique_ptr<Recorder> viewer, editor, archiver;
 };
@@ -130,19 +130,7 @@ void TestSearch::cleanup()
 {
     WinSeek::SetListCapacity(0);
     CloseAllWindows();
-    QTRY_VERIFY(WindowSlot<WinSeek>().isNull() && WindowSlot<Form1>().isNull() &&
-                WindowSlot<question>().isNull());
     fx.reset();
-}
-
-WinSeek *TestSearch::searchIn(const QString &directory, const QString &pattern)
-{
-    WinSeek *w = ShowWindow<WinSeek>();
-    Control<DriveListBox>(w, "drvList")->setDrive(fx->files.path());
-    Control<DirectoryListBox>(w, "dirList")->setPath(directory);
-    Control<QLineEdit>(w, "txtSearchSpec")->setText(pattern);
-    Click(w, "cmdSearch");
-    return w;
 }
 
 void TestSearch::layout()
@@ -195,7 +183,7 @@ void TestSearch::openedFromTheMainWindowOnce()
     WinSeek *w = LoadedWindow<WinSeek>();
     QVERIFY(w);
     QVERIFY(LoadedWindow<Form1>()); // beside it, not instead of it
-    searchIn(fx->files.path("P"), "*.txt");
+    SearchIn(*fx, fx->files.path("P"), "*.txt");
     Control<QAction>(main, "mnuFullSearch")->trigger();
     QCOMPARE(LoadedWindow<WinSeek>(), w); // brought forward as it is
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
@@ -228,7 +216,7 @@ void TestSearch::resultsDeepestFirstOwnFilesLast()
     QFETCH(QString, start);
     QFETCH(QString, pattern);
     QFETCH(QStringList, expected);
-    WinSeek *w = searchIn(fx->files.path(start), pattern);
+    WinSeek *w = SearchIn(*fx, fx->files.path(start), pattern);
     QStringList want;
     for (const QString &e : std::as_const(expected))
         want << fx->files.path(e);
@@ -261,7 +249,7 @@ void TestSearch::pathsJoinWithOneSeparator()
 
     fx->files.file("case/a.txt");
     fx->files.file("case/A.txt");
-    WinSeek *w = searchIn(fx->files.path("case"), "*.TXT");
+    WinSeek *w = SearchIn(*fx, fx->files.path("case"), "*.TXT");
     QCOMPARE(entries(w), (QStringList{fx->files.path("case/A.txt"), fx->files.path("case/a.txt")}));
 }
 
@@ -353,7 +341,7 @@ void TestSearch::cancelKeepsWhatWasFound()
         if (run == 20)
             Click(w, "cmdExit");
     });
-    searchIn(fx->files.path("big"), "*.txt");
+    SearchIn(*fx, fx->files.path("big"), "*.txt");
     const int n = found(w)->model()->rowCount();
     QVERIFY2(n > 0 && n < 40, qPrintable(QString::number(n)));
     QCOMPARE(count(w)->text(), QString::number(n));
@@ -391,7 +379,7 @@ void TestSearch::secondPressDuringASearchDoesNothing()
         if (w->searching() && pressed++ < 3)
             Click(w, "cmdSearch");
     });
-    searchIn(fx->files.path("P"), "*.txt");
+    SearchIn(*fx, fx->files.path("P"), "*.txt");
     QVERIFY(pressed > 0);
     QCOMPARE(entries(w).size(), 4); // once each, no nested search
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
@@ -400,7 +388,7 @@ void TestSearch::secondPressDuringASearchDoesNothing()
 void TestSearch::fullListEndsTheSearchOnce()
 {
     WinSeek::SetListCapacity(3);
-    WinSeek *w = searchIn(fx->files.path("P"), "*.*");
+    WinSeek *w = SearchIn(*fx, fx->files.path("P"), "*.*");
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(fx->boxes.first().text,
              QString("You've filled the listbox. Search being abandoned..."));
@@ -415,7 +403,7 @@ void TestSearch::fullListEndsTheSearchOnce()
 
 void TestSearch::resetReturnsToTheCriteria()
 {
-    WinSeek *w = searchIn(fx->files.path("P"), "*.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
     QCOMPARE(entries(w).size(), 4);
     Click(w, "cmdSearch"); // "&Reset"
     QCOMPARE(entries(w).size(), 0);
@@ -510,7 +498,7 @@ void TestSearch::unreadableDirectoryIsSkipped()
             chmod(QFile::encodeName(p).constData(), 0755);
         QVERIFY(seteuid(65534) == 0);
     }
-    WinSeek *w = searchIn(fx->files.path(), "*.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path(), "*.txt");
     if (root)
         QVERIFY(seteuid(0) == 0);
     QVERIFY(entries(w).contains(fx->files.path("open/z.txt")));
@@ -545,7 +533,7 @@ void TestSearch::doubleClickOpensByTheSearchTable()
     QFETCH(QString, file);
     QFETCH(QString, helper);
     fx->files.file(file);
-    WinSeek *w = searchIn(fx->files.path("found"), "*.*");
+    WinSeek *w = SearchIn(*fx, fx->files.path("found"), "*.*");
     QVERIFY(QTest::qWaitForWindowExposed(w));
     auto *list = found(w);
     list->setListIndex(0);
@@ -568,7 +556,7 @@ void TestSearch::doubleClickOpensByTheSearchTable()
 void TestSearch::enterOnAnEntryOpensItAndKeepsTheResults()
 {
     fx->files.file("found/pack.zip");
-    WinSeek *w = searchIn(fx->files.path("found"), "*.zip");
+    WinSeek *w = SearchIn(*fx, fx->files.path("found"), "*.zip");
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     found(w)->setFocus();
@@ -590,7 +578,7 @@ void TestSearch::nameThatIsNotUtf8IsFoundAndOpenedByItsBytes()
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    WinSeek *w = searchIn(fx->files.path("odd"), "caf?.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("odd"), "caf?.txt");
     QCOMPARE(count(w)->text(), QString("1"));
     QCOMPARE(entries(w), QStringList{fx->files.path("odd/inner/caf\uFFFD.txt")}); // as shown
     found(w)->setListIndex(0);
@@ -603,7 +591,7 @@ void TestSearch::waveWithoutSoundDevice()
     if (SoundDeviceCount() > 0)
         QSKIP("this machine has a sound output; the case needs none");
     fx->files.file("found/ding.wav");
-    WinSeek *w = searchIn(fx->files.path("found"), "*.wav");
+    WinSeek *w = SearchIn(*fx, fx->files.path("found"), "*.wav");
     found(w)->setListIndex(0);
     emit found(w)->dblClick();
     QCOMPARE(fx->boxes.size(), 1);
@@ -616,7 +604,7 @@ void TestSearch::questionTakesTheSelectionAtAnswerTime()
 {
     fx->files.file("found/a.h");
     fx->files.file("found/b.h");
-    WinSeek *w = searchIn(fx->files.path("found"), "*.h");
+    WinSeek *w = SearchIn(*fx, fx->files.path("found"), "*.h");
     found(w)->setListIndex(0);
     emit found(w)->dblClick();
     question *q = LoadedWindow<question>();
@@ -642,7 +630,7 @@ void TestSearch::backgroundDoubleClick()
     Form1 *main = ShowWindow<Form1>();
     Control<DriveListBox>(main, "Drive1")->setDrive(fx->files.path());
     Control<DirectoryListBox>(main, "Dir1")->setPath(fx->files.path("main"));
-    WinSeek *w = searchIn(fx->files.path("P"), "*.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
     QVERIFY(QTest::qWaitForWindowExposed(w));
     auto *page = Control<QWidget>(w, "Picture2");
     const QPoint background(page->width() - 3, 3);

@@ -75,9 +75,6 @@ void TestSetup::init()
 void TestSetup::cleanup()
 {
     CloseAllWindows();
-    QTRY_VERIFY(WindowSlot<SETUP>().isNull() && WindowSlot<Form1>().isNull() &&
-                WindowSlot<GBROWSE>().isNull() && WindowSlot<TXBROWSE>().isNull() &&
-                WindowSlot<ABROWSE>().isNull());
     fx.reset();
 }
 

@@ -25,8 +25,6 @@ void TestStartup::cleanup()
 {
     delete WindowSlot<INTRO>().data(); // the splash refuses to be closed before its time
     CloseAllWindows();
-    QTRY_VERIFY(WindowSlot<Form1>().isNull() && WindowSlot<SETUP>().isNull() &&
-                WindowSlot<INTRO>().isNull());
 }
 
 void TestStartup::splashLayout()

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "fixture.h"
+#include "platform/directorylistbox.h"
+#include "platform/drivelistbox.h"
+#include "platform/windows.h"
+#include "search/winseek.h"
+
+#include <QLineEdit>
+
+/// Opens the search window on a folder of the fixture's files and presses
+/// "Search" for the pattern, as a user does.
+inline WinSeek *SearchIn(const WindowFixture &fx, const QString &directory, const QString &pattern)
+{
+    WinSeek *w = ShowWindow<WinSeek>();
+    Control<DriveListBox>(w, "drvList")->setDrive(fx.files.path());
+    Control<DirectoryListBox>(w, "dirList")->setPath(directory);
+    Control<QLineEdit>(w, "txtSearchSpec")->setText(pattern);
+    Click(w, "cmdSearch");
+    return w;
+}
