@@ -25,10 +25,10 @@ if [[ -e $demo ]]; then
     exit 1
 fi
 work=$(mktemp -d)
-pids=()
+PIDS=()
 cleanup() {
     # The program first, the X server last.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work" "$demo"
 }
@@ -49,23 +49,13 @@ printf '%s\r\n' /usr/bin/display /usr/bin/gedit /usr/bin/file-roller '*.*' / "$d
 export XDG_CONFIG_HOME=$work/config QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(<"$work/display")
-openbox >/dev/null 2>&1 &
-pids+=($!)
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+source "$root/tests/e2e/desktop.sh"
+start_desktop "$work" 800x600
 
 start() {
     (cd "$demo" && exec env "$@" "$root/build/default/trawler") >/dev/null 2>&1 &
     program=$!
-    pids+=("$program")
+    PIDS+=("$program")
 }
 
 # Waits for a window by its exact title (the splash shows for eight seconds).

@@ -39,17 +39,27 @@ def window(title, timeout=20.0):
     sys.exit(f"no window titled {title!r}")
 
 
-def named(parent, name):
-    """The first showing descendant whose name is `name`, breadth first."""
+LISTS = ("list", "table", "tree table", "tree")
+
+
+def descendants(parent, into=lambda node: True):
+    """Every descendant, breadth first, going into those that `into` accepts."""
     queue = [parent]
     while queue:
         node = queue.pop(0)
         for child in node:
             if child is None:
                 continue
-            if child.name == name and child.getState().contains(pyatspi.STATE_SHOWING):
-                return child
-            queue.append(child)
+            yield child
+            if into(child):
+                queue.append(child)
+
+
+def named(parent, name):
+    """The first showing descendant whose name is `name`, breadth first."""
+    for child in descendants(parent):
+        if child.name == name and child.getState().contains(pyatspi.STATE_SHOWING):
+            return child
     return None
 
 
@@ -61,7 +71,7 @@ def walk(node, depth, out):
         if states.contains(pyatspi.STATE_SHOWING):
             out.append("  " * depth + f"{child.getRoleName()}: {child.name!r}")
             # A list's rows are shown up to a few, not a million.
-            if child.getRoleName() in ("list", "table", "tree table", "tree"):
+            if child.getRoleName() in LISTS:
                 rows = [c for c in list(child)[:8] if c is not None]
                 for row in rows:
                     out.append("  " * (depth + 1) + f"{row.getRoleName()}: {row.name!r}")
@@ -80,17 +90,11 @@ def main(argv):
         return
     node = window(argv[2])
     if command == "focused":
-        queue = [node]
-        while queue:
-            n = queue.pop(0)
-            for child in n:
-                if child is None:
-                    continue
-                if child.getState().contains(pyatspi.STATE_FOCUSED):
-                    print(f"{child.getRoleName()}: {child.name}")
-                    return
-                if child.getRoleName() not in ("list", "table", "tree table", "tree"):
-                    queue.append(child)
+        # A list's rows are not walked: the list itself holds the focus.
+        for child in descendants(node, lambda n: n.getRoleName() not in LISTS):
+            if child.getState().contains(pyatspi.STATE_FOCUSED):
+                print(f"{child.getRoleName()}: {child.name}")
+                return
         sys.exit("nothing has the focus")
     for name in argv[3:]:
         deadline = time.time() + 10

@@ -32,22 +32,8 @@ finish() {
 }
 trap finish EXIT
 
-# An X server on a display nobody else has: it picks the number itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [[ -s $WORK/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(<"$WORK/display")
-openbox >/dev/null 2>&1 &
-PIDS+=($!)
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-PIDS+=($!)
-# The window manager is up once it has put its check window on the root.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    { echo "the window manager did not start" >&2; exit 1; }
+source "$E2E/desktop.sh"
+start_desktop "$WORK" 1024x768
 
 fail() {
     echo "FAIL: $*" >&2
