@@ -46,9 +46,10 @@ bool hasSurrogates(QStringView text)
     return false;
 }
 
-bool globMatch(QStringView glob, QStringView name)
+// `globHasSurrogates` is known from when the glob was made.
+bool globMatch(QStringView glob, bool globHasSurrogates, QStringView name)
 {
-    if (!hasSurrogates(glob) && !hasSurrogates(name)) {
+    if (!globHasSurrogates && !hasSurrogates(name)) {
         return globMatch(reinterpret_cast<const char16_t *>(glob.utf16()), glob.size(),
                          reinterpret_cast<const char16_t *>(name.utf16()), name.size());
     }
@@ -70,13 +71,14 @@ FilePattern::Glob FilePattern::makeGlob(const QString &folded)
             ++glob.fixed;
         glob.text.append(c);
     }
+    glob.surrogates = hasSurrogates(glob.text);
     return glob;
 }
 
 bool FilePattern::globMatches(const Glob &glob, QStringView name)
 {
     // Every character other than "*" takes at least one unit of the name.
-    return name.size() >= glob.fixed && globMatch(glob.text, name);
+    return name.size() >= glob.fixed && globMatch(glob.text, glob.surrogates, name);
 }
 
 FilePattern::FilePattern(const QString &text)

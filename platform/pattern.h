@@ -36,7 +36,8 @@ private:
     struct Glob
     {
         QString text;
-        qsizetype fixed = 0; // UTF-16 units other than "*"
+        qsizetype fixed = 0;     // UTF-16 units other than "*"
+        bool surrogates = false; // holds a character beyond U+FFFF
     };
     struct Part
     {

@@ -31,6 +31,13 @@ void SetProgramStartObserver(std::function<void(const QString &, const QStringLi
 
 namespace {
 
+bool isExecutableFile(const QByteArray &path)
+{
+    struct stat st;
+    return stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           access(path.constData(), X_OK) == 0;
+}
+
 // The file to execute: a program named with a folder is taken as it is, a
 // bare name is looked for on PATH, as a shell would.
 QByteArray executableFor(const QByteArray &program)
@@ -42,9 +49,7 @@ QByteArray executableFor(const QByteArray &program)
         path ? QByteArray(path) : QByteArray("/usr/local/bin:/usr/bin:/bin");
     for (const QByteArray &folder : searched.split(':')) {
         const QByteArray candidate = (folder.isEmpty() ? QByteArray(".") : folder) + '/' + program;
-        struct stat st;
-        if (stat(candidate.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.constData(), X_OK) == 0)
+        if (isExecutableFile(candidate))
             return candidate;
     }
     return {};
@@ -160,9 +165,7 @@ Command HelperCommand(const QString &helperPath, const QString &filePath)
 bool ProgramFound(const QString &program)
 {
     const QByteArray executable = executableFor(EncodeFileName(program));
-    struct stat st;
-    return !executable.isEmpty() && stat(executable.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           access(executable.constData(), X_OK) == 0;
+    return !executable.isEmpty() && isExecutableFile(executable);
 }
 
 QString CommandLineText(const Command &command)
