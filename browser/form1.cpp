@@ -132,10 +132,7 @@ void Form1::wireHandlers()
             [this](const QString &pattern) { setStatus(StatusTextFor(pattern)); });
     connect(ui->File1, &FileListBox::dblClick, this, &Form1::File1_DblClick);
     new FileEntryActions({ui->File1, &MainWindowFileTypes(),
-                          [this](int row) {
-                              const QString name = ui->File1->list(row);
-                              return name.isEmpty() ? QString() : JoinPath(ui->File1->path(), name);
-                          },
+                          [this](int row) { return ui->File1->filePath(row); },
                           [this] { File1_DblClick(); }});
     connect(ui->mnuQuit, &QAction::triggered, this, &Form1::mnuQuit_Click);
     connect(ui->mnuSetup, &QAction::triggered, this, &Form1::mnuSetup_Click);
@@ -233,9 +230,7 @@ void Form1::setStatus(const QString &text)
 
 void Form1::File1_DblClick()
 {
-    const QString name = ui->File1->fileName();
-    const QString fullPath = JoinPath(ui->File1->path(), name);
-    if (!MainWindowFileTypes().open(fullPath)) {
+    if (!MainWindowFileTypes().open(ui->File1->filePath(ui->File1->listIndex()))) {
         // The question dialog reads the file from this list itself when answered.
         SharedState &s = Shared();
         s.MainWindowHandle = IdentityOf(this);

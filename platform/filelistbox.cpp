@@ -72,3 +72,9 @@ QString FileListBox::list(int index) const
 {
     return m_model->name(index);
 }
+
+QString FileListBox::filePath(int index) const
+{
+    const QString name = list(index);
+    return name.isEmpty() ? QString() : JoinPath(path(), name);
+}

@@ -40,6 +40,8 @@ public:
     QString list(int index) const;
     /// The highlighted file's name, empty when none.
     QString fileName() const { return list(listIndex()); }
+    /// The full path of the file in row `index`, empty when there is none.
+    QString filePath(int index) const;
 
 signals:
     void patternChanged();

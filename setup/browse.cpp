@@ -63,7 +63,7 @@ void HelperPicker::Form_Load()
 
 void HelperPicker::File1_DblClick()
 {
-    const QString fullPath = JoinPath(m_ui.File1->path(), m_ui.File1->fileName());
+    const QString fullPath = m_ui.File1->filePath(m_ui.File1->listIndex());
     // A setup dialog closed meanwhile is opened again to receive the pick.
     SETUP *setup = LoadedWindow<SETUP>();
     if (!setup)
