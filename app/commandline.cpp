@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/commandline.h"
 
-#include "core/sharedstate.h"
+#include "shared/sharedstate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

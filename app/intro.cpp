@@ -2,10 +2,10 @@
 #include "app/intro.h"
 #include "ui_INTRO.h"
 
-#include "core/sharedroutines.h"
-#include "platform/look.h"
-#include "platform/windows.h"
-#include "setup/setup.h"
+#include "controls/look.h"
+#include "controls/windows.h"
+#include "shared/sharedroutines.h"
+#include "shared/startup.h"
 
 #include <QCloseEvent>
 #include <QTimer>

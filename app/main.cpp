@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/commandline.h"
 #include "app/intro.h"
-#include "platform/look.h"
-#include "platform/windows.h"
+#include "app/startup.h"
+#include "controls/look.h"
+#include "controls/windows.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
         unsetenv("QT_QPA_PLATFORM");
     ApplyLook(app);
     LastWindowWatcher watcher;
+    InstallStartUpDecision();
     ShowWindow<INTRO>();
     return app.exec();
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Fills the file list from a folder of 100,000 files and prints its time
 // beside the time of `ls -f` on the same folder, measured in the same run.
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,11 +12,11 @@
 // directory of N files instead (where one listing is the longest step). Unless --no-a11y is
 // given, it then runs once more with a screen reader's bus (AT-SPI) running
 // and accessibility forced on, where every change of a list becomes events.
-#include "core/sharedstate.h"
-#include "platform/directorylistbox.h"
-#include "platform/longlistbox.h"
-#include "platform/look.h"
+#include "controls/directorylistbox.h"
+#include "controls/longlistbox.h"
+#include "controls/look.h"
 #include "search/winseek.h"
+#include "shared/sharedstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

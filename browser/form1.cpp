@@ -2,26 +2,26 @@
 #include "browser/form1.h"
 #include "ui_Form1.h"
 
-#include "core/filebrowsing.h"
-#include "core/fileentries.h"
-#include "core/filetypes.h"
-#include "core/settings.h"
-#include "core/sharedroutines.h"
-#include "core/sharedstate.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/look.h"
+#include "controls/messagebox.h"
+#include "controls/sortedcombo.h"
+#include "controls/windows.h"
 #include "dialogs/aboutscreen.h"
 #include "dialogs/question.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/filenames.h"
-#include "platform/listing.h"
-#include "platform/look.h"
-#include "platform/messagebox.h"
-#include "platform/sortedcombo.h"
-#include "platform/volumes.h"
-#include "platform/windows.h"
 #include "search/winseek.h"
 #include "setup/setup.h"
+#include "shared/filebrowsing.h"
+#include "shared/fileentries.h"
+#include "shared/filetypes.h"
+#include "shared/settings.h"
+#include "shared/sharedroutines.h"
+#include "shared/sharedstate.h"
+#include "system/filenames.h"
+#include "system/listing.h"
+#include "system/volumes.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -39,6 +39,7 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::For
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sizeHint());
     setWindowIcon(AppIcon());
+    WindowDirectory::enterBrowser(this, this);
     wireHandlers();
     Form_Load();
 }

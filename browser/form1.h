@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/browsertarget.h"
-#include "core/questionsource.h"
+#include "shared/windowdirectory.h"
 
 #include <QMainWindow>
 
@@ -17,7 +16,7 @@ class Form1;
 
 /// The main window: drive, directory and file lists tied together, narrowed
 /// by a pattern box or a type filter, with the menus of the program.
-class Form1 : public QMainWindow, public QuestionSource, public BrowserTarget
+class Form1 : public QMainWindow, public BrowserWindow
 {
     Q_OBJECT
 public:

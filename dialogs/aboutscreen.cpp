@@ -2,7 +2,7 @@
 #include "dialogs/aboutscreen.h"
 #include "ui_ABOUTSCREEN.h"
 
-#include "platform/look.h"
+#include "controls/look.h"
 
 ABOUTSCREEN::ABOUTSCREEN(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ABOUTSCREEN>())
 {

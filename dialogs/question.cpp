@@ -2,28 +2,12 @@
 #include "dialogs/question.h"
 #include "ui_question.h"
 
-#include "core/questionsource.h"
-#include "core/sharedroutines.h"
-#include "core/sharedstate.h"
-#include "platform/look.h"
-#include "platform/messagebox.h"
-#include "platform/windows.h"
-
-#include <QApplication>
-
-namespace {
-
-// The loaded window with this identity that can hand over a file, if any.
-QuestionSource *sourceWithIdentity(WindowIdentity identity)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (IdentityOf(w) == identity && w->testAttribute(Qt::WA_DeleteOnClose))
-            return dynamic_cast<QuestionSource *>(w);
-    }
-    return nullptr;
-}
-
-} // namespace
+#include "controls/look.h"
+#include "controls/messagebox.h"
+#include "controls/windows.h"
+#include "shared/sharedroutines.h"
+#include "shared/sharedstate.h"
+#include "shared/windowdirectory.h"
 
 question::question(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::question>())
 {
@@ -57,7 +41,7 @@ void question::openWith(bool (*open)(const QString &))
     SharedState &s = Shared();
     // The file is decided now, from the caller as it is at this moment.
     if (s.QuestionCaller == s.SearchWindowHandle || s.QuestionCaller == s.MainWindowHandle) {
-        const QuestionSource *source = sourceWithIdentity(s.QuestionCaller);
+        const QuestionSource *source = WindowDirectory::questionSource(s.QuestionCaller);
         if (!source) {
             close(); // the caller has been closed: there is no file to open
             return;

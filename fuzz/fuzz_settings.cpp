@@ -2,8 +2,8 @@
 // The settings reader on any bytes: it must never crash or hang, every line
 // it takes must hold no line break, and a type index it accepts must read
 // back as the same number when written.
-#include "core/settings.h"
-#include "core/sharedstate.h"
+#include "shared/settings.h"
+#include "shared/sharedstate.h"
 
 #include <QBuffer>
 

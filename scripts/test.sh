@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal
 # build, and one with AddressSanitizer and UndefinedBehaviorSanitizer.
-# The tests run on a private X server (Xvfb).
+# Each suite runs on a private X server (Xvfb) of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,7 +18,7 @@ build() {
     cmake --build --preset "$1"
 }
 run_tests() {
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" ctest --preset "$1" -j "$jobs"
+    ctest --preset "$1" -j "$jobs"
 }
 
 build asan

@@ -2,25 +2,25 @@
 #include "search/winseek.h"
 #include "ui_WinSeek.h"
 
-#include "core/browsertarget.h"
-#include "core/filebrowsing.h"
-#include "core/fileentries.h"
-#include "core/filetypes.h"
-#include "core/sharedroutines.h"
-#include "core/sharedstate.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/listbox.h"
+#include "controls/longlistbox.h"
+#include "controls/look.h"
+#include "controls/messagebox.h"
+#include "controls/pathlistmodel.h"
+#include "controls/windows.h"
 #include "dialogs/question.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/filenames.h"
-#include "platform/listbox.h"
-#include "platform/longlistbox.h"
-#include "platform/look.h"
-#include "platform/messagebox.h"
-#include "platform/pathlistmodel.h"
-#include "platform/programs.h"
-#include "platform/windows.h"
-#include "search/treewalk.h"
+#include "shared/filebrowsing.h"
+#include "shared/fileentries.h"
+#include "shared/filetypes.h"
+#include "shared/sharedroutines.h"
+#include "shared/sharedstate.h"
+#include "shared/windowdirectory.h"
+#include "system/filenames.h"
+#include "system/programs.h"
+#include "system/treewalk.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -162,6 +162,7 @@ WinSeek::WinSeek(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    WindowDirectory::enterSearch(this, this);
     wireHandlers();
     Form_Load();
 }
@@ -177,10 +178,10 @@ void WinSeek::wireHandlers()
     connect(ui->cmdSearch, &QPushButton::clicked, this, &WinSeek::cmdSearch_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &WinSeek::cmdExit_Click);
     connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
-    new FileEntryActions(
-        {ui->lstFoundFiles, &SearchWindowFileTypes(),
-         [this](int row) { return m_found->path(row); }, [this] { lstFoundFiles_DblClick(); },
-         [] { return dynamic_cast<BrowserTarget *>(LoadedWindowNamed(QStringLiteral("Form1"))); }});
+    new FileEntryActions({ui->lstFoundFiles, &SearchWindowFileTypes(),
+                          [this](int row) { return m_found->path(row); },
+                          [this] { lstFoundFiles_DblClick(); },
+                          [] { return static_cast<BrowserTarget *>(WindowDirectory::browser()); }});
 }
 
 void WinSeek::Form_Load()
@@ -241,7 +242,7 @@ void WinSeek::keyPressEvent(QKeyEvent *event)
 
 void WinSeek::closeEvent(QCloseEvent *event)
 {
-    if (m_searching) {
+    if (m_state == State::Searching) {
         // The search is below us on the stack: stop it, and close once it has returned.
         m_keepSearching = false;
         m_closeWhenSearchEnds = true;
@@ -264,40 +265,38 @@ void WinSeek::dirList_LostFocus()
 
 void WinSeek::cmdSearch_Click()
 {
-    if (m_searching)
+    switch (m_state) {
+    case State::Searching:
         return; // the lists are the search's; a second search must not start
-    if (ui->cmdSearch->text() == u"&Reset") {
+    case State::Results:
         ReturnToCriteria();
         ui->txtSearchSpec->setFocus();
         return;
+    case State::Criteria:
+        break;
     }
     if (!ui->dirList->currentPathHighlighted()) {
         // A highlighted subdirectory is opened first; the next press searches it.
         ui->dirList->setPath(ui->dirList->highlightedPath());
         return;
     }
-    ui->Picture1->hide();
-    ui->Picture2->show();
-    ui->cmdExit->setText(QStringLiteral("Cancel"));
+    setState(State::Searching);
     ui->filList->setPattern(ui->txtSearchSpec->text());
     SearchDirectory(ui->dirList->path());
     ui->filList->setPath(ui->dirList->path());
-    ui->cmdSearch->setText(QStringLiteral("&Reset"));
+    setState(State::Results);
     ui->cmdSearch->setFocus();
-    ui->cmdExit->setText(QStringLiteral("E&xit"));
     if (m_closeWhenSearchEnds)
         close();
 }
 
 bool WinSeek::SearchDirectory(const QString &directory)
 {
-    m_searching = true;
     m_skipped.clear();
     Search search(*this);
     const WalkEnd end =
         WalkTree(directory, ui->filList->filePattern(), ui->filList->listingOptions(), search);
     search.show();
-    m_searching = false;
     return end == WalkEnd::Abandoned;
 }
 
@@ -312,10 +311,34 @@ void WinSeek::showCount()
 
 void WinSeek::cmdExit_Click()
 {
-    if (ui->cmdExit->text() == u"E&xit")
-        close();
-    else
+    if (m_state == State::Searching)
         m_keepSearching = false; // Cancel: the search stops before the next directory
+    else
+        close();
+}
+
+void WinSeek::setState(State state)
+{
+    // The page and the buttons' captions follow the state, never the other
+    // way round: what a button does is decided by the state alone.
+    m_state = state;
+    switch (state) {
+    case State::Criteria:
+        ui->Picture2->hide();
+        ui->cmdSearch->setText(QStringLiteral("&Search"));
+        ui->cmdExit->setText(QStringLiteral("E&xit"));
+        ui->Picture1->show();
+        break;
+    case State::Searching:
+        ui->Picture1->hide();
+        ui->Picture2->show();
+        ui->cmdExit->setText(QStringLiteral("Cancel"));
+        break;
+    case State::Results:
+        ui->cmdSearch->setText(QStringLiteral("&Reset"));
+        ui->cmdExit->setText(QStringLiteral("E&xit"));
+        break;
+    }
 }
 
 void WinSeek::ReturnToCriteria()
@@ -323,10 +346,7 @@ void WinSeek::ReturnToCriteria()
     m_found->clear();
     showCount();
     m_keepSearching = false;
-    ui->Picture2->hide();
-    ui->cmdSearch->setText(QStringLiteral("&Search"));
-    ui->cmdExit->setText(QStringLiteral("E&xit"));
-    ui->Picture1->show();
+    setState(State::Criteria);
     const QString start = ProgramCurrentDirectory();
     ui->dirList->setPath(start);
     ui->drvList->setDrive(DriveOfPath(start, ui->drvList->volumes()));
@@ -350,12 +370,11 @@ void WinSeek::Picture2_DblClick()
 {
     ShowPlainMessage(this, QStringLiteral("HI THERE"));
     // The main window's selected file, read from its file list.
-    QWidget *main = LoadedWindowNamed(QStringLiteral("Form1"));
-    const auto *files = main ? main->findChild<FileListBox *>(QStringLiteral("File1")) : nullptr;
-    if (!files)
+    const BrowserWindow *main = WindowDirectory::browser();
+    if (!main)
         return;
-    const QString name = files->fileName();
-    const QString fullPath = JoinPath(files->path(), name);
+    const QString fullPath = main->questionFile();
+    const QString name = fullPath.mid(fullPath.lastIndexOf(u'/') + 1);
     // The picture types are the table's viewer row, taken by the last four
     // characters as they stand; the text types are this handler's own.
     static const QStringList texts = {".ini", ".bat", ".cpp", ".txt"};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/questionsource.h"
+#include "shared/questionsource.h"
 
 #include <QList>
 #include <QPair>
@@ -37,7 +37,16 @@ public:
 
     /// The question dialog's file: the found-files list's selected entry.
     QString questionFile() const override;
-    bool searching() const { return m_searching; }
+    /// Where the window is: its criteria page, a search under way, or the
+    /// results of a search. The page shown and the buttons' captions follow.
+    enum class State
+    {
+        Criteria,
+        Searching,
+        Results,
+    };
+    State state() const { return m_state; }
+    bool searching() const { return m_state == State::Searching; }
     /// The folders the last search left out, with their errno.
     const QList<QPair<QString, int>> &skippedFolders() const { return m_skipped; }
 
@@ -59,6 +68,7 @@ private:
     void Picture2_DblClick();
     bool SearchDirectory(const QString &directory);
     void ReturnToCriteria();
+    void setState(State state);
     /// The count label: its number, its spoken name and the skipped folders.
     void showCount();
 
@@ -66,7 +76,7 @@ private:
     FileBrowserTrio *m_trio; // drvList, dirList and txtSearchSpec with the hidden filList
     PathListModel *m_found;
     bool m_keepSearching = false; // KeepSearching
-    bool m_searching = false;
+    State m_state = State::Criteria;
     bool m_closeWhenSearchEnds = false;
     QList<QPair<QString, int>> m_skipped;
 };

@@ -4,14 +4,14 @@
 #include "ui_GBROWSE.h"
 #include "ui_TXBROWSE.h"
 
-#include "core/filebrowsing.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/look.h"
-#include "platform/sortedcombo.h"
-#include "platform/sspanel.h"
-#include "platform/windows.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/look.h"
+#include "controls/sortedcombo.h"
+#include "controls/sspanel.h"
+#include "controls/windows.h"
+#include "shared/filebrowsing.h"
 
 HelperPicker::HelperPicker(SETUP::Helper helper, QWidget *parent)
     : QWidget(parent), m_helper(helper)

@@ -2,14 +2,14 @@
 #include "setup/setup.h"
 #include "ui_SETUP.h"
 
-#include "browser/form1.h"
-#include "core/settings.h"
-#include "core/sharedroutines.h"
-#include "platform/look.h"
-#include "platform/messagebox.h"
-#include "platform/singleline.h"
-#include "platform/windows.h"
+#include "controls/look.h"
+#include "controls/messagebox.h"
+#include "controls/singleline.h"
+#include "controls/windows.h"
 #include "setup/browse.h"
+#include "shared/settings.h"
+#include "shared/sharedroutines.h"
+#include "shared/startup.h"
 
 SETUP::SETUP(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
 {
@@ -108,12 +108,4 @@ void SETUP::Command3_Click()
 void SETUP::Command4_Click()
 {
     close();
-}
-
-void LoadSettingsAndOpenNextWindow()
-{
-    if (LoadSettings() == 0)
-        ShowWindow<SETUP>();
-    else
-        ShowWindow<Form1>();
 }

@@ -40,7 +40,3 @@ private:
 
     std::unique_ptr<Ui::SETUP> ui;
 };
-
-/// Reads the settings file and opens the window that follows: the main
-/// window when the settings are complete, otherwise the setup dialog.
-void LoadSettingsAndOpenNextWindow();

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/settings.h"
-#include "core/sharedstate.h"
-#include "platform/messagebox.h"
-#include "platform/volumes.h"
+#include "app/startup.h"
+#include "controls/messagebox.h"
+#include "shared/settings.h"
+#include "shared/sharedstate.h"
+#include "system/volumes.h"
 #include "testdir.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ public:
     {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         ResolveSettingsFilePath();
+        InstallStartUpDecision();
         ResetSharedState();
         ResetDriveCurrentDirectories();
         SetMessageBoxResponder([this](const MessageBoxRequest &r) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/windows.h"
 #include "fixture.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/windows.h"
 #include "search/winseek.h"
 
 #include <QLineEdit>

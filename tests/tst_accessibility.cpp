@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
+#include "controls/directorylistbox.h"
+#include "controls/windows.h"
 #include "dialogs/aboutscreen.h"
 #include "dialogs/question.h"
 #include "fixture.h"
-#include "platform/directorylistbox.h"
-#include "platform/windows.h"
 #include "search/winseek.h"
 #include "setup/browse.h"
 #include "setup/setup.h"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/windows.h"
 #include "dialogs/aboutscreen.h"
 #include "dialogs/question.h"
 #include "drops.h"
 #include "fixture.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/windows.h"
 #include "recorder.h"
 
 #include <QAction>
@@ -167,8 +167,9 @@ void TestDialogs::questionFromAResultsWindowUsesItsEntry()
     results.setAttribute(Qt::WA_DeleteOnClose, false);
     results.show();
     results.setCurrentRow(0);
-    // A loaded window for the lookup: its identity, as a caller sets it.
+    // A loaded search window for the lookup: its identity, as a caller sets it.
     results.setAttribute(Qt::WA_DeleteOnClose, true);
+    WindowDirectory::enterSearch(&results, &results);
     SharedState &s = Shared();
     s.SearchWindowHandle = IdentityOf(static_cast<QWidget *>(&results));
     s.QuestionCaller = s.SearchWindowHandle;

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
-#include "core/fileentries.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/longlistbox.h"
+#include "controls/windows.h"
 #include "dialogs/question.h"
 #include "drops.h"
 #include "fixture.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/filenames.h"
-#include "platform/longlistbox.h"
-#include "platform/programs.h"
-#include "platform/windows.h"
 #include "recorder.h"
 #include "search/winseek.h"
 #include "searching.h"
+#include "shared/fileentries.h"
+#include "system/filenames.h"
+#include "system/programs.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/singleline.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/singleline.h"
 #include "testdir.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
-#include "core/filebrowsing.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/windows.h"
 #include "fixture.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/windows.h"
+#include "shared/filebrowsing.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/listing.h"
+#include "system/listing.h"
 #include "testdir.h"
 
 #include <QTest>

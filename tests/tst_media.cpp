@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "core/sharedroutines.h"
+#include "controls/mediaplayer.h"
 #include "fixture.h"
-#include "platform/filenames.h"
-#include "platform/mediacontrol.h"
+#include "shared/sharedroutines.h"
+#include "system/filenames.h"
+#include "system/mediacontrol.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
-#include "core/filetypes.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/windows.h"
 #include "drops.h"
 #include "fixture.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/filenames.h"
-#include "platform/programs.h"
-#include "platform/windows.h"
 #include "recorder.h"
+#include "shared/filetypes.h"
+#include "system/filenames.h"
+#include "system/programs.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/filenames.h"
-#include "platform/pattern.h"
+#include "system/filenames.h"
+#include "system/pattern.h"
 
 #include <QTest>
 

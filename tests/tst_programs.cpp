@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "core/sharedroutines.h"
-#include "core/sharedstate.h"
-#include "platform/filenames.h"
-#include "platform/programs.h"
 #include "recorder.h"
+#include "shared/sharedroutines.h"
+#include "shared/sharedstate.h"
+#include "system/filenames.h"
+#include "system/programs.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
-#include "core/sharedroutines.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/longlistbox.h"
+#include "controls/pathlistmodel.h"
+#include "controls/windows.h"
 #include "dialogs/question.h"
 #include "fixture.h"
-#include "platform/directorylistbox.h"
-#include "platform/drivelistbox.h"
-#include "platform/filelistbox.h"
-#include "platform/longlistbox.h"
-#include "platform/pathlistmodel.h"
-#include "platform/windows.h"
 #include "recorder.h"
-#include "search/treewalk.h"
 #include "search/winseek.h"
 #include "searching.h"
+#include "shared/sharedroutines.h"
+#include "system/treewalk.h"
 
 #include <QLabel>
 #include <QLineEdit>

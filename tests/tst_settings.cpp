@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "core/settings.h"
-#include "core/sharedstate.h"
-#include "platform/filenames.h"
+#include "shared/settings.h"
+#include "shared/sharedstate.h"
+#include "system/filenames.h"
 #include "testdir.h"
 
 #include <QTest>

@@ -2,11 +2,11 @@
 // Runs twice: against a private audio server with a null sink, and with no
 // audio server at all. Each case skips itself in the other setting.
 #include "browser/form1.h"
-#include "core/sharedroutines.h"
+#include "controls/windows.h"
 #include "drops.h"
 #include "fixture.h"
-#include "platform/windows.h"
 #include "recorder.h"
+#include "shared/sharedroutines.h"
 
 #include <QDropEvent>
 #include <QElapsedTimer>

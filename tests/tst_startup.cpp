@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/intro.h"
 #include "browser/form1.h"
+#include "controls/windows.h"
 #include "fixture.h"
-#include "platform/windows.h"
 #include "setup/setup.h"
 
 #include <QLabel>

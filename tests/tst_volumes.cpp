@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/volumes.h"
+#include "system/volumes.h"
 
 #include <QDir>
 #include <QTemporaryDir>

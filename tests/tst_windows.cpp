@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/messagebox.h"
-#include "platform/sspanel.h"
-#include "platform/windows.h"
+#include "controls/messagebox.h"
+#include "controls/sspanel.h"
+#include "controls/windows.h"
 
 #include <QSignalSpy>
 #include <QTest>

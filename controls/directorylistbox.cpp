@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+#include "controls/directorylistbox.h"
+
+#include "system/filenames.h"
+#include "system/listing.h"
+#include "system/volumes.h"
+
+#include <QAbstractListModel>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+constexpr int LevelRole = Qt::UserRole + 1;
+constexpr int IndentStep = 7;
+
+constexpr QSize FolderSize(16, 13);
+
+// The classic manila folder, closed or open, drawn for one pixel ratio: at 2
+// (a 4K screen) its lines are two pixels and its corners still sharp.
+QPixmap folderPixmap(bool open, qreal ratio)
+{
+    QPixmap pm(FolderSize * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QColor manila(255, 255, 128);
+    // One pixel at the classic size, as many as the ratio on a finer screen.
+    QPen outline(Qt::black, 1.0);
+    outline.setCosmetic(false);
+    p.setPen(outline);
+    p.setBrush(manila);
+    if (!open) {
+        p.drawRect(0, 2, 14, 10);
+        p.drawRect(1, 0, 5, 2);
+    } else {
+        p.drawRect(0, 2, 12, 10);
+        p.drawRect(1, 0, 5, 2);
+        const QPoint flap[] = {QPoint(2, 6), QPoint(15, 6), QPoint(12, 12), QPoint(0, 12)};
+        p.setBrush(QColor(255, 255, 192));
+        p.drawPolygon(flap, 4);
+    }
+    return pm;
+}
+
+// The folder for every scale a screen may have; the view picks the nearest.
+QIcon folderIcon(bool open)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
+        icon.addPixmap(folderPixmap(open, ratio));
+    return icon;
+}
+
+// Indents each row by its level in the chain (rowIndent).
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(
+            DirectoryListBox::rowIndent(index.data(LevelRole).toInt(), option.rect.width()), 0, 0,
+            0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.rwidth() += 2 + index.data(LevelRole).toInt() * IndentStep;
+        return s;
+    }
+};
+
+} // namespace
+
+int DirectoryListBox::rowIndent(int level, int rowWidth)
+{
+    return std::min(2 + level * IndentStep, std::max(2, rowWidth / 3));
+}
+
+/// The rows of a directory list: a text, an indent level and an open or closed folder.
+class FolderRowModel : public QAbstractListModel
+{
+public:
+    struct Row
+    {
+        QString text;
+        int level;
+        bool open;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(QList<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (index.row() < 0 || index.row() >= m_rows.size())
+            return {};
+        const Row &row = m_rows.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return DisplayFileName(row.text);
+        case Qt::DecorationRole: {
+            static const QIcon openFolder = folderIcon(true);
+            static const QIcon closedFolder = folderIcon(false);
+            return row.open ? openFolder : closedFolder;
+        }
+        case LevelRole:
+            return row.level;
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<Row> m_rows;
+};
+
+DirectoryListBox::DirectoryListBox(QWidget *parent)
+    : PathListBox(parent), m_model(new FolderRowModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new IndentDelegate(this));
+    setIconSize(FolderSize);
+    connect(this, &QAbstractItemView::doubleClicked, this, &DirectoryListBox::openRow);
+    setPath(ProgramCurrentDirectory());
+}
+
+DirectoryListBox::~DirectoryListBox() = default;
+
+int DirectoryListBox::setPath(const QString &path)
+{
+    const QString clean = directoryToShow(path);
+    if (clean.isEmpty())
+        return ENOENT;
+    const DirectoryListing listing =
+        ListDirectory(clean, FilePattern(), {}, ListingParts::Directories);
+    if (!listing.ok())
+        return listing.error;
+    const bool changed = takePath(clean);
+    m_subdirectories = listing.directories;
+    m_chain.clear();
+    for (QString p = clean;; p = QFileInfo(p).path()) {
+        m_chain.prepend(p);
+        if (p == u"/")
+            break;
+    }
+    // The volumes are asked afresh: one mounted since the list was made
+    // must get its own current directory, not its parent drive's.
+    if (m_recordsDriveDirectory)
+        SetDriveCurrentDirectory(DriveOfPath(clean, ListVolumes()), clean);
+    rebuild();
+    if (changed)
+        emit pathChanged();
+    return 0;
+}
+
+int DirectoryListBox::refresh()
+{
+    return setPath(path());
+}
+
+void DirectoryListBox::rebuild()
+{
+    QList<FolderRowModel::Row> rows;
+    rows.reserve(m_chain.size() + m_subdirectories.size());
+    for (int i = 0; i < m_chain.size(); ++i) {
+        const QString &p = m_chain.at(i);
+        rows.append({i == 0 ? p : QFileInfo(p).fileName(), i, true});
+    }
+    const int level = int(m_chain.size());
+    for (const QString &name : std::as_const(m_subdirectories))
+        rows.append({name, level, false});
+    m_model->setRows(std::move(rows));
+    setCurrentIndex(m_model->index(int(m_chain.size()) - 1));
+}
+
+int DirectoryListBox::rowOfIndex(int listIndex) const
+{
+    return int(m_chain.size()) + listIndex; // -1 is the last chain row
+}
+
+int DirectoryListBox::indexOfRow(int row) const
+{
+    return row - int(m_chain.size());
+}
+
+QString DirectoryListBox::list(int index) const
+{
+    if (index >= 0)
+        return index < m_subdirectories.size() ? JoinPath(path(), m_subdirectories.at(index))
+                                               : QString();
+    const int row = rowOfIndex(index);
+    return row >= 0 ? m_chain.at(row) : QString();
+}
+
+int DirectoryListBox::listIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? indexOfRow(current.row()) : -1;
+}
+
+void DirectoryListBox::setListIndex(int index)
+{
+    const int row = rowOfIndex(index);
+    if (row >= 0 && row < m_model->rowCount())
+        setCurrentIndex(m_model->index(row));
+}
+
+void DirectoryListBox::openRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        setPath(list(indexOfRow(index.row())));
+}
+
+void DirectoryListBox::enterPressed()
+{
+    openRow(currentIndex());
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "controls/pathlistbox.h"
+
+#include <QStringList>
+
+class FolderRowModel;
+
+/// The directory list: the chain from "/" down to the current path
+/// (open folders), then the current path's subdirectories (closed folders).
+///
+/// Rows are numbered as the windows expect: 0 .. listCount()-1 are the
+/// subdirectories, -1 is the current path, -2 its parent, and so on up to "/".
+class DirectoryListBox : public PathListBox
+{
+    Q_OBJECT
+public:
+    explicit DirectoryListBox(QWidget *parent = nullptr);
+    ~DirectoryListBox() override;
+
+    /// Shows `path`. Returns 0, or the errno of a directory that cannot be
+    /// listed, in which case the list stays where it was.
+    int setPath(const QString &path);
+    /// Lists the current path again.
+    int refresh();
+
+    /// Whether showing a directory makes it its drive's current directory for
+    /// the run (on by default). A list that only serves as a cursor turns it off.
+    void setRecordsDriveDirectory(bool on) { m_recordsDriveDirectory = on; }
+
+    /// How far a row of `level` is indented in a row `rowWidth` wide: a step
+    /// per level, but never more than a third of the row, so that the folder and
+    /// the start of its name stay in sight however deep the chain goes.
+    static int rowIndent(int level, int rowWidth);
+    bool recordsDriveDirectory() const { return m_recordsDriveDirectory; }
+
+    int listCount() const { return int(m_subdirectories.size()); }
+    /// The full path of row `index` (see the class comment); empty when out of range.
+    QString list(int index) const;
+    /// The highlighted row in the numbering above.
+    int listIndex() const;
+    void setListIndex(int index);
+    /// The full path of the highlighted row.
+    QString highlightedPath() const { return list(listIndex()); }
+    /// True when the highlighted row is the current path's own row.
+    bool currentPathHighlighted() const { return listIndex() == -1; }
+
+protected:
+    void enterPressed() override;
+
+private:
+    void openRow(const QModelIndex &index);
+    int rowOfIndex(int listIndex) const;
+    int indexOfRow(int row) const;
+    void rebuild();
+
+    FolderRowModel *m_model;
+    QStringList m_chain;          // "/" .. path(), full paths
+    QStringList m_subdirectories; // names
+    bool m_recordsDriveDirectory = true;
+};

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "controls/filelistbox.h"
+
+#include "controls/namelistmodel.h"
+#include "system/volumes.h"
+
+#include <cerrno>
+#include <utility>
+
+FileListBox::FileListBox(QWidget *parent) : PathListBox(parent), m_model(new NameListModel(this))
+{
+    setModel(m_model);
+    setPath(ProgramCurrentDirectory());
+}
+
+FileListBox::~FileListBox() = default;
+
+int FileListBox::setPath(const QString &path)
+{
+    const QString clean = directoryToShow(path);
+    if (clean.isEmpty())
+        return ENOENT;
+    DirectoryListing listing = ListDirectory(clean, m_pattern, m_options, parts());
+    if (!listing.ok())
+        return listing.error;
+    const bool changed = takePath(clean);
+    m_model->setNames(std::move(listing.files));
+    if (changed)
+        emit pathChanged();
+    return 0;
+}
+
+void FileListBox::setPattern(const QString &pattern)
+{
+    if (pattern == m_patternText)
+        return;
+    m_patternText = pattern;
+    m_pattern = FilePattern(pattern);
+    refresh();
+    emit patternChanged();
+}
+
+void FileListBox::setShowHidden(bool on)
+{
+    m_options.hidden = on;
+}
+
+void FileListBox::setShowSystem(bool on)
+{
+    m_options.system = on;
+}
+
+int FileListBox::refresh()
+{
+    DirectoryListing listing = ListDirectory(path(), m_pattern, m_options, parts());
+    m_model->setNames(std::move(listing.files));
+    return listing.error;
+}
+
+void FileListBox::setListsNames(bool on)
+{
+    m_listsNames = on;
+    refresh();
+}
+
+int FileListBox::listCount() const
+{
+    return m_model->rowCount();
+}
+
+QString FileListBox::list(int index) const
+{
+    return m_model->name(index);
+}
+
+QString FileListBox::filePath(int index) const
+{
+    const QString name = list(index);
+    return name.isEmpty() ? QString() : JoinPath(path(), name);
+}

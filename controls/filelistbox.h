@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "controls/pathlistbox.h"
+#include "system/listing.h"
+
+class NameListModel;
+
+/// The file list: the non-directories of its directory that match its pattern.
+class FileListBox : public PathListBox
+{
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget *parent = nullptr);
+    ~FileListBox() override;
+
+    /// Shows the files of `path`. Returns 0, or the errno of a directory that
+    /// cannot be listed, in which case the list stays where it was.
+    int setPath(const QString &path);
+    QString pattern() const { return m_patternText; }
+    void setPattern(const QString &pattern);
+    bool showHidden() const { return m_options.hidden; }
+    void setShowHidden(bool on);
+    bool showSystem() const { return m_options.system; }
+    void setShowSystem(bool on);
+    /// Lists the directory again; an unreadable directory empties the list.
+    int refresh();
+
+    /// A list that is never shown (one that only carries a directory and a
+    /// pattern for a walk) need not read its directory's names: with this
+    /// off, it holds no rows, and a path is only checked to be listable.
+    void setListsNames(bool on);
+
+    /// What the list shows: its pattern and its switches, for listings that
+    /// must find exactly what it shows (the full search).
+    const FilePattern &filePattern() const { return m_pattern; }
+    ListingOptions listingOptions() const { return m_options; }
+
+    int listCount() const;
+    QString list(int index) const;
+    /// The highlighted file's name, empty when none.
+    QString fileName() const { return list(listIndex()); }
+    /// The full path of the file in row `index`, empty when there is none.
+    QString filePath(int index) const;
+
+signals:
+    void patternChanged();
+
+private:
+    NameListModel *m_model;
+    QString m_patternText = QStringLiteral("*.*");
+    FilePattern m_pattern;
+    ListingOptions m_options;
+    bool m_listsNames = true;
+
+    ListingParts parts() const { return m_listsNames ? ListingParts::Files : ListingParts::None; }
+};

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "controls/namelistmodel.h"
+
+#include "system/filenames.h"
+
+#include <QListView>
+
+#include <utility>
+
+void NameListModel::setNames(QStringList names)
+{
+    beginResetModel();
+    m_names = std::move(names);
+    endResetModel();
+}
+
+void NameListModel::appendNames(const QStringList &batch)
+{
+    if (batch.isEmpty())
+        return;
+    const int first = int(m_names.size());
+    beginInsertRows({}, first, first + int(batch.size()) - 1);
+    m_names.append(batch);
+    endInsertRows();
+}
+
+void NameListModel::clear()
+{
+    setNames({});
+}
+
+QString NameListModel::name(int row) const
+{
+    return row >= 0 && row < m_names.size() ? m_names.at(row) : QString();
+}
+
+int NameListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_names.size());
+}
+
+QVariant NameListModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::DisplayRole && index.row() >= 0 && index.row() < m_names.size())
+        return DisplayFileName(m_names.at(index.row()));
+    return {};
+}
+
+void SetUpUniformListView(QListView *view)
+{
+    view->setUniformItemSizes(true); // one row height: no per-row layout pass
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "controls/sortedcombo.h"
+
+#include "system/listing.h"
+
+#include <QComboBox>
+
+void AddSortedItem(QComboBox *box, const QString &text)
+{
+    int at = 0;
+    while (at < box->count() && !NameLessThan(text, box->itemText(at)))
+        ++at;
+    box->insertItem(at, text);
+}

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "shared/filebrowsing.h"
+
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/messagebox.h"
+#include "controls/screenreaders.h"
+#include "controls/singleline.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+QString TypeEntryPattern(const QString &entry)
+{
+    return entry.left(5);
+}
+
+bool AskRetryReadingDrive(QWidget *window, const QString &drive)
+{
+    const auto answer =
+        ShowMessageBox(window, {QStringLiteral("Error reading drive ") + drive.toUpper(),
+                                QStringLiteral("Error"), QMessageBox::Warning,
+                                QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry});
+    return answer == QMessageBox::Retry;
+}
+
+void FollowDriveChange(QWidget *window, DriveListBox *drive, DirectoryListBox *directory)
+{
+    while (directory->setPath(DriveCurrentDirectory(drive->mountPath())) != 0) {
+        if (!AskRetryReadingDrive(window, drive->drive()))
+            return;
+    }
+}
+
+FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unreadable)
+    : QObject(controls.window), m_c(controls), m_unreadable(unreadable)
+{
+    connect(m_c.drive, &DriveListBox::driveChanged, this, &FileBrowserTrio::Drive1_Change);
+    connect(m_c.directory, &DirectoryListBox::pathChanged, this, &FileBrowserTrio::Dir1_Change);
+    KeepOnOneLine(m_c.pattern);
+    LabelForScreenReaders(m_c.drive);
+    if (m_c.types)
+        LabelForScreenReaders(m_c.types);
+    connect(m_c.pattern, &QLineEdit::textChanged, this, &FileBrowserTrio::Text1_Change);
+    if (m_c.types) {
+        connect(m_c.types, &QComboBox::currentIndexChanged, this, &FileBrowserTrio::Combo1_Click);
+        // A pick of the entry already chosen changes no index, so only
+        // `activated` tells of it; it applies the entry again when a typed
+        // pattern has replaced it. A pick of another entry has been applied
+        // by the index change just before, and is not applied twice.
+        connect(m_c.types, &QComboBox::activated, this, [this] {
+            if (!typeEntryApplied())
+                Combo1_Click();
+        });
+    }
+}
+
+void FileBrowserTrio::Drive1_Change()
+{
+    if (!m_followsDrive)
+        return;
+    if (m_unreadable == UnreadableDrive::AskRetry) {
+        // Cancel leaves the drive list on the new drive and the other lists where they were.
+        FollowDriveChange(m_c.window, m_c.drive, m_c.directory);
+        return;
+    }
+    if (m_c.directory->setPath(DriveCurrentDirectory(m_c.drive->mountPath())) != 0) {
+        const QSignalBlocker quiet(m_c.drive);
+        m_c.drive->setDrive(DriveOfPath(m_c.directory->path(), m_c.drive->volumes()));
+    }
+}
+
+void FileBrowserTrio::Dir1_Change()
+{
+    m_c.files->setPath(m_c.directory->path());
+}
+
+void FileBrowserTrio::Text1_Change()
+{
+    m_c.files->setPattern(m_c.pattern->text());
+}
+
+void FileBrowserTrio::Combo1_Click()
+{
+    if (m_c.types->currentIndex() < 0)
+        return;
+    const QString pattern = TypeEntryPattern(m_c.types->currentText());
+    m_c.files->setPattern(pattern);
+    m_c.pattern->setText(pattern);
+    emit typeChosen(pattern);
+}
+
+bool FileBrowserTrio::typeEntryApplied() const
+{
+    const QString pattern = TypeEntryPattern(m_c.types->currentText());
+    return m_c.files->pattern() == pattern && m_c.pattern->text() == pattern;
+}

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/programs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/// What opening a file of a given type does.
+enum class FileAction
+{
+    OpenInViewer,
+    OpenInEditor,
+    EditOrRunBatch, // run when BatchMode is 1, else edit
+    OpenInArchiver,
+    PlayMedia,
+    PlayWave, // or "No Sound Card Detected"
+    AskQuestion,
+};
+
+/// What opening one file will do, worked out before anything is done: the
+/// double-click carries it out, and the lists' tooltips describe the same
+/// plan, so what an entry says and what its double-click does always agree.
+struct OpenPlan
+{
+    enum class Step
+    {
+        StartHelper, // `command`: a configured helper with the file
+        RunFile,     // `command`: the batch file itself
+        PlayMedia,
+        PlayWave,
+        NoSoundCard, // "No Sound Card Detected"
+        NoHelper,    // the type's helper path is empty: nothing starts
+        AskQuestion, // the caller shows the question
+    };
+    Step step = Step::AskQuestion;
+    QString file;
+    Command command;
+};
+
+/// The mapping from a file's extension to what a double-click or a drop
+/// does. Rows are tested top to bottom; the first whose list holds the
+/// extension decides, and an extension no row holds asks the question.
+class FileTypeTable
+{
+public:
+    struct Row
+    {
+        QStringList extensions;
+        FileAction action;
+    };
+
+    explicit FileTypeTable(QList<Row> rows);
+
+    /// The same table with the row of `action` holding `extensions` instead.
+    FileTypeTable withRow(FileAction action, QStringList extensions) const;
+
+    /// The action for an extension, compared exactly (callers lower-case it).
+    FileAction actionFor(const QString &extension) const;
+    /// What opening `fullPath` does now, with today's helpers and switches;
+    /// its extension is compared in lower case.
+    OpenPlan planFor(const QString &fullPath) const;
+    /// Carries out the plan for `fullPath`. Returns false, doing nothing,
+    /// when the file's type is unlisted and the caller must ask the question.
+    /// Helpers that fail to start are ignored.
+    bool open(const QString &fullPath) const;
+
+private:
+    QList<Row> m_rows;
+};
+
+/// The extension of a file name or path: from the last dot of its last part
+/// on, dot included; empty when that part has no dot.
+QString ExtensionOf(const QString &fileNameOrPath);
+
+/// The main window's table.
+const FileTypeTable &MainWindowFileTypes();
+/// The search window's table: as the main window's, but its text-editor row
+/// holds neither ".h" (such files lead to the question) nor ".asm" in capitals.
+const FileTypeTable &SearchWindowFileTypes();
+
+/// Carries out a plan; false, doing nothing, when it asks the question.
+bool CarryOut(const OpenPlan &plan);
+
+/// One line saying what a plan does, for an entry's tooltip: "Opens in
+/// /usr/bin/gedit", "Plays the sound", "Asks which helper to use", ...
+QString DescribePlan(const OpenPlan &plan);
+
+/// The message for a wave file on a machine without sound output.
+void ShowNoSoundCard();

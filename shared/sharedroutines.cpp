@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "shared/sharedroutines.h"
+
+#include "controls/mediaplayer.h"
+#include "controls/messagebox.h"
+#include "shared/sharedstate.h"
+#include "system/mediacontrol.h"
+#include "system/programs.h"
+#include "system/sound.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// The media service's own words for a failed command, in a plain box.
+void reportMediaError(int code)
+{
+    ShowMessageBox(nullptr, {MediaControl::errorString(code), QStringLiteral("Error"),
+                             QMessageBox::NoIcon, QMessageBox::Ok});
+}
+
+} // namespace
+
+void CenterOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect display = screen->geometry();
+    const QSize outer = window->frameGeometry().size();
+    window->move(display.x() + (display.width() - outer.width()) / 2,
+                 display.y() + (display.height() - outer.height()) / 2);
+}
+
+int SoundDeviceCount()
+{
+    return AudioOutputCount();
+}
+
+void PlayWave(const QString &file)
+{
+    PlaySoundToEnd(file);
+}
+
+void PlayMedia(const QString &file)
+{
+    MediaControl &mci = SharedMediaControl();
+    if (!mci.backend())
+        mci.setBackend(CreatePlayerBackend()); // the system's media service, at first use
+    const QString openCommand = QStringLiteral("open ") + file + QStringLiteral(" alias file");
+    if (mci.sendString(openCommand) != MediaOk) {
+        // Usually an earlier file is still open under the alias. This first
+        // failure is never shown.
+        const int closed = mci.sendString(QStringLiteral("close file"));
+        if (closed != MediaOk) {
+            reportMediaError(closed);
+        } else if (const int reopened = mci.sendString(openCommand); reopened != MediaOk) {
+            reportMediaError(reopened);
+            return;
+        }
+    }
+    if (const int played = mci.sendString(QStringLiteral("play file ")); played != MediaOk)
+        reportMediaError(played);
+    // The alias stays open while the media plays and after it ends.
+}
+
+bool OpenInViewer(const QString &file)
+{
+    return StartHelper(Shared().ViewerPath, file);
+}
+
+bool OpenInEditor(const QString &file)
+{
+    return StartHelper(Shared().EditorPath, file);
+}
+
+bool OpenInArchiver(const QString &file)
+{
+    return StartHelper(Shared().ArchiverPath, file);
+}

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "shared/windowdirectory.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+template <class Role> struct Entry
+{
+    QPointer<QWidget> window;
+    Role *role = nullptr;
+
+    Role *loaded() const
+    {
+        // Closing a window that deletes itself clears the attribute at once.
+        return window && window->testAttribute(Qt::WA_DeleteOnClose) ? role : nullptr;
+    }
+};
+
+Entry<BrowserWindow> &browserEntry()
+{
+    static Entry<BrowserWindow> e;
+    return e;
+}
+
+Entry<QuestionSource> &searchEntry()
+{
+    static Entry<QuestionSource> e;
+    return e;
+}
+
+} // namespace
+
+namespace WindowDirectory {
+
+void enterBrowser(QWidget *window, BrowserWindow *browser)
+{
+    browserEntry() = {window, browser};
+}
+
+void enterSearch(QWidget *window, QuestionSource *search)
+{
+    searchEntry() = {window, search};
+}
+
+BrowserWindow *browser()
+{
+    return browserEntry().loaded();
+}
+
+QuestionSource *search()
+{
+    return searchEntry().loaded();
+}
+
+QuestionSource *questionSource(WindowIdentity identity)
+{
+    if (identity == 0)
+        return nullptr;
+    if (browser() && IdentityOf(browserEntry().window.data()) == identity)
+        return browser();
+    if (search() && IdentityOf(searchEntry().window.data()) == identity)
+        return search();
+    return nullptr;
+}
+
+} // namespace WindowDirectory

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/pattern.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+/// Which entries a listing keeps besides ordinary files.
+struct ListingOptions
+{
+    bool hidden = false; // names that start with "."
+    bool system = false; // FIFOs, sockets, device nodes, dangling links
+};
+
+/// For walks through a tree: a directory that is a symbolic link fails with
+/// ELOOP, and one on another device than `onDevice` with EXDEV, both before
+/// anything of it is read. `whileReading`, when set, is called after every
+/// `ReadingPauseEntries` entries of a directory, so that a walk can let its
+/// window breathe inside a huge directory; false from it ends the listing
+/// with ECANCELED.
+struct WalkStep
+{
+    static constexpr int ReadingPauseEntries = 4096;
+    bool refuseLink = false;
+    std::optional<quint64> onDevice;
+    std::function<bool()> whileReading;
+};
+
+/// What one directory holds, as the directory and file lists show it.
+struct DirectoryListing
+{
+    QStringList directories; // immediate subdirectories (links to directories included)
+    QStringList files;       // matching non-directories
+    int error = 0;           // errno of a failed listing, 0 when it worked
+    quint64 device = 0;      // the device the directory lies on
+
+    bool ok() const { return error == 0; }
+};
+
+enum class ListingParts
+{
+    None = 0, // only opened: whether it can be listed, without reading it
+    Directories = 1,
+    Files = 2,
+    Both = 3
+};
+
+/// The one place that lists a directory: the directory list, the file list
+/// and the full search all read through here, so they can never disagree.
+/// Both name lists come back in the program's sort order.
+DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
+                               ListingOptions options = {}, ListingParts parts = ListingParts::Both,
+                               WalkStep step = {});
+
+/// Names compared without regard to case, ties broken by the exact name.
+void SortNames(QStringList &names);
+bool NameLessThan(const QString &a, const QString &b);
+
+/// Joins a directory and a name with exactly one "/" between them.
+QString JoinPath(const QString &directory, const QString &name);
+
+/// The short English description of a listing's errno.
+QString ListingErrorText(int error);

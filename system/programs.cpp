@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+#include "system/programs.h"
+
+#include "system/filenames.h"
+
+#include <QProcess>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+std::function<void(const QString &, const QStringList &)> &startObserver()
+{
+    static std::function<void(const QString &, const QStringList &)> observer;
+    return observer;
+}
+} // namespace
+
+void SetProgramStartObserver(std::function<void(const QString &, const QStringList &)> observer)
+{
+    startObserver() = std::move(observer);
+}
+
+namespace {
+
+bool isExecutableFile(const QByteArray &path)
+{
+    struct stat st;
+    return stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           access(path.constData(), X_OK) == 0;
+}
+
+// The file to execute: a program named with a folder is taken as it is, a
+// bare name is looked for on PATH, as a shell would.
+QByteArray executableFor(const QByteArray &program)
+{
+    if (program.contains('/'))
+        return program;
+    const char *path = getenv("PATH");
+    const QByteArray searched =
+        path ? QByteArray(path) : QByteArray("/usr/local/bin:/usr/bin:/bin");
+    for (const QByteArray &folder : searched.split(':')) {
+        const QByteArray candidate = (folder.isEmpty() ? QByteArray(".") : folder) + '/' + program;
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool readFully(int fd, void *data, size_t size)
+{
+    auto *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool StartProgram(const QString &program, const QStringList &arguments, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Every argument goes out with the exact bytes of the name it came from.
+    std::vector<QByteArray> bytes;
+    bytes.push_back(EncodeFileName(program));
+    for (const QString &argument : arguments)
+        bytes.push_back(EncodeFileName(argument));
+    for (const QByteArray &b : bytes) {
+        // A NUL would end the text early: what ran would not be what was named.
+        if (b.contains('\0'))
+            return fail(QStringLiteral("A program name or argument holds a NUL character"));
+    }
+    if (bytes.front().isEmpty())
+        return fail(QStringLiteral("No program is named"));
+    const QByteArray executable = executableFor(bytes.front());
+    if (executable.isEmpty())
+        return fail(QStringLiteral("Program not found: %1").arg(program));
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+
+    // Started in a session of its own, from a child that exits at once, so
+    // that the program outlives this one and leaves no zombie behind. Its
+    // start failure comes back through a pipe that closes on success.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)));
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        const pid_t program = fork();
+        if (program == 0) {
+            const int nullFd = open("/dev/null", O_RDONLY);
+            if (nullFd >= 0) {
+                dup2(nullFd, STDIN_FILENO);
+                if (nullFd != STDIN_FILENO)
+                    close(nullFd);
+            }
+            // What this program ignores, the started one must not.
+            signal(SIGXFSZ, SIG_DFL);
+            signal(SIGPIPE, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            execve(executable.constData(), argv.data(), environ);
+        } else if (program > 0) {
+            _exit(0); // the program's failure to start, if any, is its own report
+        }
+        const int failure = errno;
+        (void)!write(report[1], &failure, sizeof failure);
+        _exit(127);
+    }
+    close(report[1]);
+    if (child < 0) {
+        const int failure = errno;
+        close(report[0]);
+        return fail(QString::fromLocal8Bit(strerror(failure)));
+    }
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    int failure = 0;
+    const bool failed = readFully(report[0], &failure, sizeof failure);
+    close(report[0]);
+    if (failed)
+        return fail(QString::fromLocal8Bit(strerror(failure)));
+    if (startObserver())
+        startObserver()(program, arguments);
+    return true;
+}
+
+Command HelperCommand(const QString &helperPath, const QString &filePath)
+{
+    Command command;
+    if (IsRegularFile(helperPath)) {
+        command.program = helperPath; // a path with blanks in it is still one program
+    } else {
+        command.arguments = QProcess::splitCommand(helperPath);
+        if (!command.arguments.isEmpty())
+            command.program = command.arguments.takeFirst();
+    }
+    command.arguments.append(filePath);
+    return command;
+}
+
+bool ProgramFound(const QString &program)
+{
+    const QByteArray executable = executableFor(EncodeFileName(program));
+    return !executable.isEmpty() && isExecutableFile(executable);
+}
+
+QString CommandLineText(const Command &command)
+{
+    QStringList parts;
+    for (const QString &part : QStringList{command.program} + command.arguments) {
+        QString shown = DisplayFileName(part);
+        const bool quoted =
+            shown.isEmpty() || shown.contains(u'"') ||
+            std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSpace(); });
+        if (quoted)
+            shown = u'"' + shown.replace(u'"', QStringLiteral("\"\"\"")) + u'"';
+        parts.append(shown);
+    }
+    return parts.join(u' ');
+}
+
+bool StartHelper(const QString &helperPath, const QString &filePath, QString *error)
+{
+    const Command command = HelperCommand(helperPath, filePath);
+    if (command.program.isEmpty()) {
+        // Never run the file itself in the helper's place.
+        if (error)
+            *error = QStringLiteral("No helper program is set up");
+        return false;
+    }
+    return StartProgram(command.program, command.arguments, error);
+}

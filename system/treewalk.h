@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/listing.h"
+
+#include <QString>
+#include <QStringList>
+
+/// What a walk through a directory tree tells the one who asked for it.
+class TreeWalkVisitor
+{
+public:
+    virtual ~TreeWalkVisitor() = default;
+    /// A directory is about to be read. False abandons the walk.
+    virtual bool enter(const QString &directory) = 0;
+    /// A large directory is still being read: called every few thousand
+    /// entries. False abandons the walk.
+    virtual bool reading(const QString &directory)
+    {
+        Q_UNUSED(directory);
+        return true;
+    }
+    /// A directory's matching files, in the file list's order, once
+    /// everything below it has been reported. False abandons the walk.
+    virtual bool found(const QString &directory, const QStringList &files) = 0;
+    /// A directory that was left out: unreadable or gone (its errno), or
+    /// another volume mounted inside the tree (EXDEV).
+    virtual void skipped(const QString &directory, int error) = 0;
+};
+
+enum class WalkEnd
+{
+    Finished,
+    Abandoned,
+};
+
+/// Walks the tree below `start`, depth first: the subdirectories of a
+/// directory from the last to the first in the directory list's order, and
+/// a directory's own files after everything found below it. Each directory
+/// is listed once, through the same listing as the file list, so a
+/// directory contributes exactly what the file list shows for `pattern`.
+///
+/// The walk stays on the volume where it starts and does not follow
+/// symbolic links to directories (a link loop cannot make it endless, and
+/// nothing is found twice); a directory it cannot read is skipped.
+WalkEnd WalkTree(const QString &start, const FilePattern &pattern, ListingOptions options,
+                 TreeWalkVisitor &visitor);
