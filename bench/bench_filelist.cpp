@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
         ls.push_back(timeLs(dir.path()));
         t.restart();
         const DirectoryListing l =
-            ListDirectory(dir.path(), FilePattern(), {}, ListingParts::Files);
+            ListDirectory(FilePath::fromText(dir.path()), FilePattern(), {}, ListingParts::Files);
         listing.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double o = median(ours), l = median(ls);

@@ -249,7 +249,7 @@ QStringList localPaths(const QMimeData *data)
         return paths;
     for (const QUrl &url : data->urls()) {
         if (url.isLocalFile())
-            paths.append(LocalPathOf(url));
+            paths.append(FilePath::fromUrl(url).text());
     }
     return paths;
 }
@@ -303,7 +303,7 @@ void Form1::mnuQuit_Click()
         // The window is already gone; the user must still learn that the
         // state was not saved.
         ShowMessageBox(nullptr, {QStringLiteral("The settings could not be written to %1:\n%2")
-                                     .arg(SettingsFilePath(), error),
+                                     .arg(DisplayFileName(SettingsFilePath()), error),
                                  ProgramTitle, QMessageBox::Warning, QMessageBox::Ok});
     }
 }

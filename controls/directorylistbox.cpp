@@ -6,7 +6,6 @@
 #include "system/volumes.h"
 
 #include <QAbstractListModel>
-#include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -143,7 +142,7 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
     setItemDelegate(new IndentDelegate(this));
     setIconSize(FolderSize);
     connect(this, &QAbstractItemView::doubleClicked, this, &DirectoryListBox::openRow);
-    setPath(ProgramCurrentDirectory());
+    setPath(ProgramCurrentDirectory().text());
 }
 
 DirectoryListBox::~DirectoryListBox() = default;
@@ -154,15 +153,15 @@ int DirectoryListBox::setPath(const QString &path)
     if (clean.isEmpty())
         return ENOENT;
     const DirectoryListing listing =
-        ListDirectory(clean, FilePattern(), {}, ListingParts::Directories);
+        ListDirectory(FilePath::fromText(clean), FilePattern(), {}, ListingParts::Directories);
     if (!listing.ok())
         return listing.error;
     const bool changed = takePath(clean);
     m_subdirectories = listing.directories;
     m_chain.clear();
-    for (QString p = clean;; p = QFileInfo(p).path()) {
-        m_chain.prepend(p);
-        if (p == u"/")
+    for (FilePath p = FilePath::fromText(clean); !p.isEmpty(); p = p.parent()) {
+        m_chain.prepend(p.text());
+        if (p.isRoot())
             break;
     }
     // The volumes are asked afresh: one mounted since the list was made
@@ -186,7 +185,7 @@ void DirectoryListBox::rebuild()
     rows.reserve(m_chain.size() + m_subdirectories.size());
     for (int i = 0; i < m_chain.size(); ++i) {
         const QString &p = m_chain.at(i);
-        rows.append({i == 0 ? p : QFileInfo(p).fileName(), i, true});
+        rows.append({i == 0 ? p : FilePath::fromText(p).name(), i, true});
     }
     const int level = int(m_chain.size());
     for (const QString &name : std::as_const(m_subdirectories))

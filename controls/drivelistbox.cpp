@@ -12,7 +12,7 @@ DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
             emit driveChanged();
     });
     refresh();
-    setDrive(DriveOfPath(ProgramCurrentDirectory(), m_volumes));
+    setDrive(DriveOfPath(ProgramCurrentDirectory().text(), m_volumes));
 }
 
 QString DriveListBox::drive() const
@@ -55,7 +55,7 @@ void DriveListBox::refresh()
 
 bool DriveAvailable(const QString &mountPath)
 {
-    return ListDirectory(DriveCurrentDirectory(mountPath), FilePattern(), {},
+    return ListDirectory(FilePath::fromText(DriveCurrentDirectory(mountPath)), FilePattern(), {},
                          ListingParts::Directories)
         .ok();
 }

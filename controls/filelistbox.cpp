@@ -10,7 +10,7 @@
 FileListBox::FileListBox(QWidget *parent) : PathListBox(parent), m_model(new NameListModel(this))
 {
     setModel(m_model);
-    setPath(ProgramCurrentDirectory());
+    setPath(ProgramCurrentDirectory().text());
 }
 
 FileListBox::~FileListBox() = default;
@@ -20,7 +20,8 @@ int FileListBox::setPath(const QString &path)
     const QString clean = directoryToShow(path);
     if (clean.isEmpty())
         return ENOENT;
-    DirectoryListing listing = ListDirectory(clean, m_pattern, m_options, parts());
+    DirectoryListing listing =
+        ListDirectory(FilePath::fromText(clean), m_pattern, m_options, parts());
     if (!listing.ok())
         return listing.error;
     const bool changed = takePath(clean);
@@ -52,7 +53,8 @@ void FileListBox::setShowSystem(bool on)
 
 int FileListBox::refresh()
 {
-    DirectoryListing listing = ListDirectory(path(), m_pattern, m_options, parts());
+    DirectoryListing listing =
+        ListDirectory(FilePath::fromText(path()), m_pattern, m_options, parts());
     m_model->setNames(std::move(listing.files));
     return listing.error;
 }

@@ -2,13 +2,13 @@
 #include "controls/mediaplayer.h"
 
 #include "system/filenames.h"
+#include "system/filepath.h"
 #include "system/sound.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -45,13 +45,14 @@ public:
 
     int open(const QString &path) override
     {
-        const QFileInfo info(path);
-        if (!IsReadableFile(path))
+        // The path comes as the command's text; its bytes are the file's.
+        const FilePath file = FilePath::fromText(path).absolute();
+        if (!IsReadableFile(file))
             return MediaFileNotFound;
         m_player = std::make_unique<QMediaPlayer>();
         m_audio = std::make_unique<QAudioOutput>();
         m_player->setAudioOutput(m_audio.get());
-        m_title = DisplayFileName(info.fileName());
+        m_title = DisplayFileName(file.name());
 
         // Loading finishes before "open" returns, so that a file the media
         // service cannot load fails here, as the callers expect.
@@ -63,7 +64,7 @@ public:
                                  loop.quit();
                          });
         QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-        m_player->setSource(FileUrl(info.absoluteFilePath()));
+        m_player->setSource(file.url());
         if (m_player->mediaStatus() != QMediaPlayer::LoadedMedia &&
             m_player->error() == QMediaPlayer::NoError) {
             const UserInputBlocker blockInput;

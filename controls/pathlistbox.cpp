@@ -5,13 +5,18 @@
 
 #include <QDir>
 
+#include "system/listing.h"
+
 PathListBox::PathListBox(QWidget *parent) : ListBox(parent) {}
 
 QString PathListBox::directoryToShow(const QString &path)
 {
     if (path.trimmed().isEmpty())
         return {};
-    return QDir::cleanPath(QDir(ProgramCurrentDirectory()).absoluteFilePath(path));
+    // Text operations only: the names' bytes stay as they are.
+    const QString absolute =
+        path.startsWith(u'/') ? path : JoinPath(ProgramCurrentDirectory().text(), path);
+    return QDir::cleanPath(absolute);
 }
 
 bool PathListBox::takePath(const QString &clean)

@@ -88,7 +88,7 @@ class WinSeek::Search : public TreeWalkVisitor
 public:
     explicit Search(WinSeek &window) : w(window) { m_sinceShown.start(); }
 
-    bool enter(const QString &) override
+    bool enter(const FilePath &) override
     {
         w.m_keepSearching = true;
         if (m_sinceShown.elapsed() >= BatchMilliseconds)
@@ -99,30 +99,30 @@ public:
     }
 
     // Inside a directory of tens of thousands of entries, too.
-    bool reading(const QString &) override
+    bool reading(const FilePath &) override
     {
         QCoreApplication::processEvents();
         return w.m_keepSearching;
     }
 
-    bool found(const QString &directory, const QStringList &files) override
+    bool found(const FilePath &directory, const QStringList &files) override
     {
         const qsizetype room = ListCapacity() - w.m_found->size();
         if (files.size() <= room) {
-            w.m_found->stage(directory, files);
+            w.m_found->stage(directory.text(), files);
             return true;
         }
         // The list is full: what fits stays, and the search ends everywhere.
-        w.m_found->stage(directory, files.first(room));
+        w.m_found->stage(directory.text(), files.first(room));
         show();
         ShowPlainMessage(&w,
                          QStringLiteral("You've filled the listbox. Search being abandoned..."));
         return false;
     }
 
-    void skipped(const QString &directory, int error) override
+    void skipped(const FilePath &directory, int error) override
     {
-        w.m_skipped.append({directory, error});
+        w.m_skipped.append({directory.text(), error});
     }
 
     /// Shows the rows found so far together with their count.
@@ -294,8 +294,8 @@ bool WinSeek::SearchDirectory(const QString &directory)
 {
     m_skipped.clear();
     Search search(*this);
-    const WalkEnd end =
-        WalkTree(directory, ui->filList->filePattern(), ui->filList->listingOptions(), search);
+    const WalkEnd end = WalkTree(FilePath::fromText(directory), ui->filList->filePattern(),
+                                 ui->filList->listingOptions(), search);
     search.show();
     return end == WalkEnd::Abandoned;
 }
@@ -347,7 +347,7 @@ void WinSeek::ReturnToCriteria()
     showCount();
     m_keepSearching = false;
     setState(State::Criteria);
-    const QString start = ProgramCurrentDirectory();
+    const QString start = ProgramCurrentDirectory().text();
     ui->dirList->setPath(start);
     ui->drvList->setDrive(DriveOfPath(start, ui->drvList->volumes()));
 }

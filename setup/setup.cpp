@@ -10,6 +10,7 @@
 #include "shared/settings.h"
 #include "shared/sharedroutines.h"
 #include "shared/startup.h"
+#include "system/filenames.h"
 
 SETUP::SETUP(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
 {
@@ -82,7 +83,7 @@ void SETUP::iniOK_Click()
     if (!WriteSettings(ui->Text1->text(), ui->Text2->text(), ui->Text3->text(), &error)) {
         // Nothing is lost: the dialog stays open with what the user typed.
         ShowMessageBox(this, {QStringLiteral("The settings could not be written to %1:\n%2")
-                                  .arg(SettingsFilePath(), error),
+                                  .arg(DisplayFileName(SettingsFilePath()), error),
                               QStringLiteral("SETUP"), QMessageBox::Warning, QMessageBox::Ok});
         return;
     }

@@ -5,7 +5,7 @@
 #include "controls/look.h"
 #include "shared/browsertarget.h"
 #include "shared/filetypes.h"
-#include "system/filenames.h"
+#include "system/filepath.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -63,7 +63,8 @@ void FileEntryActions::copyPath()
 {
     const QString path = m_h.pathOf(highlighted());
     if (!path.isEmpty())
-        QGuiApplication::clipboard()->setText(DisplayFileName(path));
+        // As a drag carries it: the exact bytes as a URI list, and the text.
+        QGuiApplication::clipboard()->setMimeData(FilesMimeData({FilePath::fromText(path)}));
 }
 
 void FileEntryActions::popUpMenu(const QPoint &globalPos)
@@ -156,7 +157,7 @@ bool FileEntryActions::eventFilter(QObject *watched, QEvent *event)
             if (path.isEmpty())
                 break;
             auto *drag = new QDrag(list);
-            drag->setMimeData(FilesMimeData({path}));
+            drag->setMimeData(FilesMimeData({FilePath::fromText(path)}));
             drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
             return true;
         }

@@ -3,49 +3,84 @@
 
 #include "shared/sharedstate.h"
 #include "system/filenames.h"
+#include "system/filepath.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
+#include <array>
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int SettingsLines = 7;
+constexpr int HelperLines = 3; // lines 1 to 3 are the setup dialog's, 4 to 7 the browser's
 
-QString &settingsPath()
+// Every line is a path, a pattern, a drive or a number: one longer than the
+// system's longest path is no value of ours, and is not read into memory.
+constexpr qsizetype MaxLineBytes = PATH_MAX;
+
+/// The lines as this program last read or wrote them: a writer keeps the
+/// lines it does not own as another instance has written them since.
+/// Unset until the first read; an unset line was not in the file.
+using Lines = std::array<std::optional<QByteArray>, SettingsLines>;
+
+struct SettingsFile
 {
-    static QString path;
-    return path;
+    FilePath path;
+    std::optional<Lines> seen;
+};
+
+SettingsFile &settingsFile()
+{
+    static SettingsFile file;
+    return file;
 }
 
-QString resolvePath()
+FilePath resolvePath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/trawler/TRAWLER.INI");
+    // From the environment's bytes: a home folder need not be UTF-8.
+    QByteArray base = qgetenv("XDG_CONFIG_HOME");
+    if (base.isEmpty()) {
+        const QByteArray home = qgetenv("HOME");
+        base = (home.isEmpty() ? EncodeFileName(QDir::homePath()) : home) + "/.config";
+    }
+    return FilePath::fromLocalBytes(base).child(QByteArrayLiteral("trawler/TRAWLER.INI"));
+}
+
+const FilePath &settingsPath()
+{
+    SettingsFile &f = settingsFile();
+    if (f.path.isEmpty())
+        f.path = resolvePath();
+    return f.path;
 }
 
 // "A directory lookup that considers ordinary files only": a regular file
 // (links followed) whose name does not mark it hidden.
-bool isOrdinaryFile(const QString &path)
+bool isOrdinaryFile(const FilePath &path)
 {
-    return IsRegularFile(path) && !QFileInfo(path).fileName().startsWith(u'.');
+    return IsRegularFile(path) && !path.baseName().startsWith('.');
 }
 
-// Lines are paths and patterns: taken with their exact bytes, UTF-8 or
-// not, so that a path written back or handed on is the path that was read.
-QString decodeLine(const QByteArray &bytes)
+enum class ReadEnd
 {
-    return DecodeFileName(bytes);
-}
+    Complete,    // `count` lines, or the end of the file
+    ReadError,   // the device failed
+    LineTooLong, // a line longer than any value: it and what follows are not read
+};
 
 // Reads at most `count` lines. CR LF, LF alone and CR alone each end a line;
-// text after the last line end is a line too. Returns false on a read error.
-bool readLines(QIODevice &file, int count, QList<QByteArray> *lines)
+// text after the last line end is a line too.
+ReadEnd readLines(QIODevice &file, int count, QList<QByteArray> *lines)
 {
     QByteArray current;
     bool pendingCR = false;
@@ -53,7 +88,7 @@ bool readLines(QIODevice &file, int count, QList<QByteArray> *lines)
     while (lines->size() < count) {
         const qint64 n = file.read(chunk, sizeof chunk);
         if (n < 0)
-            return false;
+            return ReadEnd::ReadError;
         if (n == 0)
             break;
         for (qint64 i = 0; i < n && lines->size() < count; ++i) {
@@ -67,6 +102,8 @@ bool readLines(QIODevice &file, int count, QList<QByteArray> *lines)
                 lines->append(current);
                 current.clear();
                 pendingCR = c == '\r';
+            } else if (current.size() == MaxLineBytes) {
+                return ReadEnd::LineTooLong;
             } else {
                 current.append(c);
             }
@@ -74,46 +111,202 @@ bool readLines(QIODevice &file, int count, QList<QByteArray> *lines)
     }
     if (lines->size() < count && !current.isEmpty())
         lines->append(current);
+    return ReadEnd::Complete;
+}
+
+// The file's lines as they are now, up to the first that cannot be read.
+QList<QByteArray> readFileLines(int count, ReadEnd *end = nullptr)
+{
+    QList<QByteArray> lines;
+    ReadEnd result = ReadEnd::ReadError;
+    const FilePath &path = settingsPath();
+    if (isOrdinaryFile(path)) {
+        QFile file;
+        const int fd = open(path.localPath(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            result = readLines(file, count, &lines);
+        else if (fd >= 0)
+            close(fd);
+    }
+    if (end)
+        *end = result;
+    return lines;
+}
+
+void remember(const QList<QByteArray> &lines)
+{
+    Lines seen;
+    for (int i = 0; i < SettingsLines && i < lines.size(); ++i)
+        seen[size_t(i)] = lines.at(i);
+    settingsFile().seen = seen;
+}
+
+// The file that a write replaces: the settings path with its links
+// followed (a dotfile kept in a repository and linked stays linked).
+// Fails when a link cannot be followed or the target is not a regular file.
+bool replacedFile(FilePath *target, QString *error)
+{
+    FilePath path = settingsPath();
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.localPath(), &st) != 0) {
+            if (errno == ENOENT) {
+                *target = path; // a new file, or a link to one not yet made
+                return true;
+            }
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            *target = path;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            // A device or a FIFO is never replaced by a file of ours.
+            *error = QStringLiteral("%1 is not a regular file").arg(path.displayText());
+            return false;
+        }
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.localPath(), link.data(), size_t(link.size()));
+        if (n < 0 || n >= link.size()) {
+            *error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENAMETOOLONG));
+            return false;
+        }
+        link.truncate(n);
+        path = link.startsWith('/') ? FilePath::fromLocalBytes(link) : path.parent().child(link);
+    }
+    *error = QString::fromLocal8Bit(std::strerror(ELOOP));
+    return false;
+}
+
+// Creates a folder and those above it, by their bytes.
+bool makeFolders(const FilePath &folder, QString *error)
+{
+    if (folder.isEmpty() || IsDirectory(folder))
+        return true;
+    if (!makeFolders(folder.parent(), error))
+        return false;
+    if (mkdir(folder.localPath(), 0777) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("Cannot create the folder %1: %2")
+                     .arg(folder.displayText(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     return true;
 }
 
-bool writeLines(const QStringList &values, QString *error)
+bool writeAll(int fd, const QByteArray &data)
 {
-    const QString path = SettingsFilePath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("Cannot create the folder %1").arg(folder);
-        return false;
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
     }
-    QByteArray data;
+    return fdatasync(fd) == 0;
+}
+
+// Replaces `target` with `data` atomically: the data goes into a file that
+// has no name until it is whole (O_TMPFILE), which is then given a name
+// beside the target and renamed over it. A crash or a full disk leaves the
+// old file as it was and, but for the instant between the two names, no
+// temporary file behind. Where the file system has no unnamed files, a
+// named temporary file takes its place and is removed when the write fails.
+bool replaceAtomically(const FilePath &target, const QByteArray &data, QString *error)
+{
+    auto failed = [error](int code) {
+        *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    const FilePath folder = target.parent();
+    struct stat old;
+    const bool existed = stat(target.localPath(), &old) == 0;
+    const FilePath temporary =
+        folder.child(target.baseName() + ".tmp-" + QByteArray::number(getpid()));
+
+    bool named = false;
+    int fd = open(folder.localPath(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        fd = open(temporary.localPath(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        named = fd >= 0;
+    }
+    if (fd < 0)
+        return failed(errno);
+    auto discard = [&](int code) {
+        close(fd);
+        if (named)
+            unlink(temporary.localPath());
+        return failed(code);
+    };
+    if (existed && fchmod(fd, old.st_mode & 07777) != 0)
+        return discard(errno);
+    if (!writeAll(fd, data))
+        return discard(errno);
+    if (!named) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        unlink(temporary.localPath()); // one left by a crash of this process id
+        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.localPath(),
+                   AT_SYMLINK_FOLLOW) != 0)
+            return discard(errno);
+        named = true;
+    }
+    if (rename(temporary.localPath(), target.localPath()) != 0)
+        return discard(errno);
+    close(fd);
+    return true;
+}
+
+// One writer for both: `owned` are the writer's own lines. The others are
+// taken as another instance has written them since this one read the file
+// (read again just before writing), so that Quit keeps a setup made
+// elsewhere and setup keeps another window's state.
+bool writeLines(const QStringList &values, int ownedFirst, int ownedLast, QString *error)
+{
+    QString why;
+    auto fail = [&] {
+        if (error)
+            *error = why;
+        return false;
+    };
+    FilePath target;
+    if (!replacedFile(&target, &why) || !makeFolders(target.parent(), &why))
+        return fail();
+
+    QList<QByteArray> lines;
     for (const QString &value : values) {
         // A line break inside a value would shift every later line: such a
         // value (a folder whose name holds one) is written as an empty line,
         // so the next start falls back to its default for it.
-        if (!value.contains(u'\r') && !value.contains(u'\n'))
-            data += EncodeFileName(value);
-        data += "\r\n";
+        lines.append(value.contains(u'\r') || value.contains(u'\n') ? QByteArray()
+                                                                    : EncodeFileName(value));
     }
-    // Unbuffered, so that a failed write (a full disk) is seen by write()
-    // itself and commit() refuses to replace the old file: through the
-    // buffer, a failure at the final flush went unnoticed and a cut-off file
-    // took the old one's place.
+    if (const std::optional<Lines> &seen = settingsFile().seen) {
+        const QList<QByteArray> now = readFileLines(SettingsLines);
+        for (int i = 0; i < now.size(); ++i) {
+            const bool owned = i + 1 >= ownedFirst && i + 1 <= ownedLast;
+            if (!owned && (*seen)[size_t(i)] != now.at(i))
+                lines[i] = now.at(i);
+        }
+    }
+    QByteArray data;
+    for (const QByteArray &line : std::as_const(lines))
+        data += line + "\r\n";
+
     // Under a file-size limit, a write past it would end the program with
     // SIGXFSZ; ignored, the write fails with EFBIG and is reported.
     struct sigaction ignoring = {};
     struct sigaction before = {};
     ignoring.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignoring, &before);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                         file.write(data) == data.size() && file.commit();
+    const bool written = replaceAtomically(target, data, &why);
     sigaction(SIGXFSZ, &before, nullptr);
-    if (!written) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!written)
+        return fail();
+    remember(lines);
     return true;
 }
 
@@ -121,60 +314,57 @@ bool writeLines(const QStringList &values, QString *error)
 
 QString SettingsFilePath()
 {
-    if (settingsPath().isEmpty())
-        settingsPath() = resolvePath();
-    return settingsPath();
+    return settingsPath().text();
 }
 
 void ResolveSettingsFilePath()
 {
-    settingsPath() = resolvePath();
+    settingsFile() = {resolvePath(), std::nullopt};
 }
 
 QStringList ReadSettingsLines(int count)
 {
     QStringList result;
-    const QString path = SettingsFilePath();
-    if (!isOrdinaryFile(path))
-        return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    QList<QByteArray> lines;
-    readLines(file, count, &lines);
-    for (const QByteArray &line : std::as_const(lines))
-        result.append(decodeLine(line));
+    for (const QByteArray &line : readFileLines(count))
+        result.append(DecodeFileName(line)); // exact bytes: paths, UTF-8 or not
     return result;
 }
 
 int LoadSettings()
 {
-    const QString path = SettingsFilePath();
-    if (!isOrdinaryFile(path))
+    if (!isOrdinaryFile(settingsPath())) {
+        settingsFile().seen = Lines(); // read: nothing there
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    QFile file;
+    const int fd = open(settingsPath().localPath(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            close(fd);
+        settingsFile().seen = Lines();
         return 0;
+    }
     return LoadSettingsFrom(file);
 }
 
 int LoadSettingsFrom(QIODevice &file)
 {
     QList<QByteArray> lines;
-    const bool readOk = readLines(file, SettingsLines, &lines);
+    const ReadEnd end = readLines(file, SettingsLines, &lines);
+    remember(lines);
 
     SharedState &s = Shared();
     QString *const targets[] = {&s.ViewerPath,   &s.EditorPath, &s.ArchiverPath,
                                 &s.SavedPattern, &s.SavedDrive, &s.SavedDirectory};
     // Each line is assigned as it is read, so a short file leaves its lines set.
     for (int i = 0; i < lines.size(); ++i) {
-        const QString text = decodeLine(lines.at(i));
+        const QString text = DecodeFileName(lines.at(i));
         if (i < 6)
             *targets[i] = text;
         else
             s.SavedTypeIndex.setText(text);
     }
-    return readOk && lines.size() == SettingsLines ? 1 : 0;
+    return end == ReadEnd::Complete && lines.size() == SettingsLines ? 1 : 0;
 }
 
 bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,
@@ -183,11 +373,13 @@ bool WriteSettings(const QString &viewer, const QString &editor, const QString &
     const SharedState &s = Shared();
     return writeLines({viewer, editor, archiver, s.SavedPattern, s.SavedDrive, s.SavedDirectory,
                        s.SavedTypeIndex.toLine()},
-                      error);
+                      1, HelperLines, error);
 }
 
 bool WriteSettings(QString *error)
 {
     const SharedState &s = Shared();
-    return WriteSettings(s.ViewerPath, s.EditorPath, s.ArchiverPath, error);
+    return writeLines({s.ViewerPath, s.EditorPath, s.ArchiverPath, s.SavedPattern, s.SavedDrive,
+                       s.SavedDirectory, s.SavedTypeIndex.toLine()},
+                      HelperLines + 1, SettingsLines, error);
 }

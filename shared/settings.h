@@ -12,21 +12,28 @@ void ResolveSettingsFilePath();
 
 /// Reads the seven lines into the shared settings values. Returns 1 when the
 /// file exists and all seven lines were read, 0 otherwise; lines read before
-/// a failure keep their new values.
+/// a failure keep their new values. A line longer than the system's longest
+/// path is a failure: it and the lines after it are not read.
 int LoadSettings();
 class QIODevice;
 /// The same from an open device (the file, or bytes in memory).
 int LoadSettingsFrom(QIODevice &device);
 
 /// Reads up to `count` lines of the settings file (the setup dialog's boxes);
-/// fewer when the file is missing or short.
+/// fewer when the file is missing or short, or a line is too long to be a value.
 QStringList ReadSettingsLines(int count);
 
 /// The writing rule shared by both writers: the seven shared values, one per
 /// line, each followed by CR LF. The file is replaced atomically, so a failed
 /// write leaves the previous file whole, and its folder is created when
-/// missing. Returns false with a description in `error` when it fails.
+/// missing. A link to a regular file is written through; a settings file
+/// that is (or links to) anything but a regular file is never replaced.
+/// Returns false with a description in `error` when it fails.
+///
+/// "Quit" owns lines 4 to 7 (the browser's state), the setup dialog lines 1
+/// to 3 (the helpers): a line the writer does not own that another instance
+/// has changed in the file since this one read it is kept as it now is.
 bool WriteSettings(QString *error = nullptr);
-/// The same rule with the three helper paths given (the setup dialog's boxes).
+/// The setup dialog's form: the three helper paths given (its boxes).
 bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,
                    QString *error = nullptr);

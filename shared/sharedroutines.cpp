@@ -41,7 +41,7 @@ int SoundDeviceCount()
 
 void PlayWave(const QString &file)
 {
-    PlaySoundToEnd(file);
+    PlaySoundToEnd(FilePath::fromText(file));
 }
 
 void PlayMedia(const QString &file)

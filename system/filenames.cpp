@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "system/filenames.h"
 
-#include <QMimeData>
-#include <QUrl>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr char16_t EscapeBase = 0xDC00; // a byte b that is not UTF-8 is U+DC00 + b
@@ -129,42 +123,4 @@ QString DisplayFileName(const QString &name)
             shown[i] = QChar::ReplacementCharacter;
     }
     return shown;
-}
-
-bool IsRegularFile(const QString &path)
-{
-    struct stat st;
-    return stat(EncodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsReadableFile(const QString &path)
-{
-    return IsRegularFile(path) && access(EncodeFileName(path).constData(), R_OK) == 0;
-}
-
-QUrl FileUrl(const QString &absolutePath)
-{
-    const QByteArray encoded = EncodeFileName(absolutePath).toPercentEncoding("/");
-    return QUrl(QStringLiteral("file://") + QString::fromLatin1(encoded), QUrl::StrictMode);
-}
-
-QString LocalPathOf(const QUrl &url)
-{
-    if (!url.isLocalFile() || !url.host().isEmpty())
-        return url.toLocalFile();
-    return DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
-}
-
-QMimeData *FilesMimeData(const QStringList &absolutePaths)
-{
-    auto *data = new QMimeData;
-    QList<QUrl> urls;
-    QStringList shown;
-    for (const QString &path : absolutePaths) {
-        urls.append(FileUrl(path));
-        shown.append(DisplayFileName(path));
-    }
-    data->setUrls(urls);
-    data->setText(shown.join(u'\n'));
-    return data;
 }

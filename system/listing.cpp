@@ -204,11 +204,11 @@ void SortNames(QStringList &names)
     names = sorter.sorted();
 }
 
-DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
+DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options, ListingParts parts, WalkStep step)
 {
     DirectoryListing result;
-    const QByteArray encoded = EncodeFileName(path);
+    const QByteArray &encoded = path.localBytes();
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step.refuseLink ? O_NOFOLLOW : 0);
     const int dirFd = open(encoded.constData(), flags);
     if (dirFd < 0) {
@@ -291,9 +291,7 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
 
 QString JoinPath(const QString &directory, const QString &name)
 {
-    if (directory.endsWith(u'/'))
-        return directory + name;
-    return directory + u'/' + name;
+    return JoinedPath(directory, name);
 }
 
 QString ListingErrorText(int error)

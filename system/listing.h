@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/filepath.h"
 #include "system/pattern.h"
 
 #include <QString>
@@ -52,7 +53,7 @@ enum class ListingParts
 /// The one place that lists a directory: the directory list, the file list
 /// and the full search all read through here, so they can never disagree.
 /// Both name lists come back in the program's sort order.
-DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
+DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options = {}, ListingParts parts = ListingParts::Both,
                                WalkStep step = {});
 
@@ -60,7 +61,8 @@ DirectoryListing ListDirectory(const QString &path, const FilePattern &pattern,
 void SortNames(QStringList &names);
 bool NameLessThan(const QString &a, const QString &b);
 
-/// Joins a directory and a name with exactly one "/" between them.
+/// Joins a directory and a name, as control text, with exactly one "/"
+/// between them (FilePath::child does the same for bytes).
 QString JoinPath(const QString &directory, const QString &name);
 
 /// The short English description of a listing's errno.

@@ -2,6 +2,7 @@
 #include "system/programs.h"
 
 #include "system/filenames.h"
+#include "system/filepath.h"
 
 #include <QProcess>
 
@@ -53,6 +54,49 @@ QByteArray executableFor(const QByteArray &program)
             return candidate;
     }
     return {};
+}
+
+// Whether a helper text that names no file may be split into a program and
+// its options: only where no word after the first could be the rest of one
+// path with blanks in it ("/opt/Program Files/ed" must never run
+// /opt/Program). A later word may be anything in double quotes; unquoted,
+// it holds no "/", and after a program named with a folder it is an option
+// (it starts with "-").
+bool splitsSafely(const QString &text)
+{
+    bool inQuotes = false, programHasSlash = false;
+    int word = -1;
+    bool inWord = false, quoted = false, slash = false, option = false;
+    auto wordEnds = [&] {
+        if (!inWord)
+            return true;
+        inWord = false;
+        if (word == 0) {
+            programHasSlash = slash;
+            return true;
+        }
+        return quoted || (!slash && (!programHasSlash || option));
+    };
+    for (const QChar c : text) {
+        if (!inQuotes && c.isSpace()) {
+            if (!wordEnds())
+                return false;
+            continue;
+        }
+        if (!inWord) {
+            inWord = true;
+            ++word;
+            quoted = slash = false;
+            option = c == u'-';
+        }
+        if (c == u'"') {
+            inQuotes = !inQuotes;
+            quoted = true;
+        } else if (c == u'/' && !inQuotes) {
+            slash = true;
+        }
+    }
+    return wordEnds();
 }
 
 bool readFully(int fd, void *data, size_t size)
@@ -151,8 +195,10 @@ bool StartProgram(const QString &program, const QStringList &arguments, QString 
 Command HelperCommand(const QString &helperPath, const QString &filePath)
 {
     Command command;
-    if (IsRegularFile(helperPath)) {
-        command.program = helperPath; // a path with blanks in it is still one program
+    if (IsRegularFile(FilePath::fromText(helperPath)) || !splitsSafely(helperPath)) {
+        // A path with blanks in it is still one program; one that names no
+        // file and cannot be split safely is a missing helper, said as it is.
+        command.program = helperPath;
     } else {
         command.arguments = QProcess::splitCommand(helperPath);
         if (!command.arguments.isEmpty())

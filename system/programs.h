@@ -19,10 +19,13 @@ struct Command
 };
 
 /// The command a helper path gives for one file, as StartHelper starts it:
-/// the helper path names the program (split into a program and its
-/// arguments only when the whole text names no file) and the file's path is
-/// the last argument, unchanged. The program is empty when the helper path
-/// names none.
+/// the helper path names the program and the file's path is the last
+/// argument, unchanged. The text is split into a program and its arguments
+/// ("vi -R") only when the whole text names no file and no word after the
+/// first could be the rest of a path: each later word is in double quotes,
+/// or holds no unquoted "/" and, after a program named with a folder, starts
+/// with "-". Otherwise the whole text is the program, which then is missing.
+/// The program is empty when the helper path names none.
 Command HelperCommand(const QString &helperPath, const QString &filePath);
 
 /// Whether StartProgram would find `program` to execute: named with a

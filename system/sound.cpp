@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "system/sound.h"
 
-#include "system/filenames.h"
+#include "system/filepath.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -60,7 +59,7 @@ int AudioOutputCount()
     return int(QMediaDevices::audioOutputs().size());
 }
 
-void PlaySoundToEnd(const QString &path)
+void PlaySoundToEnd(const FilePath &path)
 {
     if (!IsRegularFile(path))
         return;
@@ -79,7 +78,7 @@ void PlaySoundToEnd(const QString &path)
         });
     QObject::connect(&player, &QMediaPlayer::durationChanged, &guard,
                      [&](qint64 ms) { guard.start(int(qMin<qint64>(ms, 3600000)) + 10000); });
-    player.setSource(FileUrl(QFileInfo(path).absoluteFilePath()));
+    player.setSource(path.url()); // from the bytes: a name need not be UTF-8
     if (player.error() != QMediaPlayer::NoError)
         return;
     const UserInputBlocker blockInput;

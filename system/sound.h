@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
+#include "system/filepath.h"
 
 /// The number of audio output devices of the system.
 int AudioOutputCount();
@@ -9,7 +9,7 @@ int AudioOutputCount();
 /// Plays a sound file through the media service to its end, then returns.
 /// Meanwhile the program ignores user input but keeps painting. A file that
 /// cannot be played makes no sound and shows nothing.
-void PlaySoundToEnd(const QString &path);
+void PlaySoundToEnd(const FilePath &path);
 
 /// Swallows user input to every window while it lives.
 class UserInputBlocker

@@ -9,7 +9,7 @@ namespace {
 // A directory whose subdirectories are being walked, counting down.
 struct Frame
 {
-    QString path;
+    FilePath path;
     QStringList subdirectories;
     QStringList files;
     qsizetype next;
@@ -17,15 +17,15 @@ struct Frame
 
 } // namespace
 
-WalkEnd WalkTree(const QString &start, const FilePattern &pattern, ListingOptions options,
+WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
                  TreeWalkVisitor &visitor)
 {
     std::vector<Frame> stack;
     WalkStep step; // the start itself may be a link the user opened
-    const QString *reading = nullptr;
+    const FilePath *reading = nullptr;
     step.whileReading = [&] { return visitor.reading(*reading); };
     // Lists a directory and pushes it; false when the walk is abandoned.
-    auto enter = [&](const QString &path) {
+    auto enter = [&](const FilePath &path) {
         if (!visitor.enter(path))
             return false;
         reading = &path;
@@ -52,7 +52,7 @@ WalkEnd WalkTree(const QString &start, const FilePattern &pattern, ListingOption
         Frame &top = stack.back();
         if (top.next > 0) {
             --top.next;
-            if (!enter(JoinPath(top.path, top.subdirectories.at(top.next))))
+            if (!enter(top.path.child(top.subdirectories.at(top.next))))
                 return WalkEnd::Abandoned;
             continue;
         }

@@ -12,20 +12,20 @@ class TreeWalkVisitor
 public:
     virtual ~TreeWalkVisitor() = default;
     /// A directory is about to be read. False abandons the walk.
-    virtual bool enter(const QString &directory) = 0;
+    virtual bool enter(const FilePath &directory) = 0;
     /// A large directory is still being read: called every few thousand
     /// entries. False abandons the walk.
-    virtual bool reading(const QString &directory)
+    virtual bool reading(const FilePath &directory)
     {
         Q_UNUSED(directory);
         return true;
     }
     /// A directory's matching files, in the file list's order, once
     /// everything below it has been reported. False abandons the walk.
-    virtual bool found(const QString &directory, const QStringList &files) = 0;
+    virtual bool found(const FilePath &directory, const QStringList &files) = 0;
     /// A directory that was left out: unreadable or gone (its errno), or
     /// another volume mounted inside the tree (EXDEV).
-    virtual void skipped(const QString &directory, int error) = 0;
+    virtual void skipped(const FilePath &directory, int error) = 0;
 };
 
 enum class WalkEnd
@@ -43,5 +43,5 @@ enum class WalkEnd
 /// The walk stays on the volume where it starts and does not follow
 /// symbolic links to directories (a link loop cannot make it endless, and
 /// nothing is found twice); a directory it cannot read is skipped.
-WalkEnd WalkTree(const QString &start, const FilePattern &pattern, ListingOptions options,
+WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
                  TreeWalkVisitor &visitor);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "system/volumes.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStorageInfo>
@@ -131,9 +129,9 @@ QString DriveOfPath(const QString &path, const QList<Volume> &volumes)
     return best;
 }
 
-QString ProgramCurrentDirectory()
+FilePath ProgramCurrentDirectory()
 {
-    static const QString dir = QDir::currentPath();
+    static const FilePath dir = FilePath::workingFolder();
     return dir;
 }
 
@@ -141,9 +139,9 @@ QString DriveCurrentDirectory(const QString &mountPath)
 {
     // A remembered directory that has since gone gives way to the drive's root.
     const auto it = currentDirectories().constFind(mountPath);
-    if (it != currentDirectories().constEnd() && QFileInfo(*it).isDir())
+    if (it != currentDirectories().constEnd() && IsDirectory(FilePath::fromText(*it)))
         return *it;
-    const QString cwd = ProgramCurrentDirectory();
+    const QString cwd = ProgramCurrentDirectory().text();
     if (DriveOfPath(cwd, ListVolumes()) == mountPath)
         return cwd;
     return mountPath;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/filepath.h"
+
 #include <QList>
 #include <QString>
 
@@ -39,5 +41,6 @@ void SetDriveCurrentDirectory(const QString &mountPath, const QString &directory
 /// Forgets every drive's current directory (tests).
 void ResetDriveCurrentDirectories();
 
-/// The program's current directory: the working directory at start-up.
-QString ProgramCurrentDirectory();
+/// The program's current directory: the working directory at start-up,
+/// read as bytes, whatever its name.
+FilePath ProgramCurrentDirectory();

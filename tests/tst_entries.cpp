@@ -13,6 +13,7 @@
 #include "searching.h"
 #include "shared/fileentries.h"
 #include "system/filenames.h"
+#include "system/filepath.h"
 #include "system/programs.h"
 
 #include <QClipboard>
@@ -263,11 +264,15 @@ void TestEntries::copyPathPutsTheFullPathOnTheClipboard()
     found(w)->setListIndex(1);
     QTest::keyClick(found(w), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard->text(), fx->files.path("C/a b#1%.txt"));
-    // A name that is not UTF-8 as it is shown everywhere.
+    // A name that is not UTF-8: shown as text with a replacement mark, and
+    // the exact bytes as a URI list, as a drag carries them.
     found(w)->setListIndex(0);
     std::unique_ptr<QMenu> menu(actionsOf(found(w))->menu());
     entry(menu.get(), "&Copy Path")->trigger();
     QCOMPARE(clipboard->text(), fx->files.path("C/odd/caf\uFFFD.txt"));
+    QCOMPARE(clipboard->mimeData()->data("text/uri-list"),
+             "file://" + raw.toPercentEncoding("/") + "\r\n");
+    QCOMPARE(FilePath::fromUrl(clipboard->mimeData()->urls().value(0)).localBytes(), raw);
 
     // The main window's file list, the same way.
     Form1 *main = ShowWindow<Form1>();
@@ -304,11 +309,11 @@ void TestEntries::dragCarriesExactlyEncodedNames()
     QFETCH(QString, shown);
     const QByteArray folder = QFile::encodeName(fx->files.dir("D"));
     const QString path = DecodeFileName(folder + '/' + name);
-    std::unique_ptr<QMimeData> data(FilesMimeData({path}));
+    std::unique_ptr<QMimeData> data(FilesMimeData({FilePath::fromText(path)}));
     QCOMPARE(data->data("text/uri-list"),
              "file://" + folder.toPercentEncoding("/") + '/' + encoded + "\r\n");
     QCOMPARE(data->urls().size(), 1);
-    QCOMPARE(EncodeFileName(LocalPathOf(data->urls().first())), folder + '/' + name);
+    QCOMPARE(FilePath::fromUrl(data->urls().first()).localBytes(), folder + '/' + name);
     QCOMPARE(data->text(), QFile::decodeName(folder) + '/' + shown);
 
     // Dropped on the main window, it opens as any drop does: by its bytes.

@@ -129,8 +129,8 @@ void TestForm1::loadWithoutSavedValues()
     QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), QString("*.*  "));
     QCOMPARE(w->File1()->pattern(), QString("*.*  "));
     QCOMPARE(Control<QLabel>(w, "Label2")->text(), QString("Double-Click on a file to View it."));
-    QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory());
-    QCOMPARE(w->File1()->path(), ProgramCurrentDirectory());
+    QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory().text());
+    QCOMPARE(w->File1()->path(), ProgramCurrentDirectory().text());
     // The fifteen entries show sorted.
     QStringList shown;
     for (int i = 0; i < combo->count(); ++i)
@@ -292,7 +292,7 @@ void TestForm1::unreadableDriveAtLoad()
                  QString("Double-Click a File Name to Examine."));
         QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), QString("*.TXT"));
         QCOMPARE(w->File1()->pattern(), QString("*.TXT"));
-        QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory());
+        QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory().text());
     }
 }
 

@@ -69,7 +69,7 @@ void TestListing::rules()
     QFETCH(QStringList, files);
 
     const DirectoryListing listing =
-        ListDirectory(m_dir.path(), FilePattern(pattern), {hidden, system});
+        ListDirectory(FilePath::fromText(m_dir.path()), FilePattern(pattern), {hidden, system});
     QVERIFY(listing.ok());
     QCOMPARE(listing.files, files);
     // Directories: never dot-names, links to directories included, whatever the switches.
@@ -78,7 +78,8 @@ void TestListing::rules()
 
 void TestListing::programFiles()
 {
-    const DirectoryListing listing = ListDirectory(m_dir.path(), FilePattern("*.EXE"));
+    const DirectoryListing listing =
+        ListDirectory(FilePath::fromText(m_dir.path()), FilePattern("*.EXE"));
     QCOMPARE(listing.files, QStringList{"tool"});
 }
 
@@ -87,7 +88,7 @@ void TestListing::sortOrder()
     TestDir dir;
     for (const char *name : {"b", "B", "a", "A", "_x", "Äb", "äa", "10", "9"})
         dir.file(name);
-    const DirectoryListing listing = ListDirectory(dir.path(), FilePattern());
+    const DirectoryListing listing = ListDirectory(FilePath::fromText(dir.path()), FilePattern());
     // Case ignored; ties broken by the exact name (capitals first).
     QCOMPARE(listing.files, (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
 }
@@ -105,7 +106,8 @@ void TestListing::errors()
 {
     QFETCH(QString, relative);
     QFETCH(int, error);
-    const DirectoryListing listing = ListDirectory(m_dir.path(relative), FilePattern());
+    const DirectoryListing listing =
+        ListDirectory(FilePath::fromText(m_dir.path(relative)), FilePattern());
     QCOMPARE(listing.error, error);
     QVERIFY(listing.files.isEmpty() && listing.directories.isEmpty());
     QVERIFY(!ListingErrorText(error).isEmpty());

@@ -19,6 +19,8 @@ private slots:
     void fileReachesHelperAsOneArgument_data();
     void fileReachesHelperAsOneArgument();
     void helperPathForms();
+    void helperTextSplitsOnlyWhereNoPathCanContinue_data();
+    void helperTextSplitsOnlyWhereNoPathCanContinue();
     void emptyOrMissingHelperStartsNothing();
     void sharedRoutinesUseTheirHelper();
     void programWithoutArguments();
@@ -66,6 +68,42 @@ void TestPrograms::helperPathForms()
     Recorder plain(dir, "viewer");
     QVERIFY(StartHelper(plain.path() + " --fullscreen", "/tmp/a b.gif"));
     QCOMPARE(plain.waitForArguments(), (QStringList{"--fullscreen", "/tmp/a b.gif"}));
+}
+
+void TestPrograms::helperTextSplitsOnlyWhereNoPathCanContinue_data()
+{
+    QTest::addColumn<QString>("helper");
+    QTest::addColumn<QStringList>("command"); // program, then its arguments before the file
+    QTest::newRow("bare name and an option") << "vi -R" << QStringList{"vi", "-R"};
+    QTest::newRow("bare name and a word")
+        << "emacsclient -c -a emacs" << QStringList{"emacsclient", "-c", "-a", "emacs"};
+    QTest::newRow("folder and options")
+        << "/usr/bin/gvim -f --nofork" << QStringList{"/usr/bin/gvim", "-f", "--nofork"};
+    QTest::newRow("quoted program with blanks")
+        << "\"/opt/my tools/ed\" -R" << QStringList{"/opt/my tools/ed", "-R"};
+    QTest::newRow("quoted path as an option's value")
+        << "vi -u \"/home/u/my vimrc\"" << QStringList{"vi", "-u", "/home/u/my vimrc"};
+    QTest::newRow("missing path with a blank and a slash after it")
+        << "/opt/Program Files/ed" << QStringList{"/opt/Program Files/ed"};
+    QTest::newRow("missing path whose last part holds a blank")
+        << "/opt/My App" << QStringList{"/opt/My App"};
+    QTest::newRow("bare name and an unquoted path")
+        << "vi /etc/vimrc" << QStringList{"vi /etc/vimrc"};
+}
+
+void TestPrograms::helperTextSplitsOnlyWhereNoPathCanContinue()
+{
+    QFETCH(QString, helper);
+    QFETCH(QStringList, command);
+    const Command c = HelperCommand(helper, "/tmp/a.txt");
+    QCOMPARE(QStringList{c.program} + c.arguments, command + QStringList{"/tmp/a.txt"});
+
+    // Run for real: "/opt/Program Files/ed" missing, "/opt/Program" there.
+    TestDir dir;
+    Recorder program(dir, "Program");
+    QVERIFY(!StartHelper(dir.path("Program Files/ed"), "/tmp/a.txt"));
+    QVERIFY(!StartHelper(dir.path("Program") + " Files", "/tmp/a.txt"));
+    QVERIFY(!program.ran());
 }
 
 void TestPrograms::emptyOrMissingHelperStartsNothing()

@@ -12,7 +12,6 @@
 #include "search/winseek.h"
 #include "searching.h"
 #include "shared/sharedroutines.h"
-#include "system/treewalk.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -82,9 +81,7 @@ private slots:
     void resultsDeepestFirstOwnFilesLast_data();
     void resultsDeepestFirstOwnFilesLast();
     void pathsJoinWithOneSeparator();
-    void walkStaysOnItsVolumeAndOffLinks();
     void cancelKeepsWhatWasFound();
-    void largeDirectoryLetsEventsRunWhileRead();
     void secondPressDuringASearchDoesNothing();
     void fullListEndsTheSearchOnce();
     void resetReturnsToTheCriteria();
@@ -173,7 +170,7 @@ void TestSearch::layout()
     QCOMPARE(Control<QWidget>(w, "Label1")->palette().color(QPalette::WindowText),
              QColor(0, 0, 255));
     // Both start at the program's current directory.
-    QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), ProgramCurrentDirectory());
+    QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), ProgramCurrentDirectory().text());
 }
 
 void TestSearch::openedFromTheMainWindowOnce()
@@ -253,78 +250,6 @@ void TestSearch::pathsJoinWithOneSeparator()
     QCOMPARE(entries(w), (QStringList{fx->files.path("case/A.txt"), fx->files.path("case/a.txt")}));
 }
 
-namespace {
-
-class Collect : public TreeWalkVisitor
-{
-public:
-    bool enter(const QString &directory) override
-    {
-        entered << directory;
-        return true;
-    }
-    bool found(const QString &directory, const QStringList &files) override
-    {
-        for (const QString &f : files)
-            paths << JoinPath(directory, f);
-        return true;
-    }
-    void skipped(const QString &directory, int error) override
-    {
-        skips << directory + " " + QString::number(error);
-    }
-    bool reading(const QString &directory) override
-    {
-        readingIn << directory;
-        return keepReading;
-    }
-    QStringList entered, paths, skips, readingIn;
-    bool keepReading = true;
-};
-
-} // namespace
-
-void TestSearch::walkStaysOnItsVolumeAndOffLinks()
-{
-    // A loop back to the top and a link into a sibling: neither is followed.
-    fx->files.link(fx->files.path("P"), "P/A/loop");
-    fx->files.link(fx->files.path("P/B"), "P/A/toB");
-    Collect walk;
-    QCOMPARE(WalkTree(fx->files.path("P"), FilePattern("*.txt"), {}, walk), WalkEnd::Finished);
-    QCOMPARE(walk.paths.size(), 4);
-    QCOMPARE(walk.paths.removeDuplicates(), 0);
-    QVERIFY(walk.skips.isEmpty());
-    // A start that is itself a link is searched: the user opened it.
-    fx->files.link(fx->files.path("P/B"), "linkToB");
-    Collect viaLink;
-    WalkTree(fx->files.path("linkToB"), FilePattern("*.txt"), {}, viaLink);
-    QCOMPARE(viaLink.paths.size(), 2);
-
-    // Another volume inside the tree is not entered, and the listing says why.
-    const DirectoryListing here = ListDirectory(fx->files.path("P"), FilePattern());
-    WalkStep otherVolume;
-    otherVolume.onDevice = here.device + 1;
-    QCOMPARE(ListDirectory(fx->files.path("P"), FilePattern(), {}, ListingParts::Both, otherVolume)
-                 .error,
-             EXDEV);
-    struct stat st;
-    if (stat("/proc", &st) == 0 && stat("/", &st) == 0) {
-        struct stat proc;
-        stat("/proc", &proc);
-        if (proc.st_dev != st.st_dev) {
-            // A real mount: the walk from "/" proper would take minutes, so
-            // walk one step down from a folder that holds a mount point.
-            Collect fromRoot;
-            WalkStep fromRootStep;
-            fromRootStep.onDevice = quint64(st.st_dev);
-            fromRootStep.refuseLink = true;
-            QCOMPARE(
-                ListDirectory("/proc", FilePattern(), {}, ListingParts::Both, fromRootStep).error,
-                EXDEV);
-        }
-    }
-}
-
 void TestSearch::cancelKeepsWhatWasFound()
 {
     for (int i = 0; i < 40; ++i)
@@ -348,27 +273,6 @@ void TestSearch::cancelKeepsWhatWasFound()
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
     QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
     QVERIFY(LoadedWindow<WinSeek>()); // Cancel does not close
-}
-
-void TestSearch::largeDirectoryLetsEventsRunWhileRead()
-{
-    // One directory of more entries than a listing reads between two pauses.
-    const int n = 2 * WalkStep::ReadingPauseEntries + 10;
-    for (int i = 0; i < n; ++i)
-        fx->files.file(QString("wide/huge/f%1.txt").arg(i));
-    fx->files.file("wide/w.txt");
-    Collect all;
-    QCOMPARE(WalkTree(fx->files.path("wide"), FilePattern("*.txt"), {}, all), WalkEnd::Finished);
-    QCOMPARE(all.paths.size(), n + 1);
-    QCOMPARE(all.readingIn, QStringList(2, fx->files.path("wide/huge")));
-
-    // Cancelled at the first pause: nothing of it is reported, and the walk ends.
-    Collect stopped;
-    stopped.keepReading = false;
-    QCOMPARE(WalkTree(fx->files.path("wide"), FilePattern("*.txt"), {}, stopped),
-             WalkEnd::Abandoned);
-    QCOMPARE(stopped.readingIn.size(), 1);
-    QVERIFY(stopped.paths.isEmpty());
 }
 
 void TestSearch::secondPressDuringASearchDoesNothing()
@@ -412,9 +316,9 @@ void TestSearch::resetReturnsToTheCriteria()
     QVERIFY(!Control<QWidget>(w, "Picture2")->isVisible());
     QCOMPARE(caption(w, "cmdSearch"), QString("&Search"));
     QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
-    QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), ProgramCurrentDirectory());
+    QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), ProgramCurrentDirectory().text());
     QCOMPARE(Control<DriveListBox>(w, "drvList")->mountPath(),
-             DriveOfPath(ProgramCurrentDirectory(), ListVolumes()));
+             DriveOfPath(ProgramCurrentDirectory().text(), ListVolumes()));
     QCOMPARE(Control<QLineEdit>(w, "txtSearchSpec")->text(), QString("*.txt"));
     QCOMPARE(w->focusWidget(), Control<QWidget>(w, "txtSearchSpec"));
     Click(w, "cmdExit");

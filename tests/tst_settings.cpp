@@ -4,7 +4,10 @@
 #include "system/filenames.h"
 #include "testdir.h"
 
+#include <QProcess>
 #include <QTest>
+
+#include <climits>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -54,6 +57,11 @@ private slots:
     void writeCreatesFolder();
     void failedWriteKeepsOldFile();
     void writeOverDirectoryFails();
+    void writeThroughALinkToARegularFile();
+    void overlongLines_data();
+    void overlongLines();
+    void twoInstances_data();
+    void twoInstances();
 
 private:
     std::unique_ptr<TestDir> m_config;
@@ -318,6 +326,89 @@ void TestSettings::writeOverDirectoryFails()
     QVERIFY(!WriteSettings(&error));
     QVERIFY(!error.isEmpty());
     QVERIFY(QFileInfo(SettingsFilePath()).isDir());
+}
+
+void TestSettings::writeThroughALinkToARegularFile()
+{
+    // Settings kept with other dotfiles and linked: the link stays, the
+    // file it names is replaced, its permissions kept.
+    const QString kept =
+        m_config->file("dotfiles/trawler.ini", "old\r\n", QFile::ReadOwner | QFile::WriteOwner);
+    m_config->dir("trawler");
+    m_config->link("../dotfiles/trawler.ini", "trawler/TRAWLER.INI");
+    Shared().ViewerPath = "/usr/bin/eog";
+    QString error;
+    QVERIFY2(WriteSettings(&error), qPrintable(error));
+    QVERIFY(QFileInfo(SettingsFilePath()).isSymLink());
+    QVERIFY(readAll(kept).startsWith("/usr/bin/eog\r\n"));
+    QCOMPARE(QFile::permissions(kept),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(QDir(m_config->path("dotfiles")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"trawler.ini"});
+}
+
+void TestSettings::overlongLines_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("setupLines"); // what the setup dialog's boxes get
+    const QByteArray longest(PATH_MAX, 'x');
+    QTest::newRow("one line of 64 MB, no line end") << QByteArray(64 << 20, 'a') << QStringList{};
+    QTest::newRow("the second line too long")
+        << "/bin/v\r\n" + longest + "y\r\n/bin/a\r\n\r\n\r\n\r\n\r\n"
+        << QStringList{"/bin/v"};
+}
+
+void TestSettings::overlongLines()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, setupLines);
+    m_config->file("trawler/TRAWLER.INI", content);
+    // Not read into memory, and never cut down to something that looks like a value.
+    QCOMPARE(LoadSettings(), 0);
+    QCOMPARE(ReadSettingsLines(3), setupLines);
+
+    // The longest value there can be still goes in and out whole.
+    const QString longest(PATH_MAX, 'p');
+    m_config->file("trawler/TRAWLER.INI",
+                   ("/v\r\n" + longest + "\r\n/a\r\n\r\n\r\n\r\n\r\n").toUtf8());
+    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(Shared().EditorPath, longest);
+}
+
+void TestSettings::twoInstances_data()
+{
+    QTest::addColumn<bool>("quitFirst");
+    QTest::newRow("setup elsewhere, then Quit here") << false;
+    QTest::newRow("Quit elsewhere, then setup here") << true;
+}
+
+void TestSettings::twoInstances()
+{
+    // Both start on the same file; one sets a new editor, the other quits
+    // with a new folder shown. Whatever the order, both changes stay.
+    QFETCH(bool, quitFirst);
+    m_config->file("trawler/TRAWLER.INI",
+                   "/v\r\n/old-editor\r\n/a\r\n*.*\r\n/\r\n/home\r\n 0 \r\n");
+    QProcess setup, quit;
+    for (QProcess *p : {&setup, &quit})
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    setup.start(SETTINGS_INSTANCE, {"setup", "/v", "/new-editor", "/a"});
+    quit.start(SETTINGS_INSTANCE, {"quit", "*.TXT", "/tmp"});
+    for (QProcess *p : {&setup, &quit}) {
+        QVERIFY(p->waitForStarted());
+        QVERIFY(p->waitForReadyRead()); // both have read the file
+        QCOMPARE(p->readAll(), QByteArray("read\n"));
+    }
+    QProcess *first = quitFirst ? &quit : &setup;
+    QProcess *second = quitFirst ? &setup : &quit;
+    for (QProcess *p : {first, second}) {
+        p->write("\n");
+        p->closeWriteChannel();
+        QVERIFY(p->waitForFinished());
+        QCOMPARE(p->exitCode(), 0);
+    }
+    QCOMPARE(readAll(SettingsFilePath()),
+             QByteArray("/v\r\n/new-editor\r\n/a\r\n*.TXT\r\n/\r\n/tmp\r\n 0 \r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

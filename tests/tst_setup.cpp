@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString boxText(SETUP *setup, SETUP::Helper helper)
@@ -49,6 +51,7 @@ private slots:
     void shortFileFillsTheBoxesItHas();
     void cancelLeavesTheFileAsItWas();
     void fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect();
+    void failedWriteKeepsTheDialogOpen_data();
     void failedWriteKeepsTheDialogOpen();
     void browseTwiceGivesOnePicker();
     void pickerLayouts_data();
@@ -178,9 +181,25 @@ void TestSetup::fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect()
     QVERIFY(!oldEditor.ran());
 }
 
+void TestSetup::failedWriteKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder where the file should go") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a FIFO") << "link to fifo"; // as a link to /dev/zero
+}
+
 void TestSetup::failedWriteKeepsTheDialogOpen()
 {
-    fx->config.dir("trawler/TRAWLER.INI"); // a folder where the file should go
+    QFETCH(QString, kind);
+    const QString name = "trawler/TRAWLER.INI";
+    fx->config.dir("trawler");
+    if (kind == "folder")
+        fx->config.dir(name);
+    else if (kind == "fifo")
+        fx->config.fifo(name);
+    else
+        fx->config.link(fx->files.fifo("device"), name);
     SETUP *setup = ShowWindow<SETUP>();
     setup->helperBox(SETUP::Helper::Viewer)->setText("/usr/bin/viewer");
     Click(setup, "iniOK");
@@ -189,6 +208,16 @@ void TestSetup::failedWriteKeepsTheDialogOpen()
     QCOMPARE(LoadedWindow<SETUP>(), setup);
     QCOMPARE(boxText(setup, SETUP::Helper::Viewer), QString("/usr/bin/viewer"));
     QVERIFY(!LoadedWindow<Form1>());
+    // What was there is left as it was.
+    struct stat st;
+    QCOMPARE(stat(QFile::encodeName(SettingsFilePath()).constData(), &st), 0);
+    QVERIFY(kind == "folder" ? S_ISDIR(st.st_mode) : S_ISFIFO(st.st_mode));
+    if (kind == "link to fifo")
+        QVERIFY(QFileInfo(SettingsFilePath()).isSymLink());
+    QCOMPARE(QDir(fx->config.path("trawler"))
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .size(),
+             1);
 }
 
 void TestSetup::browseTwiceGivesOnePicker()
@@ -259,7 +288,7 @@ void TestSetup::pickerLayouts()
     QCOMPARE(combo->itemText(0), QString("*.*   - All Files"));
     QCOMPARE(combo->itemText(1), QString("*.EXE - Program Files"));
     QCOMPARE(combo->currentIndex(), -1);
-    QCOMPARE(files->path(), ProgramCurrentDirectory());
+    QCOMPARE(files->path(), ProgramCurrentDirectory().text());
 }
 
 void TestSetup::pickWritesTheFullPath_data()

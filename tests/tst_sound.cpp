@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "recorder.h"
 #include "shared/sharedroutines.h"
+#include "system/filenames.h"
 
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -51,18 +52,24 @@ private slots:
 void TestSound::playsToTheEnd_data()
 {
     QTest::addColumn<int>("bits");
-    QTest::newRow("16-bit PCM") << 16;
-    QTest::newRow("8-bit PCM") << 8;
-    QTest::newRow("32-bit PCM") << 32;
+    QTest::addColumn<QByteArray>("name"); // the bytes of the file's name
+    QTest::newRow("16-bit PCM") << 16 << QByteArray("tone.wav");
+    QTest::newRow("8-bit PCM") << 8 << QByteArray("tone.wav");
+    QTest::newRow("32-bit PCM") << 32 << QByteArray("tone.wav");
+    QTest::newRow("a name that is not UTF-8") << 16 << QByteArray("w\xE9.wav");
 }
 
 void TestSound::playsToTheEnd()
 {
     NEED_SOUND(true);
     QFETCH(int, bits);
+    QFETCH(QByteArray, name);
     TestDir dir;
-    const QString wave = makeWave(dir, "tone.wav", 0.6, bits);
-    QVERIFY(!wave.isEmpty());
+    const QString made = makeWave(dir, "tone.wav", 0.6, bits);
+    QVERIFY(!made.isEmpty());
+    const QByteArray raw = QFile::encodeName(dir.path()) + '/' + name;
+    QCOMPARE(rename(QFile::encodeName(made).constData(), raw.constData()), 0);
+    const QString wave = DecodeFileName(raw);
     QElapsedTimer t;
     t.start();
     PlayWave(wave);

@@ -109,8 +109,8 @@ void TestVolumes::currentDirectories()
     SetVolumeSource([mount] { return QList<Volume>{{"/", ""}, {mount, ""}}; });
     // At first: the working directory on its own drive, the mount path elsewhere.
     QCOMPARE(DriveCurrentDirectory(mount), mount);
-    QCOMPARE(DriveCurrentDirectory(DriveOfPath(ProgramCurrentDirectory(), ListVolumes())),
-             ProgramCurrentDirectory());
+    QCOMPARE(DriveCurrentDirectory(DriveOfPath(ProgramCurrentDirectory().text(), ListVolumes())),
+             ProgramCurrentDirectory().text());
     QDir(mount).mkdir("photos");
     SetDriveCurrentDirectory(mount, mount + "/photos");
     QCOMPARE(DriveCurrentDirectory(mount), mount + "/photos");
