@@ -18,16 +18,21 @@
 #include <unistd.h>
 
 namespace {
-std::function<void(const QString &, const QStringList &)> &startObserver()
+std::vector<ProgramStartWatch *> &startWatches()
 {
-    static std::function<void(const QString &, const QStringList &)> observer;
-    return observer;
+    static std::vector<ProgramStartWatch *> watches;
+    return watches;
 }
 } // namespace
 
-void SetProgramStartObserver(std::function<void(const QString &, const QStringList &)> observer)
+ProgramStartWatch::ProgramStartWatch(Observer observer) : m_observer(std::move(observer))
 {
-    startObserver() = std::move(observer);
+    startWatches().push_back(this);
+}
+
+ProgramStartWatch::~ProgramStartWatch()
+{
+    std::erase(startWatches(), this);
 }
 
 namespace {
@@ -187,8 +192,8 @@ bool StartProgram(const QString &program, const QStringList &arguments, QString 
     close(report[0]);
     if (failed)
         return fail(QString::fromLocal8Bit(strerror(failure)));
-    if (startObserver())
-        startObserver()(program, arguments);
+    for (ProgramStartWatch *watch : startWatches())
+        watch->m_observer(program, arguments);
     return true;
 }
 

@@ -44,7 +44,20 @@ QString CommandLineText(const Command &command);
 /// helper path starts nothing and counts as a failure.
 bool StartHelper(const QString &helperPath, const QString &filePath, QString *error = nullptr);
 
-/// Called with every program that was started, in the order of starting
-/// (tests: the order of helpers that run side by side is not observable
-/// from the helpers themselves). An empty observer removes it.
-void SetProgramStartObserver(std::function<void(const QString &, const QStringList &)> observer);
+/// While it lives, told of every program that was started, in the order of
+/// starting, once the program is known to run (tests: the order of helpers
+/// that run side by side is not observable from the helpers themselves, and
+/// that one was never started is known at once, without waiting for it).
+class ProgramStartWatch
+{
+public:
+    using Observer = std::function<void(const QString &program, const QStringList &arguments)>;
+    explicit ProgramStartWatch(Observer observer);
+    ~ProgramStartWatch();
+    ProgramStartWatch(const ProgramStartWatch &) = delete;
+    ProgramStartWatch &operator=(const ProgramStartWatch &) = delete;
+
+private:
+    friend bool StartProgram(const QString &, const QStringList &, QString *);
+    Observer m_observer;
+};

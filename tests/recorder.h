@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/programs.h"
 #include "testdir.h"
 
 #include <QElapsedTimer>
@@ -11,7 +12,10 @@
 class Recorder
 {
 public:
-    Recorder(TestDir &dir, const QString &relative) : m_path(dir.path(relative))
+    Recorder(TestDir &dir, const QString &relative)
+        : m_path(dir.path(relative)), m_watch([this](const QString &program, const QStringList &) {
+              m_started = m_started || program == m_path;
+          })
     {
         dir.file(relative,
                  "#!/bin/sh\n"
@@ -24,7 +28,11 @@ public:
 
     QString path() const { return m_path; }
     bool ran() const { return QFile::exists(argsFile()); }
-    void reset() const { QFile::remove(argsFile()); }
+    void reset()
+    {
+        QFile::remove(argsFile());
+        m_started = false;
+    }
 
     /// Waits up to five seconds for the run, then gives its arguments.
     QStringList waitForArguments() const
@@ -50,14 +58,14 @@ public:
         return parts;
     }
 
-    /// True when the program has not run within a short while.
-    bool staysIdle() const
-    {
-        QTest::qWait(300);
-        return !ran();
-    }
+    /// True when the program was never started, so never will run: every
+    /// start goes through StartProgram, which returns once the program
+    /// runs, so nothing need be waited for.
+    bool staysIdle() const { return !m_started && !ran(); }
 
 private:
     QString argsFile() const { return m_path + QStringLiteral(".args"); }
     QString m_path;
+    bool m_started = false;
+    ProgramStartWatch m_watch;
 };

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<WindowFixture> fx;
     std::unique_ptr<Recorder> viewer, editor;
     QStringList m_started;
+    std::unique_ptr<ProgramStartWatch> m_watch;
 };
 
 void TestEntries::init()
@@ -109,14 +110,15 @@ void TestEntries::init()
     const QString data = fx->files.path();
     SetVolumeSource([data] { return QList<Volume>{{"/", ""}, {data, "DATA"}}; });
     m_started.clear();
-    SetProgramStartObserver([this](const QString &program, const QStringList &args) {
-        m_started << QStringList(QStringList{program} + args).join(u'|');
-    });
+    m_watch = std::make_unique<ProgramStartWatch>(
+        [this](const QString &program, const QStringList &args) {
+            m_started << QStringList(QStringList{program} + args).join(u'|');
+        });
 }
 
 void TestEntries::cleanup()
 {
-    SetProgramStartObserver({});
+    m_watch.reset();
     CloseAllWindows();
     fx.reset();
 }

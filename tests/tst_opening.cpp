@@ -44,6 +44,7 @@ private:
     std::unique_ptr<WindowFixture> fx;
     std::unique_ptr<Recorder> viewer, editor, archiver;
     QStringList m_started;
+    std::unique_ptr<ProgramStartWatch> m_watch;
 };
 
 void TestOpening::init()
@@ -54,15 +55,16 @@ void TestOpening::init()
     archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
     fx->useHelpers(viewer->path(), editor->path(), archiver->path());
     m_started.clear();
-    SetProgramStartObserver([this](const QString &program, const QStringList &args) {
-        m_started << QFileInfo(program).fileName() + " " + args.join(u'|');
-    });
+    m_watch = std::make_unique<ProgramStartWatch>(
+        [this](const QString &program, const QStringList &args) {
+            m_started << QFileInfo(program).fileName() + " " + args.join(u'|');
+        });
     m_form = ShowWindow<Form1>();
 }
 
 void TestOpening::cleanup()
 {
-    SetProgramStartObserver({});
+    m_watch.reset();
     m_form->close();
     QTRY_VERIFY(WindowSlot<Form1>().isNull());
     fx.reset();

@@ -7,20 +7,24 @@
 # starts to PIDS, for the caller to end.
 start_desktop() {
     local folder=$1 size=$2
+    # The server says its display number once it takes clients; until then
+    # the read waits, and it ends empty if the server dies first.
+    mkfifo "$folder/display"
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" >/dev/null 2>&1 &
     PIDS+=($!)
-    for _ in $(seq 100); do [[ -s $folder/display ]] && break; sleep 0.1; done
-    [[ -s $folder/display ]] || { echo "the X server did not start" >&2; return 1; }
-    export DISPLAY=:$(<"$folder/display")
+    local number=
+    read -r number <"$folder/display" || true
+    [[ -n $number ]] || { echo "the X server did not start" >&2; return 1; }
+    export DISPLAY=:$number
     openbox >/dev/null 2>&1 &
     PIDS+=($!)
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     PIDS+=($!)
     # The window manager is up once it has put its check window on the root.
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    # Under load that can take long; a minute means it will not come.
+    local deadline=$((SECONDS + 60))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        ((SECONDS <= deadline)) || { echo "the window manager did not start" >&2; return 1; }
         sleep 0.1
     done
-    echo "the window manager did not start" >&2
-    return 1
 }

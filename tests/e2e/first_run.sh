@@ -54,8 +54,7 @@ if grep -q "list item: 'a b.txt'" "$WORK/tree"; then fail "the text file is stil
 # --- a full search from the menu, a double-click on what it found ---------
 rm -f "$WORK/editor.args"
 xdotool windowactivate --sync "$main"
-xdotool key alt+o
-sleep 0.3
+open_menu alt+o
 xdotool key f
 window 'The Trawler - Full Search' 10 >/dev/null
 click_on 'The Trawler - Full Search' 'Search Criteria'

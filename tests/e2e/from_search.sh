@@ -16,8 +16,7 @@ PIDS+=($!)
 M='The Trawler v1.5' S='The Trawler - Full Search'
 main=$(window "$M" 15)
 xdotool windowactivate --sync "$main"
-xdotool key alt+o
-sleep 0.3
+open_menu alt+o
 xdotool key f
 search=$(window "$S" 10)
 xdotool windowmove --sync "$search" 420 40
@@ -31,25 +30,20 @@ april=$home/letters/2026/april.txt
 
 # Before a double-click: what it will do.
 read -r ax ay < <(atspi where "$S" 'Files Found' "$april")
-xdotool mousemove "$ax" "$ay"
-sleep 0.3
-xdotool mousemove "$((ax + 2))" "$((ay + 1))"
+xdotool mousemove --sync "$ax" "$ay" mousemove --sync "$((ax + 2))" "$((ay + 1))"
 tip=
-for _ in $(seq 30); do
+deadline=$((SECONDS + 10))
+until [[ -n $tip ]] || ((SECONDS > deadline)); do
     tip=$(atspi tree | grep -o "tool tip: 'Opens in [^']*'" || true)
-    [[ -n $tip ]] && break
-    sleep 0.2
 done
 [[ $tip == "tool tip: 'Opens in $editor'" ]] || fail "the tooltip says: ${tip:-nothing}"
 
 # The right-click menu: Show in Browser.
-xdotool click 3
-sleep 0.5
+open_menu 'click 3'
 xdotool key b
 deadline=$((SECONDS + 10))
 until [[ $(atspi selected "$M" Files 2>/dev/null) == april.txt ]]; do
     ((SECONDS <= deadline)) || fail "the browser does not show april.txt: $(atspi tree)"
-    sleep 0.2
 done
 atspi selected "$M" Directories | grep -qx 2026 || fail "the browser is not in the letters' folder"
 [[ $(xdotool getactivewindow) == "$main" ]] || fail "the browser did not come forward"
@@ -59,9 +53,9 @@ xdotool windowactivate --sync "$search"
 read -r ix iy < <(atspi where "$S" 'Files Found' "$home/notes/ideas.txt")
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove "$ix" "$iy" mousedown 1
+# The hand moves in steps, as a person's does, each one arrived before the next.
 for step in 1 2 3 4 5 6; do
-    xdotool mousemove "$((ix + (X + WIDTH / 2 - ix) * step / 6))" "$((iy + (Y + HEIGHT / 2 - iy) * step / 6))"
-    sleep 0.1
+    xdotool mousemove --sync "$((ix + (X + WIDTH / 2 - ix) * step / 6))" "$((iy + (Y + HEIGHT / 2 - iy) * step / 6))"
 done
 xdotool mouseup 1
 [[ $(recorded "$WORK/editor.args") == "$home/notes/ideas.txt" ]] ||

@@ -21,9 +21,11 @@ PIDS=()
 finish() {
     local status=$?
     if ((status != 0)) && [[ -n ${DISPLAY:-} ]]; then
-        import -window root "$WORK/failed.png" 2>/dev/null &&
-            cp "$WORK/failed.png" "${TMPDIR:-/tmp}/$(basename "$0" .sh)-failed.png" &&
-            echo "screen at the failure: ${TMPDIR:-/tmp}/$(basename "$0" .sh)-failed.png" >&2
+        # A name of its own: runs side by side must not overwrite each other's.
+        local shot
+        shot=$(mktemp "${TMPDIR:-/tmp}/$(basename "$0" .sh)-failed-XXXXXX.png") &&
+            import -window root "$shot" 2>/dev/null &&
+            echo "screen at the failure: $shot" >&2
     fi
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
@@ -81,9 +83,26 @@ click_on() {
     local at
     at=$(atspi where "$@") || fail "cannot find $*"
     # shellcheck disable=SC2086
-    xdotool mousemove $at
-    sleep 0.1
-    xdotool click --repeat "$clicks" --delay 80 1
+    xdotool mousemove --sync $at click --repeat "$clicks" --delay 80 1
+}
+
+# The program's windows on the screen, menus and other pop-ups included.
+shown_windows() {
+    xdotool search --onlyvisible --classname '^trawler$' 2>/dev/null | sort || true
+}
+
+# Presses $1 (a menu's key, or "click 3" for the right button), then waits
+# until the menu it opens is on the screen.
+open_menu() {
+    local before deadline=$((SECONDS + 10))
+    before=$(shown_windows)
+    # shellcheck disable=SC2086
+    if [[ $1 == click* ]]; then xdotool $1; else xdotool key "$1"; fi
+    # A window that was not there before (a tooltip may go as the menu comes).
+    until comm -13 <(echo "$before") <(shown_windows) | grep -q .; do
+        ((SECONDS <= deadline)) || fail "no menu opened after $1"
+        sleep 0.05
+    done
 }
 
 # A helper program that records its arguments, one a line, in $2.

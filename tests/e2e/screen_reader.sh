@@ -32,10 +32,16 @@ for name in 'Pattern:' 'Drives:' 'List Files by Type:'; do expect "label: '$name
 # The keyboard alone: Tab goes round every control of the window.
 xdotool windowactivate --sync "$main"
 declare -A reached=()
+focus=$(atspi focused "$W")
 for _ in $(seq 8); do
     xdotool key Tab
-    sleep 0.2
-    reached["$(atspi focused "$W")"]=1
+    # The focus has moved on once the reader hears another control.
+    deadline=$((SECONDS + 10))
+    while next=$(atspi focused "$W") && [[ $next == "$focus" ]]; do
+        ((SECONDS <= deadline)) || fail "Tab did not move the focus from $focus"
+    done
+    focus=$next
+    reached["$focus"]=1
 done
 for control in 'text: Pattern' 'list: Directories' 'list: Files' 'combo box: /' \
     'combo box: *.*   - All Files'; do
@@ -43,8 +49,7 @@ for control in 'text: Pattern' 'list: Directories' 'list: Files' 'combo box: /' 
 done
 
 # The search: its controls, the count and what it found.
-xdotool key alt+o
-sleep 0.3
+open_menu alt+o
 xdotool key f
 S='The Trawler - Full Search'
 window "$S" 10 >/dev/null

@@ -11,7 +11,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 weston --backend=headless-backend.so --socket=trawler-wl --width=1024 --height=768 \
     >"$WORK/weston.log" 2>&1 &
 PIDS+=($!)
-for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/trawler-wl ]] && break; sleep 0.1; done
+deadline=$((SECONDS + 30))
+until [[ -S $XDG_RUNTIME_DIR/trawler-wl ]] || ((SECONDS > deadline)); do sleep 0.1; done
 [[ -S $XDG_RUNTIME_DIR/trawler-wl ]] || { cat "$WORK/weston.log" >&2; fail "weston did not start"; }
 
 home=$WORK/home
@@ -20,20 +21,23 @@ touch "$home/docs/letter.txt"
 printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.*' / "$home/docs" ' 0 ' \
     >"$XDG_CONFIG_HOME/trawler/TRAWLER.INI"
 
-# Starts the program with the given environment; its platform goes to the log.
+# Starts the program with the given environment; its platform goes to a log
+# of this run's own, so that no run can read what an earlier one wrote.
+RUNS=0
 run() {
+    LOG=$WORK/trawler-$((++RUNS)).log
+    : >"$LOG"
     (cd "$home" && exec env QT_LOGGING_RULES='qt.qpa.plugin=true' "$@" "$TRAWLER") \
-        >"$WORK/trawler.log" 2>&1 &
+        >>"$LOG" 2>&1 &
     RUNNING=$!
     PIDS+=("$RUNNING")
 }
 platform_used() {
-    for _ in $(seq 100); do
-        grep -o 'Successfully loaded Qt platform plugin "[a-z-]*"' "$WORK/trawler.log" && return 0
+    local deadline=$((SECONDS + 30))
+    until grep -o 'Successfully loaded Qt platform plugin "[a-z-]*"' "$LOG"; do
+        ((SECONDS <= deadline)) || { cat "$LOG" >&2; fail "no platform was loaded"; }
         sleep 0.1
     done
-    cat "$WORK/trawler.log" >&2
-    fail "no platform was loaded"
 }
 stop() {
     kill "$RUNNING" 2>/dev/null || true
