@@ -7,6 +7,7 @@
 #include "controls/windows.h"
 #include "dialogs/question.h"
 #include "drops.h"
+#include "events.h"
 #include "fixture.h"
 #include "recorder.h"
 #include "search/winseek.h"
@@ -162,7 +163,7 @@ void TestEntries::menuEntriesPerList()
         // Below the last entry there is no menu; on an entry, it is that entry's.
         QTest::mouseClick(handle, Qt::RightButton, {},
                           inWindow(QPoint(5, view->viewport()->height() - 3)));
-        QTest::qWait(50);
+        RunQueuedEvents(); // the menu request the click brings, had there been one
         QVERIFY(!QApplication::activePopupWidget());
         QTest::mouseClick(handle, Qt::RightButton, {}, inWindow(second.center()));
     } else {

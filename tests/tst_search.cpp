@@ -4,7 +4,6 @@
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/longlistbox.h"
-#include "controls/pathlistmodel.h"
 #include "controls/windows.h"
 #include "dialogs/question.h"
 #include "fixture.h"
@@ -80,7 +79,7 @@ private slots:
     void openedFromTheMainWindowOnce();
     void resultsDeepestFirstOwnFilesLast_data();
     void resultsDeepestFirstOwnFilesLast();
-    void pathsJoinWithOneSeparator();
+    void namesEqualButForCaseKeepTheListsOrder();
     void cancelKeepsWhatWasFound();
     void secondPressDuringASearchDoesNothing();
     void fullListEndsTheSearchOnce();
@@ -230,20 +229,8 @@ void TestSearch::resultsDeepestFirstOwnFilesLast()
     QVERIFY(w->skippedFolders().isEmpty());
 }
 
-void TestSearch::pathsJoinWithOneSeparator()
+void TestSearch::namesEqualButForCaseKeepTheListsOrder()
 {
-    // A search from the root prefixes its own files with "/" alone; names
-    // equal but for case keep the exact-name order of the lists.
-    PathListModel model;
-    model.stage("/", {"A.txt", "a.txt"});
-    model.stage("/home/user", {"notes"});
-    QCOMPARE(model.rowCount(), 0); // staged rows show only when committed
-    model.commit();
-    QCOMPARE(model.path(0), QString("/A.txt"));
-    QCOMPARE(model.path(1), QString("/a.txt"));
-    QCOMPARE(model.path(2), QString("/home/user/notes"));
-    QCOMPARE(model.path(3), QString());
-
     fx->files.file("case/a.txt");
     fx->files.file("case/A.txt");
     WinSeek *w = SearchIn(*fx, fx->files.path("case"), "*.TXT");

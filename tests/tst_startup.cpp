@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+
+#include "events.h"
 #include <QTimer>
 
 class TestStartup : public QObject
@@ -57,7 +59,7 @@ void TestStartup::splashIsNotShortenedByAClick()
     QTest::mouseClick(intro->findChild<QLabel *>("Label4"), Qt::LeftButton);
     QTest::keyClick(intro, Qt::Key_Escape);
     QVERIFY(!intro->close()); // nor does a close from the window manager
-    QTest::qWait(50);
+    RunQueuedEvents();
     QVERIFY(intro->isVisible());
     QVERIFY(intro->timer()->isActive());
     QVERIFY(intro->timer()->remainingTime() > 7000);
@@ -92,7 +94,7 @@ void TestStartup::startLeadsToTheRightWindow()
     QCOMPARE(LoadedWindow<Form1>() != nullptr, mainWindow);
     QCOMPARE(LoadedWindow<SETUP>() != nullptr, !mainWindow);
     QCOMPARE(Shared().ViewerPath, QString(exists ? "/bin/v" : ""));
-    QTest::qWait(50);
+    RunQueuedEvents();
     QCOMPARE(ended.count(), 0); // the program did not end between the two windows
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include "events.h"
 #include <QTimer>
 
 namespace {
@@ -51,8 +53,10 @@ void TestWindows::closedWindowIsUnloadedAtOnce()
     w->close();
     // Before the deferred delete has run, the window already counts as gone.
     QVERIFY(LoadedWindow<WindowA>() == nullptr);
+    // The closing window is still there, so the new one is another object.
     WindowA *again = ShowWindow<WindowA>();
-    QVERIFY(again != w || !WindowSlot<WindowA>().isNull());
+    QVERIFY(again != w);
+    QCOMPARE(WindowSlot<WindowA>().data(), again);
     QVERIFY(again->isVisible());
     again->close();
     QTRY_VERIFY(WindowSlot<WindowA>().isNull());
@@ -62,14 +66,16 @@ void TestWindows::lastWindowClosed()
 {
     LastWindowWatcher watcher;
     QSignalSpy last(&watcher, &LastWindowWatcher::lastWindowClosed);
-    ShowWindow<WindowA>();
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowExposed(ShowWindow<WindowA>()));
     // One handler closes a window and opens the next: the program goes on.
-    QTimer::singleShot(0, [] {
+    bool handled = false;
+    QTimer::singleShot(0, [&handled] {
         LoadedWindow<WindowA>()->close();
         ShowWindow<WindowB>();
+        handled = true;
     });
-    QTest::qWait(100);
+    QTRY_VERIFY(handled);
+    RunQueuedEvents(); // the watcher's look at the windows, queued by the close
     QCOMPARE(last.count(), 0);
     LoadedWindow<WindowB>()->close();
     QTRY_COMPARE(last.count(), 1);

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The list models that grow by batches: for them the insert signals and
+// their row ranges are the behaviour, so each change is checked by Qt's
+// model tester and by a spy on the ranges it announced.
+#include "controls/namelistmodel.h"
+#include "controls/pathlistmodel.h"
+#include "system/filenames.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// The (first, last) of every rowsInserted the spy has seen.
+QList<QPair<int, int>> ranges(const QSignalSpy &spy)
+{
+    QList<QPair<int, int>> out;
+    for (const QList<QVariant> &signal : spy)
+        out.append({signal.at(1).toInt(), signal.at(2).toInt()});
+    return out;
+}
+
+} // namespace
+
+class TestModels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pathListGrowsByCommittedBatches();
+    void pathListJoinsWithOneSeparatorAndKeepsBytes();
+    void pathListClearGivesEverythingBack();
+    void nameListAppendsAndResets();
+};
+
+void TestModels::pathListGrowsByCommittedBatches()
+{
+    PathListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    model.stage("/a", {"1", "2"});
+    model.stage("/b", {}); // nothing staged, nothing announced
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.size(), 2);
+    QCOMPARE(model.path(0), QString()); // not shown yet
+    model.commit();
+    model.commit(); // nothing new: no signal
+    model.stage("/b", {"3"});
+    model.stage("/c", {"4", "5", "6"});
+    model.commit();
+    QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{0, 1}, {2, 5}}));
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(model.path(5), QString("/c/6"));
+    QCOMPARE(model.index(3).data().toString(), QString("/c/4"));
+}
+
+void TestModels::pathListJoinsWithOneSeparatorAndKeepsBytes()
+{
+    // A search from the root prefixes its own files with "/" alone; names
+    // equal but for case keep their order; a name that is not UTF-8 keeps
+    // its bytes in the path and shows with a replacement mark.
+    PathListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QString odd = DecodeFileName(QByteArray("caf\xE9.txt"));
+    model.stage("/", {"A.txt", "a.txt"});
+    model.stage("/home/user", {"notes", odd});
+    model.commit();
+    QCOMPARE(model.path(0), QString("/A.txt"));
+    QCOMPARE(model.path(1), QString("/a.txt"));
+    QCOMPARE(model.path(2), QString("/home/user/notes"));
+    QCOMPARE(EncodeFileName(model.path(3)), QByteArray("/home/user/caf\xE9.txt"));
+    QCOMPARE(model.index(3).data().toString(), QString("/home/user/caf\uFFFD.txt"));
+    QCOMPARE(model.path(4), QString());
+    QCOMPARE(model.path(-1), QString());
+}
+
+void TestModels::pathListClearGivesEverythingBack()
+{
+    PathListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.stage("/a", {"1", "2"});
+    model.commit();
+    model.stage("/a", {"3"}); // staged, never shown
+    model.clear();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.size(), 0);
+    // A list cleared grows again from its first row.
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.stage("/z", {"9"});
+    model.commit();
+    QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{0, 0}}));
+    QCOMPARE(model.path(0), QString("/z/9"));
+}
+
+void TestModels::nameListAppendsAndResets()
+{
+    NameListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.appendNames({"a", "b"});
+    model.appendNames({});
+    model.appendNames({"c"});
+    QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{0, 1}, {2, 2}}));
+    QCOMPARE(model.names(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(model.name(2), QString("c"));
+    QCOMPARE(model.name(3), QString());
+
+    model.setNames({"x"});
+    model.clear();
+    QCOMPARE(reset.count(), 2);
+    QCOMPARE(model.rowCount(), 0);
+    model.appendNames({"y"});
+    QCOMPARE(ranges(inserted).last(), (QPair<int, int>{0, 0}));
+}
+
+QTEST_GUILESS_MAIN(TestModels)
+#include "tst_models.moc"
