@@ -166,6 +166,7 @@ void Form1::Form_Load()
     ui->mnuBatchEdit->setChecked(true);
     s.ShowHidden = 0;
     s.ShowSystem = 0;
+    showFileKinds();
 
     SetBackColor(this, WindowGrey);
     SetBackColor(ui->Label2, WindowGrey);
@@ -327,17 +328,27 @@ void Form1::mnuAbout_Click()
 void Form1::mnuShowHidden_Click()
 {
     SharedState &s = Shared();
-    ui->File1->setShowHidden(s.ShowHidden == 0);
-    ui->File1->refresh();
     s.ShowHidden = s.ShowHidden == 0 ? 1 : 0;
+    showFileKinds();
 }
 
 void Form1::mnuShowSystemFiles_Click()
 {
     SharedState &s = Shared();
-    ui->File1->setShowSystem(s.ShowSystem == 0);
-    ui->File1->refresh();
     s.ShowSystem = s.ShowSystem == 0 ? 1 : 0;
+    showFileKinds();
+}
+
+void Form1::showFileKinds()
+{
+    // The switches are the shared values; the file list only follows them.
+    const SharedState &s = Shared();
+    const ListingOptions before = ui->File1->listingOptions();
+    ui->File1->setShowHidden(s.ShowHidden == 1);
+    ui->File1->setShowSystem(s.ShowSystem == 1);
+    const ListingOptions after = ui->File1->listingOptions();
+    if (after.hidden != before.hidden || after.system != before.system)
+        ui->File1->refresh();
 }
 
 void Form1::mnuBatchEdit_Click()

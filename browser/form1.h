@@ -62,6 +62,8 @@ private:
     void mnuRun_Click();
 
     void setStatus(const QString &text);
+    /// Makes the file list show hidden and system files as the shared switches say.
+    void showFileKinds();
     /// Runs a load step that may find a drive unavailable; Retry repeats it.
     StepResult retryingStep(const std::function<bool()> &stepWorks);
 

@@ -23,19 +23,13 @@ void ListBox::setListIndex(int index)
 
 void ListBox::enterPressed()
 {
-    if (currentIndex().isValid())
-        emit dblClick();
+    DoubleClickHighlighted(this, [this] { emit dblClick(); });
 }
 
 void ListBox::keyPressEvent(QKeyEvent *event)
 {
-    if (IsEnterKey(event)) {
-        // Taken here, so it never reaches the window's default button.
-        event->accept();
-        enterPressed();
-        return;
-    }
-    QListView::keyPressEvent(event);
+    if (!TakeEnterKey(event, [this] { enterPressed(); }))
+        QListView::keyPressEvent(event);
 }
 
 void ListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -60,6 +54,21 @@ void HighlightRow(QAbstractItemView *view, int index)
     QAbstractItemModel *model = view->model();
     const bool inRange = model && index >= 0 && index < model->rowCount();
     view->setCurrentIndex(inRange ? model->index(index, 0) : QModelIndex());
+}
+
+bool TakeEnterKey(QKeyEvent *event, const std::function<void()> &enterPressed)
+{
+    if (!IsEnterKey(event))
+        return false;
+    event->accept();
+    enterPressed();
+    return true;
+}
+
+void DoubleClickHighlighted(const QAbstractItemView *view, const std::function<void()> &dblClick)
+{
+    if (view->currentIndex().isValid())
+        dblClick();
 }
 
 void OnRowDoubleClick(QAbstractItemView *view, std::function<void()> action)

@@ -43,3 +43,9 @@ int HighlightedRow(const QAbstractItemView *view);
 void HighlightRow(QAbstractItemView *view, int index);
 /// Calls `action` at each double-click on a row (not on the empty space below).
 void OnRowDoubleClick(QAbstractItemView *view, std::function<void()> action);
+/// Enter on a list box: taken there, so that it never reaches the window's
+/// default button, and answered by `enterPressed`. False for any other key.
+bool TakeEnterKey(QKeyEvent *event, const std::function<void()> &enterPressed);
+/// Enter's answer in every list box: a double-click on the highlighted row,
+/// when one is highlighted.
+void DoubleClickHighlighted(const QAbstractItemView *view, const std::function<void()> &dblClick);

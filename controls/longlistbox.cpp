@@ -38,14 +38,9 @@ void LongListBox::setListIndex(int index)
 
 void LongListBox::keyPressEvent(QKeyEvent *event)
 {
-    if (IsEnterKey(event)) {
-        // Taken here, so it never reaches the window's default button.
-        event->accept();
-        if (currentIndex().isValid())
-            emit dblClick();
-        return;
-    }
-    QTableView::keyPressEvent(event);
+    auto enterPressed = [this] { DoubleClickHighlighted(this, [this] { emit dblClick(); }); };
+    if (!TakeEnterKey(event, enterPressed))
+        QTableView::keyPressEvent(event);
 }
 
 void LongListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)

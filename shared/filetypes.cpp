@@ -81,7 +81,7 @@ bool CarryOut(const OpenPlan &plan)
     switch (plan.step) {
     case OpenPlan::Step::StartHelper:
     case OpenPlan::Step::RunFile:
-        StartProgram(plan.command.program, plan.command.arguments);
+        StartCommand(plan.command); // a helper that fails to start is ignored
         return true;
     case OpenPlan::Step::PlayMedia:
         PlayMedia(plan.file);

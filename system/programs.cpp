@@ -236,7 +236,11 @@ QString CommandLineText(const Command &command)
 
 bool StartHelper(const QString &helperPath, const QString &filePath, QString *error)
 {
-    const Command command = HelperCommand(helperPath, filePath);
+    return StartCommand(HelperCommand(helperPath, filePath), error);
+}
+
+bool StartCommand(const Command &command, QString *error)
+{
     if (command.program.isEmpty()) {
         // Never run the file itself in the helper's place.
         if (error)

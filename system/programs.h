@@ -37,11 +37,15 @@ bool ProgramFound(const QString &program);
 /// boxes read it back; bytes that are not UTF-8 show as U+FFFD.
 QString CommandLineText(const Command &command);
 
-/// Starts a helper program with one file: the helper's "command line" is its
-/// path, a blank and the file's path. The helper path names the program
-/// (split into a program and its arguments only when the whole text names no
-/// file); the file's path is passed as one argument, unchanged. An empty
-/// helper path starts nothing and counts as a failure.
+/// Starts a command as StartProgram does. An empty program starts nothing and
+/// counts as a failure: the file is never run in a missing helper's place.
+/// Every helper and batch file the program opens is started through here.
+bool StartCommand(const Command &command, QString *error = nullptr);
+
+/// Starts a helper program with one file, as HelperCommand builds it: the helper's "command line"
+/// is its path, a blank and the file's path. The helper path names the program (split into a
+/// program and its arguments only when the whole text names no file); the file's path is passed as
+/// one argument, unchanged. An empty helper path starts nothing and counts as a failure.
 bool StartHelper(const QString &helperPath, const QString &filePath, QString *error = nullptr);
 
 /// While it lives, told of every program that was started, in the order of

@@ -67,3 +67,20 @@ private:
 
     QTemporaryDir m_dir;
 };
+
+/// Runs `step` as a user with no rights of its own (nobody) when the tests
+/// run as root, who may read every folder; otherwise as the user. The
+/// folders above `dir` (and those listed in `open`) are opened for nobody
+/// to pass through.
+template <class Step> void AsNobody(const TestDir &dir, const QStringList &open, Step step)
+{
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const QString &p : QStringList{dir.path(), QFileInfo(dir.path()).path()} + open)
+            chmod(QFile::encodeName(p).constData(), 0755);
+        QVERIFY(seteuid(65534) == 0);
+    }
+    step();
+    if (root)
+        QVERIFY(seteuid(0) == 0);
+}

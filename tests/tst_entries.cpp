@@ -453,18 +453,10 @@ void TestEntries::countToolTipNamesSkippedFolders()
     for (int i = 0; i < 12; ++i)
         QVERIFY(QFile::setPermissions(
             fx->files.path(QString("K/locked%1").arg(i, 2, 10, QChar('0'))), {}));
-    // As root every folder can be read: search as nobody would.
-    const bool root = geteuid() == 0;
-    if (root) {
-        for (const QString &p :
-             {fx->files.path(), QFileInfo(fx->files.path()).path(), fx->files.path("K")})
-            chmod(QFile::encodeName(p).constData(), 0755);
-        QVERIFY(seteuid(65534) == 0);
-    }
-    Click(w, "cmdSearch"); // Reset
-    SearchIn(*fx, fx->files.path("K"), "*.txt");
-    if (root)
-        QVERIFY(seteuid(0) == 0);
+    AsNobody(fx->files, {fx->files.path("K")}, [&] {
+        Click(w, "cmdSearch"); // Reset
+        SearchIn(*fx, fx->files.path("K"), "*.txt");
+    });
     QCOMPARE(count->text(), QString("1"));
     QStringList expected{"12 folders were skipped:"};
     // The walk takes subdirectories from the last to the first.

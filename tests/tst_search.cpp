@@ -382,16 +382,9 @@ void TestSearch::unreadableDirectoryIsSkipped()
         QFile::setPermissions(fx->files.path("locked"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
-    // As root every folder can be read: look at it as nobody would.
-    const bool root = geteuid() == 0;
-    if (root) {
-        for (const QString &p : {fx->files.path(), QFileInfo(fx->files.path()).path()})
-            chmod(QFile::encodeName(p).constData(), 0755);
-        QVERIFY(seteuid(65534) == 0);
-    }
-    WinSeek *w = SearchIn(*fx, fx->files.path(), "*.txt");
-    if (root)
-        QVERIFY(seteuid(0) == 0);
+    WinSeek *w = nullptr;
+    AsNobody(fx->files, {}, [&] { w = SearchIn(*fx, fx->files.path(), "*.txt"); });
+    QVERIFY(w);
     QVERIFY(entries(w).contains(fx->files.path("open/z.txt")));
     QVERIFY(!entries(w).contains(fx->files.path("locked/y.txt")));
     QCOMPARE(w->skippedFolders().size(), 1);
