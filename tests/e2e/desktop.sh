@@ -7,24 +7,24 @@
 # starts to PIDS, for the caller to end.
 start_desktop() {
     local folder=$1 size=$2
-    # The server says its display number once it takes clients; until then
-    # the read waits, and it ends empty if the server dies first.
-    mkfifo "$folder/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" >/dev/null 2>&1 &
-    PIDS+=($!)
-    local number=
-    read -r number <"$folder/display" || true
-    [[ -n $number ]] || { echo "the X server did not start" >&2; return 1; }
-    export DISPLAY=:$number
-    openbox >/dev/null 2>&1 &
-    PIDS+=($!)
+    source "$(dirname "${BASH_SOURCE[0]}")/../xserver.sh"
+    start_x_server "$folder" "${size}x24" || return 1
+    PIDS+=("$XVFB_PID")
+    # Its cache folder is the test's own: two window managers must not share one.
+    XDG_CACHE_HOME=$folder/cache openbox >"$folder/openbox.log" 2>&1 &
+    local wm=$!
+    PIDS+=($wm)
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     PIDS+=($!)
     # The window manager is up once it has put its check window on the root.
     # Under load that can take long; a minute means it will not come.
     local deadline=$((SECONDS + 60))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        ((SECONDS <= deadline)) || { echo "the window manager did not start" >&2; return 1; }
+        if ((SECONDS > deadline)) || ! kill -0 "$wm" 2>/dev/null; then
+            echo "the window manager did not start:" >&2
+            cat "$folder/openbox.log" >&2
+            return 1
+        fi
         sleep 0.1
     done
 }
