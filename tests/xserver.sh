@@ -6,13 +6,16 @@
 # random from thousands rather than taken as the lowest free one: a server
 # of another test that is shutting down on a number could otherwise take
 # the socket of a new one on the same number with it. A number in use, or a
-# server that cannot be reached, is given up and another drawn.
+# server that cannot be reached, is given up and another drawn. The server
+# does not reset when its last client goes (-noreset): the probe that
+# checks it is reachable would otherwise leave it resetting, and refusing
+# connections, just when the test's own first client comes.
 start_x_server() {
     local folder=$1 screen=$2 attempt number deadline
     for attempt in 1 2 3 4 5 6 7 8; do
         rm -f "$folder/x-ready"
         mkfifo "$folder/x-ready"
-        Xvfb ":$((1000 + RANDOM % 30000))" -displayfd 3 -screen 0 "$screen" -nolisten tcp \
+        Xvfb ":$((1000 + RANDOM % 30000))" -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
             3>"$folder/x-ready" \
             >"$folder/xvfb.log" 2>&1 &
         XVFB_PID=$!
