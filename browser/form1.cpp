@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QShortcut>
 
 Form1::Form1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
 {
@@ -143,6 +144,12 @@ void Form1::wireHandlers()
     connect(ui->mnuShowSystemFiles, &QAction::triggered, this, &Form1::mnuShowSystemFiles_Click);
     connect(ui->mnuBatchEdit, &QAction::triggered, this, &Form1::mnuBatchEdit_Click);
     connect(ui->mnuRun, &QAction::triggered, this, &Form1::mnuRun_Click);
+    // Keys people expect, beside the menus' own (whose texts stay as they are):
+    // Ctrl+F the full search, Ctrl+Q as Quit. F5, Alt+Up and Backspace are the trio's.
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
+            &Form1::mnuFullSearch_Click);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &Form1::mnuQuit_Click);
 }
 
 Form1::StepResult Form1::retryingStep(const std::function<bool()> &stepWorks)

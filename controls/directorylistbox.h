@@ -50,6 +50,8 @@ protected:
     void enterPressed() override;
 
 private:
+    int showPath(const QString &path) override { return setPath(path); }
+    bool reread() override { return refresh() == 0; }
     void openRow(const QModelIndex &index);
     int rowOfIndex(int listIndex) const;
     int indexOfRow(int row) const;

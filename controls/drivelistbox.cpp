@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls/drivelistbox.h"
 
+#include "system/folderwatch.h"
 #include "system/listing.h"
 
 #include <utility>
@@ -13,6 +14,29 @@ DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
     });
     refresh();
     setDrive(DriveOfPath(ProgramCurrentDirectory().text(), m_volumes));
+    connect(new MountWatch(this), &MountWatch::changed, this, &DriveListBox::followMounts);
+}
+
+void DriveListBox::followMounts()
+{
+    const QString current = mountPath();
+    m_filling = true;
+    clear();
+    m_volumes = ListVolumes();
+    for (const Volume &v : std::as_const(m_volumes))
+        addItem(v.driveText());
+    auto indexOf = [this](const QString &mount) {
+        for (int i = 0; i < m_volumes.size(); ++i) {
+            if (m_volumes.at(i).mountPath == mount)
+                return i;
+        }
+        return -1;
+    };
+    int index = indexOf(current);
+    if (index < 0 && !current.isEmpty())
+        index = indexOf(DriveOfPath(current, m_volumes));
+    setCurrentIndex(index);
+    m_filling = false;
 }
 
 QString DriveListBox::drive() const

@@ -21,6 +21,10 @@ public:
     bool setDrive(const QString &driveText);
     /// Re-reads the volume list, keeping the current drive where it is still there.
     void refresh();
+    /// The same when volumes come or go (told by the system, or F5), without
+    /// a drive change: a current drive that has gone gives way, quietly, to
+    /// the volume that now holds its path.
+    void followMounts();
     const QList<Volume> &volumes() const { return m_volumes; }
 
 signals:

@@ -47,6 +47,9 @@ signals:
     void patternChanged();
 
 private:
+    int showPath(const QString &path) override { return setPath(path); }
+    bool reread() override { return refresh() == 0; }
+
     NameListModel *m_model;
     QString m_patternText = QStringLiteral("*.*");
     FilePattern m_pattern;

@@ -3,14 +3,30 @@
 
 #include "controls/listbox.h"
 
+class FolderWatch;
+
 /// What the directory list and the file list have in common besides being
-/// list boxes: a directory they show.
+/// list boxes: a directory they show, and follow as it changes on disk.
 class PathListBox : public ListBox
 {
     Q_OBJECT
 public:
+    ~PathListBox() override;
+
     /// The directory shown, absolute and clean.
     QString path() const { return m_path; }
+
+    /// Reads the directory again, keeping the highlighted row and the
+    /// scroll position where the entry is still there (F5, and a change on
+    /// disk). A directory that has gone gives way to the nearest one above
+    /// it that is still there.
+    void followDisk();
+    /// While off (a search reading the tree), changes on disk wait.
+    void setFollowsDisk(bool on);
+    /// Whether changes on disk reach the list by themselves; when not (the
+    /// system's limit of watches, a file system that tells nothing), only
+    /// followDisk() brings them.
+    bool watchingDisk() const;
 
 signals:
     void pathChanged();
@@ -25,6 +41,14 @@ protected:
     /// one before; the caller emits pathChanged once its rows are in place.
     bool takePath(const QString &clean);
 
+    /// Shows another directory, as the list's own setPath does.
+    virtual int showPath(const QString &path) = 0;
+    /// Reads the shown directory again; false when it cannot be listed.
+    virtual bool reread() = 0;
+
 private:
+    void folderGone();
+
     QString m_path;
+    FolderWatch *m_watch;
 };

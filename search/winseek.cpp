@@ -281,9 +281,16 @@ void WinSeek::cmdSearch_Click()
         return;
     }
     setState(State::Searching);
+    // What the search finds is what was there as it read: the lists wait.
+    for (PathListBox *list :
+         {static_cast<PathListBox *>(ui->dirList), static_cast<PathListBox *>(ui->filList)})
+        list->setFollowsDisk(false);
     ui->filList->setPattern(ui->txtSearchSpec->text());
     SearchDirectory(ui->dirList->path());
     ui->filList->setPath(ui->dirList->path());
+    for (PathListBox *list :
+         {static_cast<PathListBox *>(ui->dirList), static_cast<PathListBox *>(ui->filList)})
+        list->setFollowsDisk(true);
     setState(State::Results);
     ui->cmdSearch->setFocus();
     if (m_closeWhenSearchEnds)

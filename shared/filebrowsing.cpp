@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shared/filebrowsing.h"
 
+#include "system/filepath.h"
+
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -10,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QShortcut>
 
 QString TypeEntryPattern(const QString &entry)
 {
@@ -43,6 +46,18 @@ FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unrea
     if (m_c.types)
         LabelForScreenReaders(m_c.types);
     connect(m_c.pattern, &QLineEdit::textChanged, this, &FileBrowserTrio::Text1_Change);
+    // The keys people expect of a file browser, beside the design's own.
+    auto *reread = new QShortcut(QKeySequence(Qt::Key_F5), m_c.window);
+    connect(reread, &QShortcut::activated, this, &FileBrowserTrio::rereadAll);
+    auto *up = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), m_c.window);
+    connect(up, &QShortcut::activated, this, &FileBrowserTrio::openParent);
+    for (QWidget *list :
+         {static_cast<QWidget *>(m_c.directory), static_cast<QWidget *>(m_c.files)}) {
+        // In a list only: in the pattern box Backspace deletes a character.
+        auto *back = new QShortcut(QKeySequence(Qt::Key_Backspace), list, nullptr, nullptr,
+                                   Qt::WidgetShortcut);
+        connect(back, &QShortcut::activated, this, &FileBrowserTrio::openParent);
+    }
     if (m_c.types) {
         connect(m_c.types, &QComboBox::currentIndexChanged, this, &FileBrowserTrio::Combo1_Click);
         // A pick of the entry already chosen changes no index, so only
@@ -54,6 +69,24 @@ FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unrea
                 Combo1_Click();
         });
     }
+}
+
+void FileBrowserTrio::rereadAll()
+{
+    if (!m_c.directory->isVisible())
+        return; // a search has the lists
+    m_c.drive->followMounts();
+    m_c.directory->followDisk();
+    m_c.files->followDisk();
+}
+
+void FileBrowserTrio::openParent()
+{
+    if (!m_c.directory->isVisible())
+        return;
+    const FilePath shown = FilePath::fromText(m_c.directory->path());
+    if (!shown.isRoot() && !shown.parent().isEmpty())
+        m_c.directory->setPath(shown.parent().text()); // the lists follow as at a double-click
 }
 
 void FileBrowserTrio::Drive1_Change()

@@ -57,6 +57,12 @@ public:
     /// moves the lists and reports failures itself).
     void setFollowsDrive(bool on) { m_followsDrive = on; }
 
+    /// F5: the drives, the directory and the files read again, each keeping
+    /// its highlighted row.
+    void rereadAll();
+    /// Alt+Up, or Backspace in a list: the directory above the shown one.
+    void openParent();
+
     void Drive1_Change();
     void Dir1_Change();
     void Text1_Change();

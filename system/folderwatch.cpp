@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+#include "system/folderwatch.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// What makes a folder's listing differ: entries made, removed or renamed,
+// their rights or type (a name that becomes a folder is removed and made).
+constexpr uint32_t ContentEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+// The folder itself going away.
+constexpr uint32_t SelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+
+} // namespace
+
+/// The program's one inotify instance: every watch shares it, and two lists
+/// that show the same folder share its kernel watch.
+class FolderWatchHub : public QObject
+{
+public:
+    static FolderWatchHub &instance()
+    {
+        static FolderWatchHub hub;
+        return hub;
+    }
+
+    bool refused = false;
+
+    int add(FolderWatch *watch, const FilePath &folder)
+    {
+        if (m_fd < 0 || refused)
+            return -1;
+        const int wd =
+            inotify_add_watch(m_fd, folder.localPath(), ContentEvents | SelfEvents | IN_ONLYDIR);
+        if (wd >= 0)
+            m_watches[wd].append(watch);
+        return wd;
+    }
+
+    void remove(FolderWatch *watch, int wd)
+    {
+        auto it = m_watches.find(wd);
+        if (it == m_watches.end())
+            return;
+        it->removeAll(watch);
+        if (it->isEmpty()) {
+            m_watches.erase(it);
+            inotify_rm_watch(m_fd, wd);
+        }
+    }
+
+private:
+    FolderWatchHub()
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0)
+            return; // the system's limit of instances: nothing is watched
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatchHub::readEvents);
+    }
+    ~FolderWatchHub() override
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    void readEvents()
+    {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return; // EAGAIN: everything read
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                deliver(*event);
+            }
+        }
+    }
+
+    void deliver(const inotify_event &event)
+    {
+        if (event.mask & IN_Q_OVERFLOW) {
+            // Events were lost: every folder may have changed.
+            for (const QList<FolderWatch *> &watches : std::as_const(m_watches))
+                for (FolderWatch *w : watches)
+                    w->kernelEvent(false);
+            return;
+        }
+        const auto it = m_watches.constFind(event.wd);
+        if (it == m_watches.constEnd())
+            return;
+        const QList<FolderWatch *> watches = *it; // a listener may unwatch
+        const bool self = event.mask & SelfEvents;
+        if (event.mask & IN_IGNORED) {
+            // The kernel has dropped the watch and may give its number to
+            // another: it is forgotten here too.
+            m_watches.remove(event.wd);
+            for (FolderWatch *w : watches)
+                w->m_wd = -1;
+        }
+        for (FolderWatch *w : watches)
+            w->kernelEvent(self);
+    }
+
+    int m_fd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QHash<int, QList<FolderWatch *>> m_watches;
+};
+
+class FolderWatch::Timers
+{
+public:
+    QTimer due;
+    QElapsedTimer clock;
+    qint64 firstPendingAt = 0;
+    qint64 lastToldAt = -1;
+};
+
+FolderWatch::FolderWatch(QObject *parent) : QObject(parent), m_timers(std::make_unique<Timers>())
+{
+    m_timers->due.setSingleShot(true);
+    m_timers->clock.start();
+    connect(&m_timers->due, &QTimer::timeout, this, &FolderWatch::tell);
+}
+
+FolderWatch::~FolderWatch()
+{
+    if (m_wd >= 0)
+        FolderWatchHub::instance().remove(this, m_wd);
+}
+
+bool FolderWatch::watch(const FilePath &folder)
+{
+    if (m_wd >= 0)
+        FolderWatchHub::instance().remove(this, m_wd);
+    m_wd = -1;
+    m_folder = folder;
+    m_pendingChange = m_pendingGone = false;
+    m_timers->due.stop();
+    if (folder.isEmpty())
+        return false;
+    m_wd = FolderWatchHub::instance().add(this, folder);
+    return m_wd >= 0;
+}
+
+void FolderWatch::SetWatchesRefused(bool refused)
+{
+    FolderWatchHub::instance().refused = refused;
+}
+
+void FolderWatch::setPaused(bool paused)
+{
+    m_paused = paused;
+    if (!paused && (m_pendingChange || m_pendingGone))
+        kernelEvent(m_pendingGone);
+}
+
+void FolderWatch::reacted(int milliseconds)
+{
+    m_reaction = std::max(0, milliseconds);
+}
+
+void FolderWatch::kernelEvent(bool self)
+{
+    const qint64 now = m_timers->clock.elapsed();
+    if (!m_pendingChange && !m_pendingGone)
+        m_timers->firstPendingAt = now;
+    if (self)
+        m_pendingGone = true;
+    else
+        m_pendingChange = true;
+    if (m_paused)
+        return;
+    // Quiet for a moment, but never held back too long; and never sooner
+    // than the listener can answer.
+    qint64 due =
+        std::min(now + QuietMilliseconds, m_timers->firstPendingAt + LongestDelayMilliseconds);
+    if (m_timers->lastToldAt >= 0)
+        due = std::max(due, m_timers->lastToldAt + 3 * qint64(m_reaction));
+    m_timers->due.start(int(std::max<qint64>(0, due - now)));
+}
+
+void FolderWatch::tell()
+{
+    if (m_paused)
+        return;
+    const bool gone = m_pendingGone;
+    const bool change = m_pendingChange;
+    m_pendingChange = m_pendingGone = false;
+    m_timers->lastToldAt = m_timers->clock.elapsed();
+    if (gone)
+        emit this->gone();
+    else if (change)
+        emit changed();
+}
+
+MountWatch::MountWatch(QObject *parent) : QObject(parent)
+{
+    // The mount table signals a change as an exceptional condition on it.
+    m_fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    auto *notifier = new QSocketNotifier(m_fd, QSocketNotifier::Exception, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        // Read to the end, so that the next change is signalled afresh.
+        char buffer[4096];
+        lseek(m_fd, 0, SEEK_SET);
+        while (read(m_fd, buffer, sizeof buffer) > 0) {
+        }
+        emit changed();
+    });
+}
+
+MountWatch::~MountWatch()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}

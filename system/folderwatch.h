@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/filepath.h"
+
+#include <QObject>
+
+#include <memory>
+
+/// Tells when what a folder holds has changed on disk: an entry made,
+/// removed, renamed, or its type or rights changed; and when the folder
+/// itself has gone (removed, or renamed away). Changes come in bursts (a
+/// program unpacking an archive), so they are gathered and told once the
+/// folder has been quiet a moment, and never more often than the one who
+/// listens can re-read it: each change() waits at least three times as long
+/// as the last reaction took.
+///
+/// Watches through the kernel (inotify), by the folder's exact bytes, with
+/// nothing that wakes up while the folder is still. Where the kernel cannot
+/// watch it (the system's limit of watches is used up, or a file system
+/// that reports no changes, as network mounts may not), watching() is false
+/// and the one who shows the folder relies on a re-read (F5).
+class FolderWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FolderWatch(QObject *parent = nullptr);
+    ~FolderWatch() override;
+
+    /// Watches `folder` instead of whatever was watched before; an empty
+    /// path watches nothing. False when the folder cannot be watched.
+    bool watch(const FilePath &folder);
+    FilePath folder() const { return m_folder; }
+    bool watching() const { return m_wd >= 0; }
+
+    /// While paused (a search that reads the folders), changes are kept and
+    /// told once the watch is resumed.
+    void setPaused(bool paused);
+
+    /// How long the listener took for its last answer to changed(), so that
+    /// the next comes no sooner than three times that (default: 100 ms apart).
+    void reacted(int milliseconds);
+
+    /// The quiet time after a change before it is told, and the longest a
+    /// steady stream of changes is held back.
+    static constexpr int QuietMilliseconds = 100;
+    static constexpr int LongestDelayMilliseconds = 1000;
+
+    /// Tests: every new watch is refused, as when the system's limit of
+    /// watches (fs.inotify.max_user_watches) is used up.
+    static void SetWatchesRefused(bool refused);
+
+signals:
+    /// What the folder holds has changed.
+    void changed();
+    /// The folder itself is gone.
+    void gone();
+
+private:
+    friend class FolderWatchHub;
+    void kernelEvent(bool self);
+    void tell();
+
+    FilePath m_folder;
+    int m_wd = -1;
+    bool m_paused = false;
+    bool m_pendingChange = false;
+    bool m_pendingGone = false;
+    int m_reaction = 0;
+    class Timers;
+    std::unique_ptr<Timers> m_timers;
+};
+
+/// Tells when a volume has been mounted or unmounted, through the kernel's
+/// own notice on the mount table; nothing wakes up in between.
+class MountWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MountWatch(QObject *parent = nullptr);
+    ~MountWatch() override;
+
+signals:
+    void changed();
+
+private:
+    int m_fd = -1;
+};

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: MIT
+// The lists follow the disk: what another program makes, removes or renames
+// in a shown folder appears or goes by itself, the highlighted entry and
+// the scroll position stay, a folder that goes gives way to the nearest one
+// above it; where the system watches nothing, F5 still reads again. And the
+// keys people expect of a file browser.
+#include "browser/form1.h"
+#include "controls/directorylistbox.h"
+#include "controls/drivelistbox.h"
+#include "controls/filelistbox.h"
+#include "controls/windows.h"
+#include "fixture.h"
+#include "search/winseek.h"
+#include "system/folderwatch.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Another program at work in the folder: plain system calls, no Qt.
+void makeFile(const QByteArray &path)
+{
+    FILE *f = std::fopen(path.constData(), "w");
+    QVERIFY(f);
+    std::fclose(f);
+}
+
+void makeFile(const QString &path)
+{
+    makeFile(QFile::encodeName(path));
+}
+
+QStringList names(const FileListBox *files)
+{
+    QStringList out;
+    for (int i = 0; i < files->listCount(); ++i)
+        out << files->list(i);
+    return out;
+}
+
+QStringList subfolders(const DirectoryListBox *dirs)
+{
+    QStringList out;
+    for (int i = 0; i < dirs->listCount(); ++i)
+        out << FilePath::fromText(dirs->list(i)).name();
+    return out;
+}
+
+} // namespace
+
+class TestFollow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void changesOnDiskReachBothLists();
+    void highlightAndScrollStay();
+    void shownFolderRemovedGivesWayToTheNearestAbove();
+    void withoutWatchesF5StillReads();
+    void searchWindowFollowsButNotWhileSearching();
+    void keys_data();
+    void keys();
+
+private:
+    std::unique_ptr<WindowFixture> fx;
+};
+
+void TestFollow::init()
+{
+    fx = std::make_unique<WindowFixture>();
+    fx->useHelpers("/bin/true", "/bin/true", "/bin/true");
+    const QString data = fx->files.path();
+    SetVolumeSource([data] { return QList<Volume>{{"/", ""}, {data, "DATA"}}; });
+    fx->files.file("docs/a.txt");
+}
+
+void TestFollow::cleanup()
+{
+    FolderWatch::SetWatchesRefused(false);
+    CloseAllWindows();
+    fx.reset();
+}
+
+void TestFollow::changesOnDiskReachBothLists()
+{
+    Form1 *w = ShowWindow<Form1>();
+    auto *dirs = Control<DirectoryListBox>(w, "Dir1");
+    QCOMPARE(dirs->setPath(fx->files.path("docs")), 0);
+    FileListBox *files = w->File1();
+    QVERIFY(files->watchingDisk() && dirs->watchingDisk());
+
+    makeFile(fx->files.path("docs/saved.txt"));
+    QTRY_COMPARE_WITH_TIMEOUT(names(files), (QStringList{"a.txt", "saved.txt"}), 2000);
+    QVERIFY(::rename(QFile::encodeName(fx->files.path("docs/saved.txt")).constData(),
+                     QFile::encodeName(fx->files.path("docs/final.txt")).constData()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(names(files), (QStringList{"a.txt", "final.txt"}), 2000);
+    // A name whose type changes: the file goes, the folder comes.
+    QVERIFY(QFile::remove(fx->files.path("docs/final.txt")));
+    QVERIFY(QDir().mkdir(fx->files.path("docs/final.txt")));
+    QTRY_COMPARE_WITH_TIMEOUT(names(files), QStringList{"a.txt"}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"final.txt"}, 2000);
+    // A name that is not UTF-8 comes in with its bytes.
+    makeFile(QFile::encodeName(fx->files.path("docs")) + "/caf\xE9.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 2, 2000);
+    QCOMPARE(FilePath::fromText(files->filePath(1)).baseName(), QByteArray("caf\xE9.txt"));
+}
+
+void TestFollow::highlightAndScrollStay()
+{
+    for (int i = 0; i < 400; ++i)
+        fx->files.file(QString("many/f%1.txt").arg(i, 3, 10, QChar('0')));
+    Form1 *w = ShowWindow<Form1>();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    Control<DirectoryListBox>(w, "Dir1")->setPath(fx->files.path("many"));
+    FileListBox *files = w->File1();
+    files->setListIndex(300);
+    files->scrollTo(files->currentIndex());
+    const int scrolled = files->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    // Entries come and go elsewhere in the folder, one of them before it.
+    makeFile(fx->files.path("many/e.txt"));
+    QVERIFY(QFile::remove(fx->files.path("many/f399.txt")));
+    QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 400, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(files->list(0), QString("e.txt"), 2000);
+    QCOMPARE(files->fileName(), QString("f300.txt"));
+    QCOMPARE(files->verticalScrollBar()->value(), scrolled);
+
+    // The highlighted entry itself removed: nothing is highlighted in its place.
+    QVERIFY(QFile::remove(fx->files.path("many/f300.txt")));
+    QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 399, 2000);
+    QCOMPARE(files->fileName(), QString());
+}
+
+void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()
+{
+    fx->files.file("top/mid/low/x.txt");
+    fx->files.file("top/y.txt");
+    Form1 *w = ShowWindow<Form1>();
+    auto *dirs = Control<DirectoryListBox>(w, "Dir1");
+    QCOMPARE(dirs->setPath(fx->files.path("top/mid/low")), 0);
+    QVERIFY(QDir(fx->files.path("top/mid")).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), fx->files.path("top"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->File1()->path(), fx->files.path("top"), 2000);
+    QCOMPARE(names(w->File1()), QStringList{"y.txt"});
+
+    // Renamed away: the same.
+    fx->files.file("top/there/z.txt");
+    QCOMPARE(dirs->setPath(fx->files.path("top/there")), 0);
+    QVERIFY(QDir().rename(fx->files.path("top/there"), fx->files.path("top/moved")));
+    QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), fx->files.path("top"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"moved"}, 2000);
+}
+
+void TestFollow::withoutWatchesF5StillReads()
+{
+    FolderWatch::SetWatchesRefused(true);
+    Form1 *w = ShowWindow<Form1>();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *dirs = Control<DirectoryListBox>(w, "Dir1");
+    QCOMPARE(dirs->setPath(fx->files.path("docs")), 0);
+    QVERIFY(!w->File1()->watchingDisk());
+    makeFile(fx->files.path("docs/b.txt"));
+    fx->files.dir("docs/new");
+    QCOMPARE(names(w->File1()), QStringList{"a.txt"}); // nothing can tell the list
+    w->File1()->setFocus();
+    QTest::keyClick(w, Qt::Key_F5);
+    QCOMPARE(names(w->File1()), (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(subfolders(dirs), QStringList{"new"});
+    // Once watches can be had again, the next read takes one.
+    FolderWatch::SetWatchesRefused(false);
+    QTest::keyClick(w, Qt::Key_F5);
+    QVERIFY(w->File1()->watchingDisk());
+}
+
+void TestFollow::searchWindowFollowsButNotWhileSearching()
+{
+    WinSeek *w = ShowWindow<WinSeek>();
+    auto *dirs = Control<DirectoryListBox>(w, "dirList");
+    QCOMPARE(dirs->setPath(fx->files.path("docs")), 0);
+    fx->files.dir("docs/fresh");
+    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"fresh"}, 2000);
+
+    // While a search reads the tree, its lists wait; afterwards they catch up.
+    bool madeDuringSearch = false;
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, this, [&] {
+        if (w->searching() && !madeDuringSearch) {
+            fx->files.dir("docs/later");
+            madeDuringSearch = true;
+        }
+    });
+    during.start();
+    for (int i = 0; i < 30; ++i)
+        fx->files.file(QString("docs/fresh/d%1/f.txt").arg(i));
+    Control<QLineEdit>(w, "txtSearchSpec")->setText("*.txt");
+    Click(w, "cmdSearch");
+    during.stop();
+    QVERIFY(madeDuringSearch);
+    QCOMPARE(Control<QLabel>(w, "lblCount")->text(), QString("31"));
+    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), (QStringList{"fresh", "later"}), 2000);
+}
+
+void TestFollow::keys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Alt+Up") << "alt+up";
+    QTest::newRow("Backspace in the directory list") << "backspace dirs";
+    QTest::newRow("Backspace in the file list") << "backspace files";
+    QTest::newRow("Backspace in the pattern box") << "backspace pattern";
+    QTest::newRow("Ctrl+F") << "ctrl+f";
+    QTest::newRow("Ctrl+Q") << "ctrl+q";
+}
+
+void TestFollow::keys()
+{
+    QFETCH(QString, key);
+    fx->files.file("docs/inner/i.txt");
+    Form1 *w = ShowWindow<Form1>();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *dirs = Control<DirectoryListBox>(w, "Dir1");
+    auto *pattern = Control<QLineEdit>(w, "Text1");
+    QCOMPARE(dirs->setPath(fx->files.path("docs/inner")), 0);
+    const QString typed = pattern->text();
+    if (key == "alt+up") {
+        QTest::keyClick(w, Qt::Key_Up, Qt::AltModifier);
+    } else if (key.startsWith("backspace")) {
+        QWidget *at = key.endsWith("dirs")    ? static_cast<QWidget *>(dirs)
+                      : key.endsWith("files") ? static_cast<QWidget *>(w->File1())
+                                              : static_cast<QWidget *>(pattern);
+        at->setFocus();
+        QTest::keyClick(at, Qt::Key_Backspace);
+    } else if (key == "ctrl+f") {
+        QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(LoadedWindow<WinSeek>());
+        return;
+    } else {
+        QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!LoadedWindow<Form1>());
+        QVERIFY(fx->settingsBytes().contains(QFile::encodeName(fx->files.path("docs/inner"))));
+        return;
+    }
+    if (key == "backspace pattern") {
+        QCOMPARE(pattern->text(), typed.chopped(1));
+        QCOMPARE(dirs->path(), fx->files.path("docs/inner"));
+        return;
+    }
+    QCOMPARE(dirs->path(), fx->files.path("docs"));
+    QCOMPARE(w->File1()->path(), fx->files.path("docs"));
+}
+
+QTEST_MAIN(TestFollow)
+#include "tst_follow.moc"
