@@ -6,8 +6,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,7 +23,8 @@ const QList<QCommandLineOption> &toolkitOptions()
         QList<QCommandLineOption> list;
         for (const char *withValue :
              {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
-              "stylesheet", "qwindowgeometry", "qwindowtitle", "qwindowicon", "session", "name"})
+              "stylesheet", "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon",
+              "session", "name"})
             list.append(
                 QCommandLineOption(QString::fromLatin1(withValue), {}, QStringLiteral("v")));
         for (const char *flag : {"reverse", "widgetcount", "sync", "nograb", "dograb"})
@@ -37,9 +42,68 @@ void print(FILE *to, const QString &text)
     fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
+// The bytes of the one argument, as the shell gave them: the parser sees
+// text, in which a name that is not UTF-8 has lost its bytes.
+QByteArray rawArgument(int argc, char *argv[], const QString &argument)
+{
+    for (int i = argc - 1; i > 0; --i) {
+        if (QString::fromLocal8Bit(argv[i]) == argument)
+            return QByteArray(argv[i]);
+    }
+    return argument.toLocal8Bit();
+}
+
+// A folder, or a file in its folder; nullopt (with the reason) for a path
+// that names nothing. Relative paths are taken from the working folder, and
+// a link is kept as typed: the lists show the path the user gave.
+std::optional<StartLocation> locationOf(const QByteArray &raw, QString *why)
+{
+    const FilePath path = FilePath::fromLocalBytes(raw).absolute();
+    if (IsDirectory(path))
+        return StartLocation{path, {}};
+    struct stat st;
+    if (lstat(path.localPath(), &st) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    return StartLocation{path.parent(), path.name()};
+}
+
 } // namespace
 
-std::optional<int> AnswerCommandLine(int argc, char *argv[])
+DisplayStartGuard::DisplayStartGuard()
+{
+    m_before = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            print(stderr, message + u'\n');
+            if (type == QtFatalMsg) {
+                print(stderr, QStringLiteral("trawler: no display could be opened.\n"));
+                std::_Exit(1);
+            }
+        });
+}
+
+DisplayStartGuard::~DisplayStartGuard()
+{
+    qInstallMessageHandler(m_before);
+}
+
+std::optional<int> RefuseWithoutDisplay(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char *option : {"-platform", "--platform", "-display", "--display"})
+            if (!strcmp(argv[i], option))
+                return std::nullopt;
+    }
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return std::nullopt;
+    print(stderr, QStringLiteral("trawler: no display was found: neither DISPLAY nor "
+                                 "WAYLAND_DISPLAY is set, so no window can open.\n"));
+    return 1;
+}
+
+std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<StartLocation> *location)
 {
     if (argc <= 1)
         return std::nullopt;
@@ -61,17 +125,24 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[])
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions(toolkitOptions());
+    parser.addPositionalArgument(
+        QStringLiteral("folder"),
+        QStringLiteral("Open the browser on this folder for this run, or on the folder of this "
+                       "file with the file highlighted. Without it, the folder shown at the last "
+                       "Quit."),
+        QStringLiteral("[FOLDER | FILE]"));
 
-    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
-        const QString error = parser.positionalArguments().isEmpty()
-                                  ? parser.errorText()
-                                  : QStringLiteral("Unexpected argument '%1'.")
-                                        .arg(parser.positionalArguments().first());
+    auto refuse = [](const QString &error) {
         print(
             stderr,
             QStringLiteral("trawler: %1\nTry 'trawler --help' for more information.\n").arg(error));
         return 2;
-    }
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (parser.positionalArguments().size() > 1)
+        return refuse(
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().at(1)));
     if (parser.isSet(QStringLiteral("help-all")))
         parser.process(arguments); // prints the toolkit's options too, and exits with 0
     if (parser.isSet(help)) {
@@ -81,6 +152,15 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[])
     if (parser.isSet(version)) {
         print(stdout, QStringLiteral("trawler %1\n").arg(QStringLiteral(TRAWLER_VERSION)));
         return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString argument = parser.positionalArguments().first();
+        QString why;
+        *location = locationOf(rawArgument(argc, argv, argument), &why);
+        if (!*location) {
+            print(stderr, QStringLiteral("trawler: cannot open '%1': %2\n").arg(argument, why));
+            return 2;
+        }
     }
     return std::nullopt;
 }

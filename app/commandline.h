@@ -1,14 +1,41 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "shared/startup.h"
+
+#include <QtGlobal>
+
 #include <optional>
 
 /// Answers the command line before any window opens: --help and --version
-/// print to standard output and give 0; an unknown option or an argument
-/// prints an error to standard error and gives 2. Without any of them,
-/// nothing is printed and the program starts (nullopt). The toolkit's own
-/// options (-platform, -display, -style, ...) are let through to it.
-std::optional<int> AnswerCommandLine(int argc, char *argv[]);
+/// print to standard output and give 0; an unknown option, a second
+/// argument or a path that does not exist prints an error to standard error
+/// and gives 2. Otherwise nothing is printed and the program starts
+/// (nullopt), in the folder named as the one argument, if any, or in the
+/// folder of the file named, with the file highlighted (`location`). The
+/// toolkit's own options (-platform, -display, -style, ...) are let through.
+std::optional<int> AnswerCommandLine(int argc, char *argv[],
+                                     std::optional<StartLocation> *location);
+
+/// Without a window system to open windows on, says so on standard error and
+/// gives 1; nullopt when there may be one (a display named, or a platform
+/// chosen).
+std::optional<int> RefuseWithoutDisplay(int argc, char *argv[]);
+
+/// While it lives (the toolkit's start), a display that cannot be opened
+/// ends the program with the toolkit's words, a line that says so and the
+/// status 1, rather than with a core dump.
+class DisplayStartGuard
+{
+public:
+    DisplayStartGuard();
+    ~DisplayStartGuard();
+    DisplayStartGuard(const DisplayStartGuard &) = delete;
+    DisplayStartGuard &operator=(const DisplayStartGuard &) = delete;
+
+private:
+    QtMessageHandler m_before;
+};
 
 /// The window system to ask the toolkit for. The windows place themselves
 /// (centred, beside each other), which a native Wayland session does not

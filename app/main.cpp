@@ -11,16 +11,27 @@
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
+    std::optional<StartLocation> location;
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv, &location))
         return *answered;
+    if (const std::optional<int> refused = RefuseWithoutDisplay(argc, argv))
+        return *refused;
+    if (location)
+        SetStartLocation(*location);
     // The choice is the toolkit's to read at start-up only: it is taken back
     // at once, so the helpers this program starts choose for themselves.
     const char *platform = PreferredPlatform(argc, argv);
     if (*platform)
         setenv("QT_QPA_PLATFORM", platform, 1);
+    // The windows' class (WM_CLASS) is the program's name whatever the file
+    // is called, so a dock groups them with the menu entry (StartupWMClass).
+    QCoreApplication::setApplicationName(QStringLiteral("trawler"));
+    std::optional<DisplayStartGuard> guard(std::in_place);
     QApplication app(argc, argv);
+    guard.reset();
     if (*platform)
         unsetenv("QT_QPA_PLATFORM");
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.trawler.Trawler"));
     ApplyLook(app);
     LastWindowWatcher watcher;
     InstallStartUpDecision();

@@ -19,6 +19,7 @@
 #include "shared/settings.h"
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
+#include "shared/startup.h"
 #include "system/filenames.h"
 #include "system/listing.h"
 #include "system/volumes.h"
@@ -198,7 +199,9 @@ void Form1::Form_Load()
     setStatus(QStringLiteral("Double-Click a File Name to Examine."));
     ui->Drive1->setFocus();
 
-    if (!s.SavedDrive.isEmpty()) {
+    // A folder or file named on the command line takes the saved folder's place.
+    const std::optional<StartLocation> start = TakeStartLocation();
+    if (!start && !s.SavedDrive.isEmpty()) {
         // The saved drive, then the saved directory. A drive that cannot be
         // read asks Retry or Cancel; Cancel ends the load sequence here.
         const StepResult drive = retryingStep([&] {
@@ -227,6 +230,18 @@ void Form1::Form_Load()
                index && *index >= 0 && *index < ui->Combo1->count()) {
         ui->Combo1->setCurrentIndex(*index);
     }
+    if (start)
+        openAt(*start);
+}
+
+void Form1::openAt(const StartLocation &start)
+{
+    if (!start.file.isEmpty()) {
+        showInBrowser(start.folder.child(start.file).text()); // highlighted, shown by the pattern
+        return;
+    }
+    if (ui->Dir1->setPath(start.folder.text()) == 0)
+        ui->Drive1->setDrive(DriveOfPath(ui->Dir1->path(), ui->Drive1->volumes()));
 }
 
 void Form1::setStatus(const QString &text)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class FileBrowserTrio;
+struct StartLocation;
 class FileListBox;
 namespace Ui {
 class Form1;
@@ -62,6 +63,8 @@ private:
     void mnuRun_Click();
 
     void setStatus(const QString &text);
+    /// The folder (or the file in it) named on the command line.
+    void openAt(const StartLocation &start);
     /// Makes the file list show hidden and system files as the shared switches say.
     void showFileKinds();
     /// Runs a load step that may find a drive unavailable; Retry repeats it.

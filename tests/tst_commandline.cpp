@@ -32,8 +32,16 @@ void TestCommandLine::answersWithoutOpeningAWindow_data()
                                     << "trawler: Unknown option 'frobnicate'.";
     QTest::newRow("unknown short option") << QStringList{"-q"} << 2 << ""
                                           << "Try 'trawler --help' for more information.";
-    QTest::newRow("argument") << QStringList{"notes.txt"} << 2 << ""
-                              << "trawler: Unexpected argument 'notes.txt'.";
+    QTest::newRow("a path that names nothing")
+        << QStringList{"no-such-notes.txt"} << 2 << ""
+        << "trawler: cannot open 'no-such-notes.txt': No such file or directory";
+    QTest::newRow("two paths") << QStringList{"/", "/tmp"} << 2 << ""
+                               << "trawler: Unexpected argument '/tmp'.";
+    // A folder that is there: the program would start, but finds no display.
+    QTest::newRow("a folder, without a display") << QStringList{"/"} << 1 << ""
+                                                 << "trawler: no display was found";
+    QTest::newRow("without a display") << QStringList{} << 1 << ""
+                                       << "trawler: no display was found";
 }
 
 void TestCommandLine::answersWithoutOpeningAWindow()

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Opened on a folder as a file manager opens it: the menu entry's own Exec
+# line with a folder whose name is not UTF-8, then with a file; the windows'
+# class is the menu entry's StartupWMClass; Ctrl+Q remembers the folder byte
+# for byte; a path that names nothing opens no window.
+source "$(dirname "$0")/lib.sh"
+
+entry=$E2E/../../data/org.trawler.Trawler.desktop
+home=$WORK/home
+folder=$home/caf$'\xe9'
+mkdir -p "$folder" "$home/notes" "$home/remembered" "$XDG_CONFIG_HOME/trawler"
+touch "$folder/letter.txt" "$home/notes/a.txt" "$home/notes/plan.cpp" "$home/notes/z.txt"
+printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.txt' / "$home/remembered" ' 0 ' \
+    >"$XDG_CONFIG_HOME/trawler/TRAWLER.INI"
+
+# The Exec line as a file manager runs it: %f is the one path, as one word.
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[[ $exec_line == 'trawler %f' ]] || fail "the menu entry runs: $exec_line"
+grep -qx 'MimeType=inode/directory;' "$entry" || fail "the menu entry takes no folder"
+run_entry() {
+    local words
+    read -ra words <<<"$exec_line"
+    words[0]=$TRAWLER
+    for i in "${!words[@]}"; do [[ ${words[i]} == %f ]] && words[i]=$1; done
+    (cd "$home" && exec "${words[@]}") >"$WORK/trawler.log" 2>&1 &
+    RUNNING=$!
+    PIDS+=("$RUNNING")
+}
+M='The Trawler v1.5'
+
+run_entry "$folder"
+main=$(window "$M" 15)
+[[ $(atspi selected "$M" Directories) == caf$'\uFFFD' ]] ||
+    fail "the browser is not in the folder: $(atspi selected "$M" Directories)"
+atspi text "$M" 'letter.txt' >/dev/null || fail "the folder's file is not listed"
+class=$(xprop -id "$main" WM_CLASS | sed 's/.*= //')
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[[ $class == "\"trawler\", \"$wmclass\"" ]] || fail "the window's class is $class, not $wmclass"
+xdotool windowactivate --sync "$main" key ctrl+q
+deadline=$((SECONDS + 10))
+while kill -0 "$RUNNING" 2>/dev/null; do
+    ((SECONDS <= deadline)) || fail "Ctrl+Q did not end the program"
+    sleep 0.1
+done
+[[ $(sed -n 6p "$XDG_CONFIG_HOME/trawler/TRAWLER.INI") == "$folder"$'\r' ]] ||
+    fail "Quit remembered: $(sed -n 6p "$XDG_CONFIG_HOME/trawler/TRAWLER.INI" | od -c)"
+
+# A file: its folder, the file highlighted, the pattern widened to show it.
+run_entry notes/plan.cpp
+window "$M" 15 >/dev/null
+deadline=$((SECONDS + 10))
+until [[ $(atspi selected "$M" Files 2>/dev/null) == plan.cpp ]]; do
+    ((SECONDS <= deadline)) || fail "plan.cpp is not highlighted: $(atspi tree)"
+done
+kill "$RUNNING"
+
+# A path that names nothing: an error, and no window.
+status=0
+(cd "$home" && exec "$TRAWLER" no-such-folder) >"$WORK/missing.log" 2>&1 || status=$?
+((status == 2)) || fail "a missing path gave status $status"
+grep -q "cannot open 'no-such-folder'" "$WORK/missing.log" || fail "$(cat "$WORK/missing.log")"
+echo "open folder: the menu entry's Exec line opens a folder (not UTF-8) and a file; the class matches; Ctrl+Q remembers it"
