@@ -38,7 +38,7 @@ private:
 };
 
 /// The window system to ask the toolkit for. The windows place themselves
-/// (centred, beside each other), which a native Wayland session does not
+/// (each centred on the screen), which a native Wayland session does not
 /// allow, so when both Wayland and X are there and nobody chose, X is
 /// preferred (XWayland); an explicit QT_QPA_PLATFORM or -platform is kept.
 /// Empty: the toolkit's own choice.

@@ -12,7 +12,7 @@ packages=(
     xvfb xauth xdotool imagemagick
     pulseaudio pulseaudio-utils sox
     openbox x11-utils dbus at-spi2-core python3-pyatspi
-    desktop-file-utils appstream dpkg-dev man-db
+    desktop-file-utils appstream dpkg-dev man-db lintian devscripts
     clang libclang-rt-14-dev
     weston qt6-wayland
 )
@@ -27,7 +27,11 @@ done
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
+# Another install under way (an upgrade, a second test run) holds the
+# package lock: wait for it, up to ten minutes, rather than fail.
+wait_lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${wait_lock[@]}" update -qq
 # With their recommendations: the Qt platform plugins and media plugins
 # that a desktop program needs at run time come that way.
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" install -y -qq \
+    "${missing[@]}"
