@@ -52,9 +52,9 @@ echo "package: lintian --pedantic reports no error and no warning"
 # which the tool can only guess at.
 dpkg-deb -x "$deb" "$work/unpacked"
 hardening-check --nocfprotection "$work/unpacked/usr/bin/trawler"
-objdump -d "$work/unpacked/usr/bin/trawler" | grep -q endbr64 ||
-    { echo "no control-flow protection in the program" >&2; exit 1; }
-producer=$(readelf --debug-dump=info "$build/trawler" | grep -m1 DW_AT_producer)
+cet=$(objdump -d "$work/unpacked/usr/bin/trawler" | grep -c endbr64 || true)
+((cet > 0)) || { echo "no control-flow protection in the program" >&2; exit 1; }
+producer=$(readelf --debug-dump=info "$build/trawler" | grep DW_AT_producer | head -1 || true)
 for flag in -fstack-clash-protection -fcf-protection -fstack-protector-strong -D_FORTIFY_SOURCE; do
     grep -q -- "$flag" <<<"$producer" || { echo "built without $flag: $producer" >&2; exit 1; }
 done
