@@ -55,7 +55,7 @@ hardening-check --nocfprotection "$work/unpacked/usr/bin/trawler"
 cet=$(objdump -d "$work/unpacked/usr/bin/trawler" | grep -c endbr64 || true)
 ((cet > 0)) || { echo "no control-flow protection in the program" >&2; exit 1; }
 producer=$(readelf --debug-dump=info "$build/trawler" | grep DW_AT_producer | head -1 || true)
-for flag in -fstack-clash-protection -fcf-protection -fstack-protector-strong -D_FORTIFY_SOURCE; do
+for flag in -fstack-clash-protection -fcf-protection -fstack-protector-strong; do
     grep -q -- "$flag" <<<"$producer" || { echo "built without $flag: $producer" >&2; exit 1; }
 done
 echo "package: hardened (PIE, stack protector, fortify, relro, bind now, stack clash, CET)"
