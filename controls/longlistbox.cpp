@@ -38,6 +38,15 @@ void LongListBox::setListIndex(int index)
 
 void LongListBox::keyPressEvent(QKeyEvent *event)
 {
+    // Home and End go to the first and the last row, as in every list box
+    // (in a table they would go to the first and last column).
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && model() &&
+        model()->rowCount() > 0) {
+        setListIndex(event->key() == Qt::Key_Home ? 0 : model()->rowCount() - 1);
+        scrollTo(currentIndex());
+        event->accept();
+        return;
+    }
     auto enterPressed = [this] { DoubleClickHighlighted(this, [this] { emit dblClick(); }); };
     if (!TakeEnterKey(event, enterPressed))
         QTableView::keyPressEvent(event);

@@ -63,15 +63,34 @@ QString skipReason(int error)
     }
 }
 
-// The count's tooltip: whether the search saw every folder below its start.
-QString skippedFoldersText(const QList<QPair<QString, int>> &skipped)
+// The count's tooltip: whether the search saw every folder below its start,
+// and where it stopped when it ended early.
+QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, WinSeek::SearchEnd end,
+                           const QString &endedIn)
 {
+    QStringList lines;
+    switch (end) {
+    case WinSeek::SearchEnd::Whole:
+        if (skipped.isEmpty())
+            return QStringLiteral(
+                "No folder was skipped: every folder below the start was searched.");
+        break;
+    case WinSeek::SearchEnd::Cancelled:
+        lines << QStringLiteral("The search was cancelled at %1: it and the folders after it "
+                                "were not searched.")
+                     .arg(DisplayFileName(endedIn));
+        break;
+    case WinSeek::SearchEnd::ListFull:
+        lines << QStringLiteral("The list was full at %1: the rest of it and the folders after it "
+                                "were not searched.")
+                     .arg(DisplayFileName(endedIn));
+        break;
+    }
     if (skipped.isEmpty())
-        return QStringLiteral("No folder was skipped: every folder below the start was searched.");
+        return lines.join(u'\n');
     constexpr int Named = 10;
-    QStringList lines{skipped.size() == 1
-                          ? QStringLiteral("1 folder was skipped:")
-                          : QStringLiteral("%1 folders were skipped:").arg(skipped.size())};
+    lines << (skipped.size() == 1 ? QStringLiteral("1 folder was skipped:")
+                                  : QStringLiteral("%1 folders were skipped:").arg(skipped.size()));
     for (const auto &[folder, error] : skipped.first(std::min<qsizetype>(skipped.size(), Named)))
         lines.append(QStringLiteral("%1 (%2)").arg(DisplayFileName(folder), skipReason(error)));
     if (skipped.size() > Named)
@@ -88,20 +107,30 @@ class WinSeek::Search : public TreeWalkVisitor
 public:
     explicit Search(WinSeek &window) : w(window) { m_sinceShown.start(); }
 
-    bool enter(const FilePath &) override
+    bool enter(const FilePath &directory) override
     {
         w.m_keepSearching = true;
         if (m_sinceShown.elapsed() >= BatchMilliseconds)
             show();
         // Cancel, double-clicks on what was found and the other windows act here.
         QCoreApplication::processEvents();
-        return w.m_keepSearching;
+        return goesOn(directory);
     }
 
     // Inside a directory of tens of thousands of entries, too.
-    bool reading(const FilePath &) override
+    bool reading(const FilePath &directory) override
     {
         QCoreApplication::processEvents();
+        return goesOn(directory);
+    }
+
+    // False, and where, once Cancel has been pressed.
+    bool goesOn(const FilePath &directory)
+    {
+        if (!w.m_keepSearching && w.m_end == SearchEnd::Whole) {
+            w.m_end = SearchEnd::Cancelled;
+            w.m_endedIn = directory.text();
+        }
         return w.m_keepSearching;
     }
 
@@ -114,6 +143,8 @@ public:
         }
         // The list is full: what fits stays, and the search ends everywhere.
         w.m_found->stage(directory.text(), files.first(room));
+        w.m_end = SearchEnd::ListFull;
+        w.m_endedIn = directory.text();
         show();
         ShowPlainMessage(&w,
                          QStringLiteral("You've filled the listbox. Search being abandoned..."));
@@ -172,9 +203,10 @@ WinSeek::~WinSeek() = default;
 void WinSeek::wireHandlers()
 {
     // drvList_Change, dirList_Change and txtSearchSpec_Change are the trio's.
-    ui->txtSearchSpec->installEventFilter(this); // txtSearchSpec_GotFocus
-    ui->dirList->installEventFilter(this);       // dirList_LostFocus
-    ui->Picture2->installEventFilter(this);      // Picture2_DblClick
+    ui->txtSearchSpec->installEventFilter(this);             // txtSearchSpec_GotFocus
+    ui->dirList->installEventFilter(this);                   // dirList_LostFocus
+    ui->Picture2->installEventFilter(this);                  // Picture2_DblClick
+    ui->lstFoundFiles->viewport()->installEventFilter(this); // a use of the results
     connect(ui->cmdSearch, &QPushButton::clicked, this, &WinSeek::cmdSearch_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &WinSeek::cmdExit_Click);
     connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
@@ -201,6 +233,9 @@ void WinSeek::Form_Load()
     SetForeColor(ui->Label1, TextBlue);
     for (auto *frame : {ui->Panel3D1, ui->Panel3D2, ui->Panel3D3, ui->Panel3D4})
         frame->setBackColor(WindowGrey);
+    // The pages are Tab stops of their own; a screen reader names them.
+    ui->Picture1->setAccessibleName(QStringLiteral("Search Criteria page"));
+    ui->Picture2->setAccessibleName(QStringLiteral("Files Found page"));
     showCount();
     ui->cmdSearch->setFocus();
 }
@@ -219,6 +254,10 @@ bool WinSeek::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             dirList_LostFocus();
+    } else if (watched == ui->lstFoundFiles->viewport() &&
+               event->type() == QEvent::MouseButtonPress) {
+        // The user is at the results: an "E&xit" pressed now is meant.
+        m_captionChanged.invalidate();
     } else if (watched == ui->Picture2 && event->type() == QEvent::MouseButtonDblClick) {
         // The page's own background: not its list, its frame or its labels.
         const auto *mouse = static_cast<QMouseEvent *>(event);
@@ -235,6 +274,10 @@ void WinSeek::keyPressEvent(QKeyEvent *event)
     if (IsEnterKey(event)) {
         auto *button = qobject_cast<QPushButton *>(focusWidget());
         (button ? button : ui->cmdSearch)->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && m_state == State::Searching) {
+        cmdExit_Click(); // as Cancel
         return;
     }
     QWidget::keyPressEvent(event);
@@ -300,6 +343,8 @@ void WinSeek::cmdSearch_Click()
 bool WinSeek::SearchDirectory(const QString &directory)
 {
     m_skipped.clear();
+    m_end = SearchEnd::Whole;
+    m_endedIn.clear();
     Search search(*this);
     const WalkEnd end = WalkTree(FilePath::fromText(directory), ui->filList->filePattern(),
                                  ui->filList->listingOptions(), search);
@@ -313,15 +358,20 @@ void WinSeek::showCount()
     ui->lblCount->setText(count);
     // A screen reader hears the count with the words beside it.
     ui->lblCount->setAccessibleName(QStringLiteral("Files Found: %1").arg(count));
-    ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(m_skipped)));
+    ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(m_skipped, m_end, m_endedIn)));
 }
 
 void WinSeek::cmdExit_Click()
 {
-    if (m_state == State::Searching)
+    if (m_state == State::Searching) {
         m_keepSearching = false; // Cancel: the search stops before the next directory
-    else
-        close();
+        return;
+    }
+    // A press meant for Cancel that comes just after a search ended by itself
+    // must not close the window and throw its results away.
+    if (m_captionChanged.isValid() && m_captionChanged.elapsed() < ExitGuardMilliseconds)
+        return;
+    close();
 }
 
 void WinSeek::setState(State state)
@@ -329,6 +379,7 @@ void WinSeek::setState(State state)
     // The page and the buttons' captions follow the state, never the other
     // way round: what a button does is decided by the state alone.
     m_state = state;
+    m_captionChanged.invalidate();
     switch (state) {
     case State::Criteria:
         ui->Picture2->hide();
@@ -344,6 +395,7 @@ void WinSeek::setState(State state)
     case State::Results:
         ui->cmdSearch->setText(QStringLiteral("&Reset"));
         ui->cmdExit->setText(QStringLiteral("E&xit"));
+        m_captionChanged.start(); // "Cancel" became "E&xit" in the same place
         break;
     }
 }
@@ -353,6 +405,8 @@ void WinSeek::ReturnToCriteria()
     m_found->clear();
     showCount();
     m_keepSearching = false;
+    m_end = SearchEnd::Whole;
+    m_endedIn.clear();
     setState(State::Criteria);
     const QString start = ProgramCurrentDirectory().text();
     ui->dirList->setPath(start);

@@ -3,6 +3,7 @@
 
 #include "shared/questionsource.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -46,6 +47,17 @@ public:
         Results,
     };
     State state() const { return m_state; }
+    /// How the last search ended: through the whole tree, by Cancel, or
+    /// with the list full.
+    enum class SearchEnd
+    {
+        Whole,
+        Cancelled,
+        ListFull,
+    };
+    /// "E&xit" does not close the window this soon after it took the place
+    /// of "Cancel": a click meant for Cancel may come just too late.
+    static constexpr int ExitGuardMilliseconds = 500;
     bool searching() const { return m_state == State::Searching; }
     /// The folders the last search left out, with their errno.
     const QList<QPair<QString, int>> &skippedFolders() const { return m_skipped; }
@@ -77,6 +89,9 @@ private:
     PathListModel *m_found;
     bool m_keepSearching = false; // KeepSearching
     State m_state = State::Criteria;
+    SearchEnd m_end = SearchEnd::Whole;
+    QString m_endedIn; // the folder the search stopped at, when it ended early
+    QElapsedTimer m_captionChanged;
     bool m_closeWhenSearchEnds = false;
     QList<QPair<QString, int>> m_skipped;
 };

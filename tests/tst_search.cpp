@@ -81,6 +81,9 @@ private slots:
     void resultsDeepestFirstOwnFilesLast();
     void namesEqualButForCaseKeepTheListsOrder();
     void cancelKeepsWhatWasFound();
+    void escapeCancelsAndExitWaitsAMoment_data();
+    void escapeCancelsAndExitWaitsAMoment();
+    void homeAndEndInTheFoundList();
     void secondPressDuringASearchDoesNothing();
     void fullListEndsTheSearchOnce();
     void resetReturnsToTheCriteria();
@@ -260,6 +263,53 @@ void TestSearch::cancelKeepsWhatWasFound()
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
     QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
     QVERIFY(LoadedWindow<WinSeek>()); // Cancel does not close
+    // The count's tooltip says where it stopped, not that everything was searched.
+    QVERIFY2(count(w)->toolTip().contains("The search was cancelled at "),
+             qPrintable(count(w)->toolTip()));
+}
+
+void TestSearch::escapeCancelsAndExitWaitsAMoment_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel, then a late click on the same place") << false;
+    QTest::newRow("Escape during the search") << true;
+}
+
+void TestSearch::escapeCancelsAndExitWaitsAMoment()
+{
+    QFETCH(bool, escape);
+    for (int i = 0; i < 40; ++i)
+        fx->files.file(QString("big/d%1/f.txt").arg(i, 2, 10, QChar('0')));
+    WinSeek *w = ShowWindow<WinSeek>();
+    EachEventRun canceller([&](int run) {
+        if (w->searching() && run == 10) {
+            if (escape)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                Click(w, "cmdExit");
+        }
+    });
+    SearchIn(*fx, fx->files.path("big"), "*.txt");
+    QVERIFY(found(w)->model()->rowCount() < 40);
+    QCOMPARE(w->state(), WinSeek::State::Results);
+    // A click meant for Cancel that comes just after the caption changed
+    // keeps the window and its results; a later one closes it.
+    Click(w, "cmdExit");
+    QCOMPARE(LoadedWindow<WinSeek>(), w);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (LoadedWindow<WinSeek>() && (Click(w, "cmdExit"), true), !LoadedWindow<WinSeek>()), 3000);
+}
+
+void TestSearch::homeAndEndInTheFoundList()
+{
+    WinSeek *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
+    LongListBox *list = found(w);
+    list->setFocus();
+    list->setListIndex(1);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->listIndex(), 3);
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->listIndex(), 0);
 }
 
 void TestSearch::secondPressDuringASearchDoesNothing()
@@ -290,6 +340,8 @@ void TestSearch::fullListEndsTheSearchOnce()
     QCOMPARE(count(w)->text(), QString("3"));
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
     QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
+    QVERIFY2(count(w)->toolTip().startsWith("The list was full at "),
+             qPrintable(count(w)->toolTip()));
 }
 
 void TestSearch::resetReturnsToTheCriteria()
