@@ -12,26 +12,34 @@ packages=(
     xvfb xauth xdotool imagemagick
     pulseaudio pulseaudio-utils sox
     openbox x11-utils dbus at-spi2-core python3-pyatspi
-    desktop-file-utils appstream dpkg-dev man-db lintian devscripts
+    desktop-file-utils appstream dpkg-dev man-db
     clang libclang-rt-14-dev
     weston qt6-wayland
 )
+# The package's checks (lintian, hardening-check from devscripts) need none
+# of their many recommendations.
+checkers=(lintian devscripts)
 
-missing=()
-for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$p")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+missing_of() {
+    local p status
+    for p in "$@"; do
+        status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+        [[ $status == "install ok installed" ]] || echo "$p"
+    done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_checkers < <(missing_of "${checkers[@]}")
+[[ ${#missing[@]} -eq 0 && ${#missing_checkers[@]} -eq 0 ]] && exit 0
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]} ${missing_checkers[*]}"
 # Another install under way (an upgrade, a second test run) holds the
 # package lock: wait for it, up to ten minutes, rather than fail.
 wait_lock=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${wait_lock[@]}" update -qq
 # With their recommendations: the Qt platform plugins and media plugins
 # that a desktop program needs at run time come that way.
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" install -y -qq \
-    "${missing[@]}"
+install=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" install -y -qq)
+((${#missing[@]} == 0)) || "${install[@]}" "${missing[@]}"
+((${#missing_checkers[@]} == 0)) || "${install[@]}" --no-install-recommends "${missing_checkers[@]}"
