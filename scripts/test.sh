@@ -23,6 +23,9 @@ run_tests() {
 
 build asan
 run_tests asan
+# The tree walk's worker threads under ThreadSanitizer.
+build tsan
+run_tests tsan
 # The settings reader, the pattern matcher and the media commands under
 # libFuzzer, 30 seconds each.
 scripts/fuzz.sh 30

@@ -169,6 +169,19 @@ private:
     QElapsedTimer m_sinceShown;
 };
 
+namespace {
+WalkMode &walkMode()
+{
+    static WalkMode mode = WalkMode::Sequential;
+    return mode;
+}
+} // namespace
+
+void WinSeek::SetWalkMode(WalkMode mode)
+{
+    walkMode() = mode;
+}
+
 void WinSeek::SetListCapacity(qsizetype capacity)
 {
     listCapacity() = capacity > 0 ? capacity : DefaultListCapacity;
@@ -347,7 +360,7 @@ bool WinSeek::SearchDirectory(const QString &directory)
     m_endedIn.clear();
     Search search(*this);
     const WalkEnd end = WalkTree(FilePath::fromText(directory), ui->filList->filePattern(),
-                                 ui->filList->listingOptions(), search);
+                                 ui->filList->listingOptions(), search, walkMode());
     search.show();
     return end == WalkEnd::Abandoned;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shared/questionsource.h"
+#include "system/treewalk.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -31,6 +32,10 @@ public:
     static constexpr qsizetype DefaultListCapacity = 1'000'000;
     /// Replaces the capacity (tests); 0 restores the default.
     static void SetListCapacity(qsizetype capacity);
+    /// How the search reads the tree (benchmarks compare the two). One
+    /// folder after the other for now: reading ahead is three to five times
+    /// as fast on a cold cache, but slower in the window on a warm one.
+    static void SetWalkMode(WalkMode mode);
     static qsizetype ListCapacity();
     /// Rows are shown and counted in batches, at most this often, so a
     /// growing list is not repainted for every directory.

@@ -34,6 +34,15 @@ enum class WalkEnd
     Abandoned,
 };
 
+/// How the folders are read: one after the other as the walk comes to them,
+/// or also ahead of it by worker threads, in the order the walk will take
+/// them (the results and their order are the same; only the time differs).
+enum class WalkMode
+{
+    Sequential,
+    ReadAhead,
+};
+
 /// Walks the tree below `start`, depth first: the subdirectories of a
 /// directory from the last to the first in the directory list's order, and
 /// a directory's own files after everything found below it. Each directory
@@ -43,5 +52,7 @@ enum class WalkEnd
 /// The walk stays on the volume where it starts and does not follow
 /// symbolic links to directories (a link loop cannot make it endless, and
 /// nothing is found twice); a directory it cannot read is skipped.
+///
+/// The visitor is called on the caller's thread only, whatever the mode.
 WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
-                 TreeWalkVisitor &visitor);
+                 TreeWalkVisitor &visitor, WalkMode mode = WalkMode::Sequential);

@@ -2,10 +2,14 @@
 #include "system/treewalk.h"
 #include "testdir.h"
 
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestTreeWalk : public QObject
 {
@@ -14,6 +18,10 @@ private slots:
     void init();
     void walkStaysOnItsVolumeAndOffLinks();
     void largeDirectoryLetsEventsRunWhileRead();
+    void readAheadFindsWhatTheSequentialWalkFinds_data();
+    void readAheadFindsWhatTheSequentialWalkFinds();
+    void readAheadStopsWhenAbandoned();
+    void foldersRemovedWhileWalking();
 
 private:
     TestDir m_files;
@@ -112,7 +120,9 @@ void TestTreeWalk::largeDirectoryLetsEventsRunWhileRead()
         m_files.file(QString("wide/huge/f%1.txt").arg(i));
     m_files.file("wide/w.txt");
     Collect all;
-    QCOMPARE(WalkTree(FilePath::fromText(m_files.path("wide")), FilePattern("*.txt"), {}, all),
+    // Read on the walk's own thread: there the pauses fall every few thousand entries.
+    QCOMPARE(WalkTree(FilePath::fromText(m_files.path("wide")), FilePattern("*.txt"), {}, all,
+                      WalkMode::Sequential),
              WalkEnd::Finished);
     QCOMPARE(all.paths.size(), n + 1);
     QCOMPARE(all.readingIn, QStringList(2, m_files.path("wide/huge")));
@@ -120,10 +130,170 @@ void TestTreeWalk::largeDirectoryLetsEventsRunWhileRead()
     // Cancelled at the first pause: nothing of it is reported, and the walk ends.
     Collect stopped;
     stopped.keepReading = false;
-    QCOMPARE(WalkTree(FilePath::fromText(m_files.path("wide")), FilePattern("*.txt"), {}, stopped),
+    QCOMPARE(WalkTree(FilePath::fromText(m_files.path("wide")), FilePattern("*.txt"), {}, stopped,
+                      WalkMode::Sequential),
              WalkEnd::Abandoned);
     QCOMPARE(stopped.readingIn.size(), 1);
     QVERIFY(stopped.paths.isEmpty());
+}
+
+namespace {
+
+// A tree of random shape from a seed: folders of very different sizes, names
+// that differ only in case, hidden ones, links back up (loops) and across,
+// dangling links, FIFOs, and (when not run as root) unreadable folders.
+void randomTree(TestDir &dir, const QString &root, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QStringList folders{root};
+    dir.dir(root);
+    const int folderCount = 20 + int(random.bounded(120));
+    for (int i = 0; i < folderCount; ++i) {
+        const QString parent = folders.at(int(random.bounded(qsizetype(folders.size()))));
+        const QString name =
+            random.bounded(5) == 0 ? QString("Dir%1").arg(i % 7) : QString("dir%1").arg(i);
+        const QString folder = parent + '/' + (random.bounded(12) == 0 ? "." : "") + name;
+        dir.dir(folder);
+        folders << folder;
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        const int files = random.bounded(10) == 0 ? 300 : int(random.bounded(12));
+        for (int f = 0; f < files; ++f)
+            dir.file(folder + QString("/%1%2.%3")
+                                  .arg(random.bounded(2) ? "f" : "F")
+                                  .arg(f)
+                                  .arg(random.bounded(3) == 0 ? "txt" : "dat"));
+        switch (random.bounded(8)) {
+        case 0:
+            dir.link(dir.path(root), folder + "/loop");
+            break;
+        case 1:
+            dir.link(dir.path(folders.at(int(random.bounded(qsizetype(folders.size()))))),
+                     folder + "/across");
+            break;
+        case 2:
+            dir.link(dir.path(folder + "/nowhere"), folder + "/dangling.txt");
+            break;
+        case 3:
+            dir.fifo(folder + "/pipe.txt");
+            break;
+        case 4:
+            if (folder != root && geteuid() != 0)
+                QFile::setPermissions(dir.path(folder), {});
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("hidden");
+    for (quint32 seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+        QTest::addRow("seed %u, *.txt", seed) << seed << "*.txt" << false;
+        QTest::addRow("seed %u, *.* with hidden and system", seed) << seed << "*.*" << true;
+    }
+}
+
+void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds()
+{
+    QFETCH(quint32, seed);
+    QFETCH(QString, pattern);
+    QFETCH(bool, hidden);
+    TestDir dir;
+    randomTree(dir, "tree", seed);
+    const FilePath start = FilePath::fromText(dir.path("tree"));
+    Collect sequential, ahead;
+    const ListingOptions options{hidden, hidden};
+    QCOMPARE(WalkTree(start, FilePattern(pattern), options, sequential, WalkMode::Sequential),
+             WalkEnd::Finished);
+    QCOMPARE(WalkTree(start, FilePattern(pattern), options, ahead, WalkMode::ReadAhead),
+             WalkEnd::Finished);
+    QVERIFY(!sequential.paths.isEmpty());
+    QCOMPARE(ahead.paths, sequential.paths); // the same files, in the same order
+    QCOMPARE(ahead.entered, sequential.entered);
+    QCOMPARE(ahead.skips, sequential.skips);
+    // Make the tree removable again.
+    for (const QString &folder : sequential.entered)
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString &skip : sequential.skips)
+        QFile::setPermissions(skip.section(' ', 0, -2),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestTreeWalk::readAheadStopsWhenAbandoned()
+{
+    // Cancel early in a big tree, and a second walk at once: the workers of
+    // the first are gone before the second begins, and nothing is reported
+    // after the walk said it was abandoned.
+    TestDir dir;
+    for (int d = 0; d < 60; ++d)
+        for (int f = 0; f < 20; ++f)
+            dir.file(QString("big/d%1/e%2/f%3.txt").arg(d).arg(d % 3).arg(f));
+    const FilePath start = FilePath::fromText(dir.path("big"));
+    for (int stopAt : {1, 5, 30}) {
+        Collect stopped;
+        int entered = 0;
+        struct Stopper : Collect
+        {
+            int *count;
+            int at;
+            bool enter(const FilePath &d) override
+            {
+                Collect::enter(d);
+                return ++*count < at;
+            }
+        } stopper;
+        stopper.count = &entered;
+        stopper.at = stopAt;
+        QCOMPARE(WalkTree(start, FilePattern("*.txt"), {}, stopper, WalkMode::ReadAhead),
+                 WalkEnd::Abandoned);
+        QCOMPARE(entered, stopAt);
+        Collect whole;
+        QCOMPARE(WalkTree(start, FilePattern("*.txt"), {}, whole, WalkMode::ReadAhead),
+                 WalkEnd::Finished);
+        QCOMPARE(whole.paths.size(), 60 * 20);
+    }
+}
+
+void TestTreeWalk::foldersRemovedWhileWalking()
+{
+    // Folders go while the walk runs (read ahead or not yet): the walk ends,
+    // finds only files that were there, and reports a folder it could not
+    // read as removed rather than failing.
+    TestDir dir;
+    for (int d = 0; d < 40; ++d)
+        for (int f = 0; f < 5; ++f)
+            dir.file(QString("gone/d%1/sub/f%2.txt").arg(d, 2, 10, QChar('0')).arg(f));
+    QSet<QString> before;
+    for (int d = 0; d < 40; ++d)
+        for (int f = 0; f < 5; ++f)
+            before << dir.path(QString("gone/d%1/sub/f%2.txt").arg(d, 2, 10, QChar('0')).arg(f));
+    struct Remover : Collect
+    {
+        TestDir *dir;
+        int entered = 0;
+        bool enter(const FilePath &d) override
+        {
+            Collect::enter(d);
+            if (++entered % 3 == 0) // every third folder takes a few others with it
+                for (int k = 0; k < 40; k += 7)
+                    QDir(dir->path(QString("gone/d%1").arg(k, 2, 10, QChar('0'))))
+                        .removeRecursively();
+            return true;
+        }
+    } remover;
+    remover.dir = &dir;
+    QCOMPARE(WalkTree(FilePath::fromText(dir.path("gone")), FilePattern("*.txt"), {}, remover,
+                      WalkMode::ReadAhead),
+             WalkEnd::Finished);
+    for (const QString &p : std::as_const(remover.paths))
+        QVERIFY2(before.contains(p), qPrintable(p));
+    for (const QString &s : std::as_const(remover.skips))
+        QVERIFY2(s.endsWith(" " + QString::number(ENOENT)), qPrintable(s));
 }
 
 QTEST_GUILESS_MAIN(TestTreeWalk)
