@@ -46,7 +46,7 @@ FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unrea
     if (m_c.types)
         LabelForScreenReaders(m_c.types);
     connect(m_c.pattern, &QLineEdit::textChanged, this, &FileBrowserTrio::Text1_Change);
-    // The keys people expect of a file browser, beside the design's own.
+    // The keys people expect of a file browser, beside the windows' own.
     auto *reread = new QShortcut(QKeySequence(Qt::Key_F5), m_c.window);
     connect(reread, &QShortcut::activated, this, &FileBrowserTrio::rereadAll);
     auto *up = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), m_c.window);
