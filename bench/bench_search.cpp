@@ -5,7 +5,7 @@
 // same run, with the number of results of each, the peak memory and the
 // longest time between two runs of pending events during the search.
 //
-//   bench_search [--dirs N] [--files N] [--flat N] [--tree DIR] [--no-a11y] [--read-ahead]
+//   bench_search [--dirs N] [--files N] [--flat N] [--tree DIR] [--no-a11y] [--sequential]
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
 // N files (default 300,000) in a temporary folder; with --flat, one
@@ -168,8 +168,8 @@ int main(int argc, char *argv[])
             a11yRun = false;
         else if (a == "--child")
             child = true;
-        else if (a == "--read-ahead")
-            WinSeek::SetWalkMode(WalkMode::ReadAhead);
+        else if (a == "--sequential")
+            WinSeek::SetWalkMode(WalkMode::Sequential);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -172,7 +172,7 @@ private:
 namespace {
 WalkMode &walkMode()
 {
-    static WalkMode mode = WalkMode::Sequential;
+    static WalkMode mode = WalkMode::ReadAhead;
     return mode;
 }
 } // namespace

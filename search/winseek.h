@@ -32,9 +32,8 @@ public:
     static constexpr qsizetype DefaultListCapacity = 1'000'000;
     /// Replaces the capacity (tests); 0 restores the default.
     static void SetListCapacity(qsizetype capacity);
-    /// How the search reads the tree (benchmarks compare the two). One
-    /// folder after the other for now: reading ahead is three to five times
-    /// as fast on a cold cache, but slower in the window on a warm one.
+    /// How the search reads the tree (benchmarks compare the two): ahead of
+    /// the walk on worker threads, unless told otherwise.
     static void SetWalkMode(WalkMode mode);
     static qsizetype ListCapacity();
     /// Rows are shown and counted in batches, at most this often, so a

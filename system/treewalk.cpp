@@ -76,7 +76,10 @@ public:
                 m_queue.push_back(job);
             }
         }
-        m_wake.notify_all();
+        // As many workers as there is new work for: waking them all for
+        // every folder costs more than the reading itself.
+        for (size_t i = 0; i < std::min(folders.size(), m_workers.size()); ++i)
+            m_wake.notify_one();
     }
 
     /// The listing of `folder` if a worker has read it or is reading it,
@@ -96,6 +99,7 @@ public:
             job->claimed = true; // the workers pass it by
             return std::nullopt;
         }
+        m_awaited = job.get(); // the one listing whose end is worth a wake-up
         while (!job->result) {
             m_done.wait_for(lock, std::chrono::milliseconds(5));
             if (!job->result) {
@@ -104,14 +108,17 @@ public:
                 lock.lock();
                 if (!goOn) {
                     job->claimed = true;
+                    m_awaited = nullptr;
                     return std::nullopt;
                 }
             }
         }
+        m_awaited = nullptr;
         DirectoryListing listing = std::move(*job->result);
-        --m_ready;
+        const bool wasFull = m_ready-- == MaxReady;
         lock.unlock();
-        m_wake.notify_all(); // room for one more
+        if (wasFull)
+            m_wake.notify_all(); // room again for the workers that waited for it
         return listing;
     }
 
@@ -144,7 +151,8 @@ private:
             job->result = std::move(listing);
             if (!job->claimed)
                 ++m_ready;
-            m_done.notify_all();
+            if (job.get() == m_awaited)
+                m_done.notify_one();
         }
     }
 
@@ -156,6 +164,7 @@ private:
     std::vector<std::shared_ptr<Job>> m_queue; // the back is read next
     QHash<FilePath, std::shared_ptr<Job>> m_jobs;
     size_t m_ready = 0;
+    const Job *m_awaited = nullptr; // what the walk waits for, if anything
     std::atomic<bool> m_stopping = false;
     std::vector<std::thread> m_workers;
 };
