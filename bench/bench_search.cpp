@@ -3,7 +3,10 @@
 // of "&Search" to the results, and prints its time beside that of
 // `find DIR -xdev -type f -iname PATTERN` on the same tree, measured in the
 // same run, with the number of results of each, the peak memory and the
-// longest time between two runs of pending events during the search.
+// longest time between two runs of pending events during the search; then
+// the same beside `fdfind -u -t f -i --one-file-system -g PATTERN` (when
+// fd-find is installed), and cold, with the page cache emptied before each
+// run (when run as root; otherwise it says so).
 //
 //   bench_search [--dirs N] [--files N] [--flat N] [--tree DIR] [--no-a11y] [--sequential]
 //
@@ -92,16 +95,51 @@ struct FindRun
     qsizetype results;
 };
 
-FindRun runFind(const QString &tree, const QString &pattern)
+FindRun runTool(const QString &program, const QStringList &arguments)
 {
-    QProcess find;
+    QProcess tool;
     QElapsedTimer t;
     t.start();
-    find.start(QStringLiteral("find"), {tree, QStringLiteral("-xdev"), QStringLiteral("-type"),
-                                        QStringLiteral("f"), QStringLiteral("-iname"), pattern});
-    find.waitForFinished(-1);
-    const QByteArray out = find.readAllStandardOutput();
+    tool.start(program, arguments);
+    tool.waitForFinished(-1);
+    const QByteArray out = tool.readAllStandardOutput();
     return {double(t.nsecsElapsed()) / 1e6, out.count('\n')};
+}
+
+FindRun runFind(const QString &tree, const QString &pattern)
+{
+    return runTool(QStringLiteral("find"),
+                   {tree, QStringLiteral("-xdev"), QStringLiteral("-type"), QStringLiteral("f"),
+                    QStringLiteral("-iname"), pattern});
+}
+
+// fd as its users run it for this: every file, hidden and ignored ones too,
+// by a glob without regard to case, on one file system.
+const QString &fdProgram()
+{
+    static const QString fd = QStandardPaths::findExecutable(QStringLiteral("fdfind"));
+    return fd;
+}
+
+FindRun runFd(const QString &tree, const QString &pattern)
+{
+    return runTool(fdProgram(), {QStringLiteral("-u"), QStringLiteral("-t"), QStringLiteral("f"),
+                                 QStringLiteral("-i"), QStringLiteral("--one-file-system"),
+                                 QStringLiteral("-g"), pattern, tree});
+}
+
+// Empties the page cache, so that the next run reads from the disk (root only).
+bool dropCaches()
+{
+    sync();
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2;
+}
+
+template <class Run> Run median(std::vector<Run> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](auto &a, auto &b) { return a.ms < b.ms; });
+    return runs[runs.size() / 2];
 }
 
 struct SearchRun
@@ -221,6 +259,45 @@ int main(int argc, char *argv[])
                     qPrintable(pattern), s.ms, f.ms, s.ms / f.ms, static_cast<long long>(s.results),
                     static_cast<long long>(f.results), s.results == f.results ? "" : " DIFFER",
                     s.longestGapMs, peakMegabytes(), before);
+        if (fdProgram().isEmpty()) {
+            std::printf("  %-6s fd: not installed (package fd-find)\n", qPrintable(pattern));
+        } else {
+            std::vector<FindRun> fds;
+            for (int round = 0; round < 5; ++round)
+                fds.push_back(runFd(tree, pattern));
+            const FindRun d = median(fds);
+            std::printf("  %-6s fd %7.1f ms (median of 5), search / fd %.2f; results %lld\n",
+                        qPrintable(pattern), d.ms, s.ms / d.ms, static_cast<long long>(d.results));
+        }
+        if (child)
+            continue;
+        // Cold: the page cache emptied before each run, three runs each.
+        if (!dropCaches()) {
+            std::printf("  %-6s cold: not measured (emptying the page cache needs root)\n",
+                        qPrintable(pattern));
+            continue;
+        }
+        std::vector<FindRun> coldFinds, coldFds;
+        std::vector<SearchRun> coldSearches;
+        for (int round = 0; round < 3; ++round) {
+            dropCaches();
+            coldFinds.push_back(runFind(tree, pattern));
+            dropCaches();
+            coldSearches.push_back(runSearch(w, tree, pattern));
+            if (!fdProgram().isEmpty()) {
+                dropCaches();
+                coldFds.push_back(runFd(tree, pattern));
+            }
+        }
+        const FindRun cf = median(coldFinds);
+        const SearchRun cs = median(coldSearches);
+        std::printf("  %-6s cold: search %7.1f ms, find %7.1f ms (ratio %.2f)", qPrintable(pattern),
+                    cs.ms, cf.ms, cs.ms / cf.ms);
+        if (!coldFds.empty()) {
+            const FindRun cd = median(coldFds);
+            std::printf(", fd %7.1f ms (search / fd %.2f)", cd.ms, cs.ms / cd.ms);
+        }
+        std::printf(" (medians of 3)\n");
     }
     w->close();
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@ packages=(
     desktop-file-utils appstream dpkg-dev man-db
     clang libclang-rt-14-dev
     weston qt6-wayland
+    fd-find
 )
 # The package's checks (lintian, hardening-check from devscripts) need none
 # of their many recommendations.
