@@ -18,7 +18,6 @@
 #include "shared/sharedstate.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -32,6 +31,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,14 +109,14 @@ int main(int argc, char *argv[])
     ApplyLook(app);
     ResolveSettingsFilePath();
     const QByteArray folder = QFile::encodeName(data.path()) + "/big";
-    QDir().mkpath(QFile::decodeName(folder));
+    mkdir(folder.constData(), 0755);
     for (int i = 0; i < files; ++i)
         touch(folder + "/file" + QByteArray::number(i) + ".txt");
 
     QPointer<Form1> w = new Form1;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
-    w->findChild<DirectoryListBox *>("Dir1")->setPath(QFile::decodeName(folder));
+    w->findChild<DirectoryListBox *>("Dir1")->setPath(FilePath::fromLocalBytes(folder).text());
     FileListBox *list = w->File1();
     std::printf("bench_watch: %d files shown, %d changes a second for %d s by another process\n",
                 list->listCount(), rate, seconds);

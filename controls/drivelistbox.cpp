@@ -21,22 +21,29 @@ void DriveListBox::followMounts()
 {
     const QString current = mountPath();
     m_filling = true;
+    fill();
+    int index = indexOfMount(current);
+    if (index < 0 && !current.isEmpty())
+        index = indexOfMount(DriveOfPath(current, m_volumes));
+    setCurrentIndex(index);
+    m_filling = false;
+}
+
+void DriveListBox::fill()
+{
     clear();
     m_volumes = ListVolumes();
     for (const Volume &v : std::as_const(m_volumes))
         addItem(v.driveText());
-    auto indexOf = [this](const QString &mount) {
-        for (int i = 0; i < m_volumes.size(); ++i) {
-            if (m_volumes.at(i).mountPath == mount)
-                return i;
-        }
-        return -1;
-    };
-    int index = indexOf(current);
-    if (index < 0 && !current.isEmpty())
-        index = indexOf(DriveOfPath(current, m_volumes));
-    setCurrentIndex(index);
-    m_filling = false;
+}
+
+int DriveListBox::indexOfMount(const QString &mountPath) const
+{
+    for (int i = 0; i < m_volumes.size(); ++i) {
+        if (m_volumes.at(i).mountPath == mountPath)
+            return i;
+    }
+    return -1;
 }
 
 QString DriveListBox::drive() const
@@ -53,24 +60,18 @@ QString DriveListBox::mountPath() const
 
 bool DriveListBox::setDrive(const QString &driveText)
 {
-    const QString mount = MountPathOfDriveText(driveText.trimmed());
-    for (int i = 0; i < m_volumes.size(); ++i) {
-        if (m_volumes.at(i).mountPath == mount) {
-            setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
+    const int index = indexOfMount(MountPathOfDriveText(driveText.trimmed()));
+    if (index < 0)
+        return false;
+    setCurrentIndex(index);
+    return true;
 }
 
 void DriveListBox::refresh()
 {
     const QString current = mountPath();
     m_filling = true;
-    clear();
-    m_volumes = ListVolumes();
-    for (const Volume &v : std::as_const(m_volumes))
-        addItem(v.driveText());
+    fill();
     setCurrentIndex(-1);
     m_filling = false;
     if (!current.isEmpty())

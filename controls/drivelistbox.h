@@ -32,6 +32,10 @@ signals:
     void driveChanged();
 
 private:
+    /// The entries read afresh from the system's volumes.
+    void fill();
+    int indexOfMount(const QString &mountPath) const;
+
     QList<Volume> m_volumes; // the entries shown, as last read
     bool m_filling = false;
 };

@@ -47,8 +47,8 @@ void PathListBox::followDisk()
                 again = found.first();
         }
     }
-    if (again.isValid() || highlighted.isEmpty())
-        setCurrentIndex(again.isValid() ? again : currentIndex());
+    if (again.isValid())
+        setCurrentIndex(again);
     executeDelayedItemsLayout(); // the scroll range of the new rows, before it is set
     verticalScrollBar()->setValue(scrolled);
     m_watch->reacted(int(took.elapsed()));

@@ -338,15 +338,11 @@ void WinSeek::cmdSearch_Click()
     }
     setState(State::Searching);
     // What the search finds is what was there as it read: the lists wait.
-    for (PathListBox *list :
-         {static_cast<PathListBox *>(ui->dirList), static_cast<PathListBox *>(ui->filList)})
-        list->setFollowsDisk(false);
+    setListsFollowDisk(false);
     ui->filList->setPattern(ui->txtSearchSpec->text());
     SearchDirectory(ui->dirList->path());
     ui->filList->setPath(ui->dirList->path());
-    for (PathListBox *list :
-         {static_cast<PathListBox *>(ui->dirList), static_cast<PathListBox *>(ui->filList)})
-        list->setFollowsDisk(true);
+    setListsFollowDisk(true);
     setState(State::Results);
     ui->cmdSearch->setFocus();
     if (m_closeWhenSearchEnds)
@@ -385,6 +381,12 @@ void WinSeek::cmdExit_Click()
     if (m_captionChanged.isValid() && m_captionChanged.elapsed() < ExitGuardMilliseconds)
         return;
     close();
+}
+
+void WinSeek::setListsFollowDisk(bool on)
+{
+    ui->dirList->setFollowsDisk(on);
+    ui->filList->setFollowsDisk(on);
 }
 
 void WinSeek::setState(State state)

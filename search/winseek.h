@@ -85,6 +85,8 @@ private:
     bool SearchDirectory(const QString &directory);
     void ReturnToCriteria();
     void setState(State state);
+    /// The criteria page's lists follow the disk, or wait while a search reads.
+    void setListsFollowDisk(bool on);
     /// The count label: its number, its spoken name and the skipped folders.
     void showCount();
 

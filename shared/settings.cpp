@@ -5,7 +5,6 @@
 #include "system/filenames.h"
 #include "system/filepath.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <array>
@@ -16,6 +15,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,8 +50,13 @@ FilePath resolvePath()
     // From the environment's bytes: a home folder need not be UTF-8.
     QByteArray base = qgetenv("XDG_CONFIG_HOME");
     if (base.isEmpty()) {
-        const QByteArray home = qgetenv("HOME");
-        base = (home.isEmpty() ? EncodeFileName(QDir::homePath()) : home) + "/.config";
+        QByteArray home = qgetenv("HOME");
+        if (home.isEmpty()) {
+            // The account's own home folder, as the system keeps it.
+            if (const passwd *account = getpwuid(getuid()))
+                home = account->pw_dir;
+        }
+        base = (home.isEmpty() ? QByteArray("/") : home) + "/.config";
     }
     return FilePath::fromLocalBytes(base).child(QByteArrayLiteral("trawler/TRAWLER.INI"));
 }
@@ -114,22 +119,28 @@ ReadEnd readLines(QIODevice &file, int count, QList<QByteArray> *lines)
     return ReadEnd::Complete;
 }
 
+// Opens the settings file, by its bytes, when it is an ordinary file; a
+// FIFO put in its place must not block the program.
+bool openSettingsFile(QFile &file)
+{
+    const FilePath &path = settingsPath();
+    if (!isOrdinaryFile(path))
+        return false;
+    const int fd = open(path.localPath(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    if (fd >= 0)
+        close(fd);
+    return false;
+}
+
 // The file's lines as they are now, up to the first that cannot be read.
-QList<QByteArray> readFileLines(int count, ReadEnd *end = nullptr)
+QList<QByteArray> readFileLines(int count)
 {
     QList<QByteArray> lines;
-    ReadEnd result = ReadEnd::ReadError;
-    const FilePath &path = settingsPath();
-    if (isOrdinaryFile(path)) {
-        QFile file;
-        const int fd = open(path.localPath(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            result = readLines(file, count, &lines);
-        else if (fd >= 0)
-            close(fd);
-    }
-    if (end)
-        *end = result;
+    QFile file;
+    if (openSettingsFile(file))
+        readLines(file, count, &lines);
     return lines;
 }
 
@@ -332,16 +343,9 @@ QStringList ReadSettingsLines(int count)
 
 int LoadSettings()
 {
-    if (!isOrdinaryFile(settingsPath())) {
-        settingsFile().seen = Lines(); // read: nothing there
-        return 0;
-    }
     QFile file;
-    const int fd = open(settingsPath().localPath(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            close(fd);
-        settingsFile().seen = Lines();
+    if (!openSettingsFile(file)) {
+        settingsFile().seen = Lines(); // read: nothing there
         return 0;
     }
     return LoadSettingsFrom(file);
