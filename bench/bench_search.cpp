@@ -9,12 +9,14 @@
 // run (when run as root; otherwise it says so).
 //
 //   bench_search [--dirs N] [--files N] [--flat N] [--tree DIR] [--no-a11y] [--sequential]
+//                [--search-only]
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
 // N files (default 300,000) in a temporary folder; with --flat, one
 // directory of N files instead (where one listing is the longest step). Unless --no-a11y is
 // given, it then runs once more with a screen reader's bus (AT-SPI) running
 // and accessibility forced on, where every change of a list becomes events.
+// --search-only runs the search alone, warm (for a profiler).
 #include "controls/directorylistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/look.h"
@@ -191,7 +193,7 @@ int main(int argc, char *argv[])
 {
     int directories = 20000, files = 300000, flat = 0;
     QString tree;
-    bool a11yRun = true, child = false;
+    bool a11yRun = true, child = false, searchOnly = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "--dirs" && i + 1 < argc)
@@ -206,6 +208,8 @@ int main(int argc, char *argv[])
             a11yRun = false;
         else if (a == "--child")
             child = true;
+        else if (a == "--search-only")
+            searchOnly = true;
         else if (a == "--sequential")
             WinSeek::SetWalkMode(WalkMode::Sequential);
     }
@@ -238,6 +242,16 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
 
     for (const QString &pattern : {QStringLiteral("*.txt"), QStringLiteral("*.*")}) {
+        if (searchOnly) {
+            std::vector<SearchRun> runs;
+            for (int round = 0; round < 5; ++round)
+                runs.push_back(runSearch(w, tree, pattern));
+            const SearchRun s = median(runs);
+            std::printf("  %-6s search %7.1f ms (median of 5), results %lld, longest gap %.1f ms\n",
+                        qPrintable(pattern), s.ms, static_cast<long long>(s.results),
+                        s.longestGapMs);
+            continue;
+        }
         runFind(tree, pattern); // warm the caches for both
         // Taken in turns, five times; the medians are printed.
         std::vector<FindRun> finds;

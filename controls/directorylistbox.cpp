@@ -157,7 +157,7 @@ int DirectoryListBox::setPath(const QString &path)
     if (!listing.ok())
         return listing.error;
     const bool changed = takePath(clean);
-    m_subdirectories = listing.directories;
+    m_subdirectories = listing.directories.texts();
     m_chain.clear();
     for (FilePath p = FilePath::fromText(clean); !p.isEmpty(); p = p.parent()) {
         m_chain.prepend(p.text());

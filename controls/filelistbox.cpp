@@ -25,7 +25,7 @@ int FileListBox::setPath(const QString &path)
     if (!listing.ok())
         return listing.error;
     const bool changed = takePath(clean);
-    m_model->setNames(std::move(listing.files));
+    m_model->setNames(listing.files.texts());
     if (changed)
         emit pathChanged();
     return 0;
@@ -55,7 +55,7 @@ int FileListBox::refresh()
 {
     DirectoryListing listing =
         ListDirectory(FilePath::fromText(path()), m_pattern, m_options, parts());
-    m_model->setNames(std::move(listing.files));
+    m_model->setNames(listing.files.texts());
     return listing.error;
 }
 

@@ -1,44 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "controls/pathlistmodel.h"
 
-#include "system/filenames.h"
-#include "system/listing.h"
-
-namespace {
-
-// Most names are ASCII: those are copied a byte a character, without the
-// temporary a conversion would allocate for each name. Others keep their
-// bytes on disk, UTF-8 or not.
-void appendName(std::vector<char> &out, const QString &name)
+void PathListModel::stage(const FilePath &directory, const NameList &names, qsizetype from,
+                          qsizetype count)
 {
-    const char16_t *chars = reinterpret_cast<const char16_t *>(name.utf16());
-    const qsizetype n = name.size();
-    const size_t start = out.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (chars[i] >= 0x80) {
-            out.resize(start);
-            const QByteArray bytes = EncodeFileName(name);
-            out.insert(out.end(), bytes.constData(), bytes.constData() + bytes.size());
-            return;
-        }
-        out.push_back(char(chars[i]));
-    }
-}
-
-} // namespace
-
-void PathListModel::stage(const QString &directory, const QStringList &names)
-{
-    if (names.isEmpty())
+    if (count < 0)
+        count = names.size() - from;
+    if (count <= 0)
         return;
     if (m_directories.isEmpty() || m_directories.constLast() != directory)
         m_directories.append(directory);
     const auto directoryIndex = uint32_t(m_directories.size() - 1);
-    for (const QString &name : names) {
-        appendName(m_names, name);
-        m_nameEnds.push_back(uint32_t(m_names.size()));
-        m_directoryOf.push_back(directoryIndex);
-    }
+    // The names' bytes are copied as one block; only their ends move.
+    const QByteArrayView block = names.block(from, count);
+    const uint32_t shift = uint32_t(m_names.size()) - (from == 0 ? 0 : names.end(from - 1));
+    m_names.insert(m_names.end(), block.begin(), block.end());
+    for (qsizetype i = from; i < from + count; ++i)
+        m_nameEnds.push_back(names.end(i) + shift);
+    m_directoryOf.insert(m_directoryOf.end(), size_t(count), directoryIndex);
 }
 
 void PathListModel::commit()
@@ -63,14 +42,14 @@ void PathListModel::clear()
     endResetModel();
 }
 
-QString PathListModel::path(int row) const
+FilePath PathListModel::filePath(int row) const
 {
     if (row < 0 || row >= m_committed)
         return {};
     const uint32_t begin = row == 0 ? 0 : m_nameEnds[size_t(row) - 1];
     const uint32_t end = m_nameEnds[size_t(row)];
-    const QString name = DecodeFileName(m_names.data() + begin, qsizetype(end - begin));
-    return JoinPath(m_directories.at(m_directoryOf[size_t(row)]), name);
+    return m_directories.at(m_directoryOf[size_t(row)])
+        .child(QByteArrayView(m_names.data() + begin, qsizetype(end - begin)));
 }
 
 int PathListModel::rowCount(const QModelIndex &parent) const
@@ -81,6 +60,6 @@ int PathListModel::rowCount(const QModelIndex &parent) const
 QVariant PathListModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole)
-        return DisplayFileName(path(index.row()));
+        return filePath(index.row()).displayText();
     return {};
 }

@@ -35,6 +35,12 @@
 
 namespace {
 
+int &turnMilliseconds()
+{
+    static int turn = WinSeek::DefaultTurnMilliseconds;
+    return turn;
+}
+
 qsizetype &listCapacity()
 {
     static qsizetype capacity = WinSeek::DefaultListCapacity;
@@ -100,55 +106,52 @@ QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, WinSeek::S
 
 } // namespace
 
-/// One run of the search: lets pending events run once for every directory
-/// entered, and moves what it finds into the list in batches.
+/// One run of the search: lets pending events run whenever a turn's worth
+/// of work is done, and moves what it finds into the list in batches.
 class WinSeek::Search : public TreeWalkVisitor
 {
 public:
-    explicit Search(WinSeek &window) : w(window) { m_sinceShown.start(); }
+    explicit Search(WinSeek &window) : w(window)
+    {
+        m_sinceShown.start();
+        m_sinceEvents.start();
+    }
 
     bool enter(const FilePath &directory) override
     {
         w.m_keepSearching = true;
-        if (m_sinceShown.elapsed() >= BatchMilliseconds)
-            show();
-        // Cancel, double-clicks on what was found and the other windows act here.
-        QCoreApplication::processEvents();
-        return goesOn(directory);
+        return breathe(directory);
     }
 
-    // Inside a directory of tens of thousands of entries, too.
-    bool reading(const FilePath &directory) override
-    {
-        QCoreApplication::processEvents();
-        return goesOn(directory);
-    }
+    // Waiting for a folder the disk is still reading, or inside a directory
+    // of tens of thousands of entries.
+    bool reading(const FilePath &directory) override { return breathe(directory, true); }
 
-    // False, and where, once Cancel has been pressed.
-    bool goesOn(const FilePath &directory)
+    bool found(const FilePath &directory, const NameList &files) override
     {
-        if (!w.m_keepSearching && w.m_end == SearchEnd::Whole) {
-            w.m_end = SearchEnd::Cancelled;
-            w.m_endedIn = directory.text();
+        // A folder of a hundred thousand files goes in a slice at a time,
+        // with the window's events between the slices.
+        constexpr qsizetype Slice = 4096;
+        for (qsizetype from = 0; from < files.size();) {
+            const qsizetype room = ListCapacity() - w.m_found->size();
+            const qsizetype left = files.size() - from;
+            if (left > room) {
+                // The list is full: what fits stays, and the search ends everywhere.
+                w.m_found->stage(directory, files, from, room);
+                w.m_end = SearchEnd::ListFull;
+                w.m_endedIn = directory.text();
+                show();
+                ShowPlainMessage(
+                    &w, QStringLiteral("You've filled the listbox. Search being abandoned..."));
+                return false;
+            }
+            const qsizetype count = std::min(Slice, left);
+            w.m_found->stage(directory, files, from, count);
+            from += count;
+            if (from < files.size() && !breathe(directory))
+                return false;
         }
-        return w.m_keepSearching;
-    }
-
-    bool found(const FilePath &directory, const QStringList &files) override
-    {
-        const qsizetype room = ListCapacity() - w.m_found->size();
-        if (files.size() <= room) {
-            w.m_found->stage(directory.text(), files);
-            return true;
-        }
-        // The list is full: what fits stays, and the search ends everywhere.
-        w.m_found->stage(directory.text(), files.first(room));
-        w.m_end = SearchEnd::ListFull;
-        w.m_endedIn = directory.text();
-        show();
-        ShowPlainMessage(&w,
-                         QStringLiteral("You've filled the listbox. Search being abandoned..."));
-        return false;
+        return true;
     }
 
     void skipped(const FilePath &directory, int error) override
@@ -165,8 +168,26 @@ public:
     }
 
 private:
+    // Runs pending events once a turn's work is done (or `now`): Cancel,
+    // double-clicks on what was found and the other windows act here.
+    // False, and where, once Cancel has been pressed.
+    bool breathe(const FilePath &directory, bool now = false)
+    {
+        if (now || m_sinceEvents.elapsed() >= turnMilliseconds()) {
+            if (m_sinceShown.elapsed() >= BatchMilliseconds)
+                show();
+            QCoreApplication::processEvents();
+            m_sinceEvents.restart();
+        }
+        if (!w.m_keepSearching && w.m_end == SearchEnd::Whole) {
+            w.m_end = SearchEnd::Cancelled;
+            w.m_endedIn = directory.text();
+        }
+        return w.m_keepSearching;
+    }
+
     WinSeek &w;
-    QElapsedTimer m_sinceShown;
+    QElapsedTimer m_sinceShown, m_sinceEvents;
 };
 
 namespace {
@@ -180,6 +201,11 @@ WalkMode &walkMode()
 void WinSeek::SetWalkMode(WalkMode mode)
 {
     walkMode() = mode;
+}
+
+void WinSeek::SetTurnMilliseconds(int milliseconds)
+{
+    turnMilliseconds() = milliseconds >= 0 ? milliseconds : DefaultTurnMilliseconds;
 }
 
 void WinSeek::SetListCapacity(qsizetype capacity)

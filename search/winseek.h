@@ -39,6 +39,11 @@ public:
     /// Rows are shown and counted in batches, at most this often, so a
     /// growing list is not repainted for every directory.
     static constexpr int BatchMilliseconds = 40;
+    /// While a search runs, pending events wait at most about this long.
+    static constexpr int DefaultTurnMilliseconds = 8;
+    /// Replaces it (tests: 0 lets events run at every folder); negative
+    /// restores the default.
+    static void SetTurnMilliseconds(int milliseconds);
 
     /// The question dialog's file: the found-files list's selected entry.
     QString questionFile() const override;

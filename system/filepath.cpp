@@ -83,9 +83,9 @@ FilePath FilePath::parent() const
     return FilePath(trimmed.left(slash));
 }
 
-FilePath FilePath::child(const QByteArray &name) const
+FilePath FilePath::child(QByteArrayView name) const
 {
-    return FilePath(JoinedPath(m_bytes, name));
+    return FilePath(JoinedPath(m_bytes, QByteArray::fromRawData(name.data(), name.size())));
 }
 
 FilePath FilePath::child(const QString &nameText) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QList>
 #include <QMetaType>
@@ -57,7 +58,8 @@ public:
     /// root is its own parent, and a bare name has none (empty).
     FilePath parent() const;
     /// The path of `name` inside this folder, with exactly one "/" between.
-    FilePath child(const QByteArray &name) const;
+    FilePath child(QByteArrayView name) const;
+    FilePath child(const QByteArray &name) const { return child(QByteArrayView(name)); }
     FilePath child(const QString &nameText) const;
     /// Relative paths taken from the working folder; absolute ones as they are.
     FilePath absolute() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -106,11 +107,65 @@ void appendSortKey(std::string &arena, const char *raw, size_t length)
     arena.append(folded.constData(), size_t(folded.size()));
 }
 
+// Opens a directory by its path. The kernel takes at most PATH_MAX bytes at
+// once, but a tree may go deeper (a folder can always be made inside one
+// that was opened relative to its parent): a longer path is opened a
+// stretch of whole names at a time, each stretch relative to the last.
+int openDirectory(const QByteArray &path, int flags)
+{
+    if (path.size() < PATH_MAX)
+        return open(path.constData(), flags);
+    int at = AT_FDCWD;
+    qsizetype from = 0;
+    while (path.size() - from >= PATH_MAX) {
+        const qsizetype cut = path.lastIndexOf('/', from + PATH_MAX - 2);
+        if (cut <= from) { // a single name longer than the limit
+            if (at != AT_FDCWD)
+                close(at);
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const QByteArray stretch = path.mid(from, cut - from);
+        const int next = openat(at, stretch.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int openError = errno;
+        if (at != AT_FDCWD)
+            close(at);
+        if (next < 0) {
+            errno = openError;
+            return -1;
+        }
+        at = next;
+        from = cut + 1;
+    }
+    const int fd = openat(at, path.constData() + from, flags);
+    const int openError = errno;
+    close(at);
+    errno = openError;
+    return fd;
+}
+
+// Whether a name matches: a plain ASCII name (nearly all of them) is
+// widened in place, one unit a byte, without a string of its own; any
+// other is decoded as the lists show it.
+bool matches(const FilePattern &pattern, const char *raw, size_t length,
+             const std::function<bool()> &isExecutable)
+{
+    char16_t units[NAME_MAX + 1];
+    if (length <= NAME_MAX) {
+        size_t i = 0;
+        for (; i < length && static_cast<unsigned char>(raw[i]) < 0x80; ++i)
+            units[i] = char16_t(raw[i]);
+        if (i == length)
+            return pattern.matches(QStringView(units, qsizetype(length)), isExecutable);
+    }
+    return pattern.matches(DecodeFileName(raw, qsizetype(length)), isExecutable);
+}
+
 // A set of names to be sorted, kept as byte runs in two arenas.
 class NameSorter
 {
 public:
-    void add(const char *raw, size_t length, QString decoded = {})
+    void add(const char *raw, size_t length)
     {
         Entry e;
         e.rawOffset = uint32_t(m_raw.size());
@@ -119,11 +174,10 @@ public:
         e.keyOffset = uint32_t(m_keys.size());
         appendSortKey(m_keys, raw, length);
         e.keyLength = uint32_t(m_keys.size() - e.keyOffset);
-        e.name = std::move(decoded);
-        m_entries.push_back(std::move(e));
+        m_entries.push_back(e);
     }
 
-    QStringList sorted()
+    NameList sorted() const
     {
         // The first 16 key bytes travel with each item as two integers, so
         // most comparisons never leave the contiguous item array.
@@ -150,16 +204,12 @@ public:
             const int c = key(ex).compare(key(ey));
             return c != 0 ? c < 0 : raw(ex) < raw(ey);
         });
-        // Decoding walks the arena in the order it was filled; only the
-        // finished strings are then picked in sorted order.
-        for (Entry &e : m_entries) {
-            if (e.name.isNull())
-                e.name = DecodeFileName(m_raw.data() + e.rawOffset, e.rawLength);
+        NameList names;
+        names.reserve(qsizetype(items.size()), qsizetype(m_raw.size()));
+        for (const Item &item : items) {
+            const std::string_view r = raw(m_entries[item.index]);
+            names.append(QByteArrayView(r.data(), qsizetype(r.size())));
         }
-        QStringList names;
-        names.reserve(qsizetype(items.size()));
-        for (const Item &item : items)
-            names.append(std::move(m_entries[item.index].name));
         return names;
     }
 
@@ -167,7 +217,6 @@ private:
     struct Entry
     {
         uint32_t rawOffset, rawLength, keyOffset, keyLength;
-        QString name;
     };
     std::string_view key(const Entry &e) const
     {
@@ -199,9 +248,44 @@ void SortNames(QStringList &names)
     NameSorter sorter;
     for (const QString &name : std::as_const(names)) {
         const QByteArray raw = EncodeFileName(name);
-        sorter.add(raw.constData(), size_t(raw.size()), name);
+        sorter.add(raw.constData(), size_t(raw.size()));
     }
-    names = sorter.sorted();
+    names = sorter.sorted().texts();
+}
+
+QString NameList::text(qsizetype i) const
+{
+    const QByteArrayView b = bytes(i);
+    return DecodeFileName(b.data(), b.size());
+}
+
+QStringList NameList::texts() const
+{
+    QStringList out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.append(text(i));
+    return out;
+}
+
+QByteArrayView NameList::block(qsizetype from, qsizetype count) const
+{
+    if (count <= 0)
+        return {};
+    const uint32_t begin = from == 0 ? 0 : m_ends[size_t(from) - 1];
+    return {m_block.constData() + begin, qsizetype(m_ends[size_t(from + count) - 1] - begin)};
+}
+
+void NameList::reserve(qsizetype names, qsizetype bytes)
+{
+    m_ends.reserve(size_t(names));
+    m_block.reserve(bytes);
+}
+
+void NameList::append(QByteArrayView name)
+{
+    m_block.append(name);
+    m_ends.push_back(uint32_t(m_block.size()));
 }
 
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
@@ -210,7 +294,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
     DirectoryListing result;
     const QByteArray &encoded = path.localBytes();
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step.refuseLink ? O_NOFOLLOW : 0);
-    const int dirFd = open(encoded.constData(), flags);
+    const int dirFd = openDirectory(encoded, flags);
     if (dirFd < 0) {
         result.error = errno;
         // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link on some
@@ -271,15 +355,11 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
         if (!wantFiles || (kind == Kind::Special && !options.system))
             continue;
         const size_t length = std::strlen(raw);
-        if (pattern.matchesEverything()) {
-            files.add(raw, length); // decoded after sorting, only once
-            continue;
-        }
-        QString name = DecodeFileName(raw, qsizetype(length));
-        const bool match = pattern.matches(
-            name, [&] { return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0; });
-        if (match)
-            files.add(raw, length, std::move(name));
+        if (pattern.matchesEverything() ||
+            matches(pattern, raw, length, [&] {
+                return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0;
+            }))
+            files.add(raw, length);
     }
     close(dirFd);
     if (!result.ok())

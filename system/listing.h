@@ -4,11 +4,15 @@
 #include "system/filepath.h"
 #include "system/pattern.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 /// Which entries a listing keeps besides ordinary files.
 struct ListingOptions
@@ -31,11 +35,42 @@ struct WalkStep
     std::function<bool()> whileReading;
 };
 
+/// Names as the kernel gave their bytes, end to end in one block, in the
+/// order they were added: a listing of 100,000 names is two allocations,
+/// not 100,000, and nothing is decoded until a name is shown.
+class NameList
+{
+public:
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    bool isEmpty() const { return m_ends.empty(); }
+    /// The bytes of name `i`.
+    QByteArrayView bytes(qsizetype i) const
+    {
+        const uint32_t begin = i == 0 ? 0 : m_ends[size_t(i) - 1];
+        return {m_block.constData() + begin, qsizetype(m_ends[size_t(i)] - begin)};
+    }
+    /// Name `i` as the text the lists hold (exact bytes back, see FilePath::text).
+    QString text(qsizetype i) const;
+    /// Every name as text.
+    QStringList texts() const;
+    /// Names `from` .. `from + count - 1`, their bytes end to end.
+    QByteArrayView block(qsizetype from, qsizetype count) const;
+    /// Where name `i` ends in the block (of all names).
+    uint32_t end(qsizetype i) const { return m_ends[size_t(i)]; }
+
+    void reserve(qsizetype names, qsizetype bytes);
+    void append(QByteArrayView name);
+
+private:
+    QByteArray m_block;
+    std::vector<uint32_t> m_ends;
+};
+
 /// What one directory holds, as the directory and file lists show it.
 struct DirectoryListing
 {
-    QStringList directories; // immediate subdirectories (links to directories included)
-    QStringList files;       // matching non-directories
+    NameList directories; // immediate subdirectories (links to directories included)
+    NameList files;       // matching non-directories
     int error = 0;           // errno of a failed listing, 0 when it worked
     quint64 device = 0;      // the device the directory lies on
 

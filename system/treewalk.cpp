@@ -20,36 +20,40 @@ namespace {
 struct Frame
 {
     FilePath path;
-    QStringList subdirectories;
-    QStringList files;
+    NameList subdirectories;
+    NameList files;
     qsizetype next;
 };
 
-/// Reads listings ahead of the walk on worker threads: the folders the walk
-/// will enter next are listed first (last in, first out, which is the walk's
-/// own depth-first order), so that while the walk hands one folder's files
-/// on, the disk already serves the next ones. The workers only list, with
-/// the very function and switches the walk would use; everything the walk
-/// decides (order, skips, links, volumes) stays with the walk, on its own
-/// thread. At most `MaxReady` listings wait finished for the walk to take
-/// them; past that the workers wait, so memory stays bounded however large
-/// the tree.
+/// Reads the tree ahead of the walk on worker threads. A worker that has
+/// listed a folder queues its subfolders at once, each with its place in
+/// the walk's own depth-first order, and the workers always take the
+/// earliest folder queued: they go through the tree in the walk's order,
+/// ahead of it, while the walk hands one folder's files on. The workers only list,
+/// with the very function and switches the walk would use; everything the
+/// walk decides (order, skips, links, volumes) stays with the walk, on its
+/// own thread. At most `MaxReady` listings wait finished for the walk; past
+/// that the workers wait (all but one, for the folder the walk waits for),
+/// so memory stays bounded however large the tree.
 class ListingPool
 {
 public:
     static constexpr size_t MaxReady = 512;
 
-    ListingPool(const FilePattern &pattern, ListingOptions options, quint64 device)
+    ListingPool(const FilePattern &pattern, ListingOptions options, const FilePath &start)
         : m_pattern(pattern), m_options(options)
     {
+        // The start itself may be a link the user opened; below it, links
+        // are refused and so is any other volume than the start's.
         m_step.refuseLink = true;
-        m_step.onDevice = device;
         m_step.whileReading = [this] { return !m_stopping.load(std::memory_order_relaxed); };
-        // Workers mostly wait on the disk: more of them than cores keeps
-        // more requests outstanding on a cold cache.
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const unsigned workers = std::clamp(2 * cores, 4u, 16u);
-        for (unsigned i = 0; i < workers; ++i)
+        m_startStep.whileReading = m_step.whileReading;
+        auto job = std::make_shared<Job>();
+        job->path = start;
+        job->start = true;
+        m_jobs.insert(start, job);
+        queue(std::move(job));
+        for (size_t i = 0; i < m_workerCount; ++i)
             m_workers.emplace_back([this] { work(); });
     }
 
@@ -64,28 +68,10 @@ public:
             t.join(); // each stops within the folder it is reading
     }
 
-    /// Asks for `folders` to be read ahead; the last of them first.
-    void request(const std::vector<FilePath> &folders)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            for (const FilePath &f : folders) {
-                auto job = std::make_shared<Job>();
-                job->path = f;
-                m_jobs.insert(f, job);
-                m_queue.push_back(job);
-            }
-        }
-        // As many workers as there is new work for: waking them all for
-        // every folder costs more than the reading itself.
-        for (size_t i = 0; i < std::min(folders.size(), m_workers.size()); ++i)
-            m_wake.notify_one();
-    }
-
-    /// The listing of `folder` if a worker has read it or is reading it,
-    /// waiting for it meanwhile (`whileWaiting` runs every few
-    /// milliseconds; false from it gives up). Nullopt when no worker has
-    /// started on it: the caller then reads it itself.
+    /// The listing of `folder`, as a worker read it, waiting for it
+    /// meanwhile (`whileWaiting` runs every few milliseconds; false from it
+    /// gives up). Nullopt when it was never queued (the caller then reads
+    /// it itself) or when the wait was given up.
     std::optional<DirectoryListing> take(const FilePath &folder,
                                          const std::function<bool()> &whileWaiting)
     {
@@ -95,11 +81,9 @@ public:
             return std::nullopt;
         const std::shared_ptr<Job> job = *it;
         m_jobs.erase(it);
-        if (!job->started) {
-            job->claimed = true; // the workers pass it by
-            return std::nullopt;
-        }
-        m_awaited = job.get(); // the one listing whose end is worth a wake-up
+        m_awaited = job; // read before anything else, and worth a wake-up when done
+        if (!job->started)
+            m_wake.notify_one();
         while (!job->result) {
             m_done.wait_for(lock, std::chrono::milliseconds(5));
             if (!job->result) {
@@ -108,17 +92,21 @@ public:
                 lock.lock();
                 if (!goOn) {
                     job->claimed = true;
-                    m_awaited = nullptr;
+                    m_awaited.reset();
                     return std::nullopt;
                 }
             }
         }
-        m_awaited = nullptr;
+        m_awaited.reset();
         DirectoryListing listing = std::move(*job->result);
-        const bool wasFull = m_ready-- == MaxReady;
+        --m_ready;
+        // Workers that stopped at the cap go on once half of it is free
+        // again: woken all together now and then, not one by one at every
+        // folder the walk takes.
+        const bool roomAgain = m_ready == MaxReady / 2;
         lock.unlock();
-        if (wasFull)
-            m_wake.notify_all(); // room again for the workers that waited for it
+        if (roomAgain)
+            m_wake.notify_all();
         return listing;
     }
 
@@ -126,46 +114,102 @@ private:
     struct Job
     {
         FilePath path;
+        // Where the walk comes to it: the folder's rank among its siblings
+        // in the walk's order, and its parent's before that, up to the start.
+        std::vector<uint32_t> place;
+        bool start = false;
         bool started = false;
         bool claimed = false;
         std::optional<DirectoryListing> result;
     };
 
+    bool awaitedUnread() const { return m_awaited && !m_awaited->started; }
+
+    // The queue is a heap with the walk's next folder on top.
+    static bool later(const std::shared_ptr<Job> &a, const std::shared_ptr<Job> &b)
+    {
+        return a->place > b->place;
+    }
+    void queue(std::shared_ptr<Job> job)
+    {
+        m_queue.push_back(std::move(job));
+        std::push_heap(m_queue.begin(), m_queue.end(), later);
+    }
+    std::shared_ptr<Job> next()
+    {
+        std::pop_heap(m_queue.begin(), m_queue.end(), later);
+        std::shared_ptr<Job> job = std::move(m_queue.back());
+        m_queue.pop_back();
+        return job;
+    }
+
     void work()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock,
-                        [this] { return m_stopping || (!m_queue.empty() && m_ready < MaxReady); });
+            m_wake.wait(lock, [this] {
+                return m_stopping || awaitedUnread() || (!m_queue.empty() && m_ready < MaxReady);
+            });
             if (m_stopping)
                 return;
-            const std::shared_ptr<Job> job = m_queue.back();
-            m_queue.pop_back();
-            if (job->claimed)
-                continue;
+            std::shared_ptr<Job> job;
+            if (awaitedUnread()) {
+                job = m_awaited; // its place in the queue is passed by later
+            } else {
+                job = next();
+                if (job->started || job->claimed)
+                    continue;
+            }
             job->started = true;
+            const WalkStep &step = job->start ? m_startStep : m_step;
             lock.unlock();
             DirectoryListing listing =
-                ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, m_step);
+                ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step);
+            std::vector<std::shared_ptr<Job>> below;
+            const qsizetype count = listing.directories.size();
+            below.reserve(size_t(count));
+            for (qsizetype i = 0; i < count; ++i) {
+                auto child = std::make_shared<Job>();
+                child->path = job->path.child(listing.directories.bytes(i));
+                child->place.reserve(job->place.size() + 1);
+                child->place = job->place;
+                child->place.push_back(uint32_t(count - 1 - i)); // the last is entered first
+                below.push_back(std::move(child));
+            }
             lock.lock();
-            job->result = std::move(listing);
-            if (!job->claimed)
+            if (job->start && listing.ok())
+                m_step.onDevice = listing.device; // before any folder below is read
+            if (!job->claimed) {
+                for (std::shared_ptr<Job> &child : below) {
+                    m_jobs.insert(child->path, child);
+                    queue(std::move(child));
+                }
                 ++m_ready;
-            if (job.get() == m_awaited)
+            }
+            job->result = std::move(listing);
+            if (job == m_awaited)
                 m_done.notify_one();
+            // As many others as there is new work for: waking every worker
+            // for every folder costs more than the reading itself.
+            for (size_t i = 1; i < std::min(below.size(), m_workerCount); ++i)
+                m_wake.notify_one();
         }
     }
 
     const FilePattern m_pattern;
     const ListingOptions m_options;
-    WalkStep m_step;
+    WalkStep m_step, m_startStep;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
-    std::vector<std::shared_ptr<Job>> m_queue; // the back is read next
+    std::vector<std::shared_ptr<Job>> m_queue; // a heap: the walk's next folder on top
     QHash<FilePath, std::shared_ptr<Job>> m_jobs;
     size_t m_ready = 0;
-    const Job *m_awaited = nullptr; // what the walk waits for, if anything
+    std::shared_ptr<Job> m_awaited; // what the walk waits for, if anything
     std::atomic<bool> m_stopping = false;
+    // Workers mostly wait on the disk: more of them than cores keeps more
+    // requests outstanding on a cold cache.
+    const size_t m_workerCount = std::clamp(2 * std::max(1u, std::thread::hardware_concurrency()),
+                                            4u, 16u);
     std::vector<std::thread> m_workers;
 };
 
@@ -176,6 +220,8 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
 {
     std::vector<Frame> stack;
     std::unique_ptr<ListingPool> pool;
+    if (mode == WalkMode::ReadAhead)
+        pool = std::make_unique<ListingPool>(pattern, options, start);
     WalkStep step; // the start itself may be a link the user opened
     const FilePath *reading = nullptr;
     step.whileReading = [&] { return visitor.reading(*reading); };
@@ -207,15 +253,6 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
         if (!step.onDevice) {
             step.onDevice = listing.device;
             step.refuseLink = true;
-            if (mode == WalkMode::ReadAhead)
-                pool = std::make_unique<ListingPool>(pattern, options, listing.device);
-        }
-        if (pool && !listing.directories.isEmpty()) {
-            std::vector<FilePath> below;
-            below.reserve(size_t(listing.directories.size()));
-            for (const QString &name : std::as_const(listing.directories))
-                below.push_back(path.child(name));
-            pool->request(below); // the last is entered first, and read first
         }
         const qsizetype count = listing.directories.size();
         stack.push_back({path, std::move(listing.directories), std::move(listing.files), count});
@@ -228,7 +265,7 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
         Frame &top = stack.back();
         if (top.next > 0) {
             --top.next;
-            if (!enter(top.path.child(top.subdirectories.at(top.next))))
+            if (!enter(top.path.child(top.subdirectories.bytes(top.next))))
                 return WalkEnd::Abandoned;
             continue;
         }

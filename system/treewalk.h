@@ -22,7 +22,7 @@ public:
     }
     /// A directory's matching files, in the file list's order, once
     /// everything below it has been reported. False abandons the walk.
-    virtual bool found(const FilePath &directory, const QStringList &files) = 0;
+    virtual bool found(const FilePath &directory, const NameList &files) = 0;
     /// A directory that was left out: unreadable or gone (its errno), or
     /// another volume mounted inside the tree (EXDEV).
     virtual void skipped(const FilePath &directory, int error) = 0;

@@ -84,6 +84,7 @@ void TestFollow::init()
 void TestFollow::cleanup()
 {
     FolderWatch::SetWatchesRefused(false);
+    WinSeek::SetTurnMilliseconds(-1);
     CloseAllWindows();
     fx.reset();
 }
@@ -190,6 +191,7 @@ void TestFollow::searchWindowFollowsButNotWhileSearching()
     QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"fresh"}, 2000);
 
     // While a search reads the tree, its lists wait; afterwards they catch up.
+    WinSeek::SetTurnMilliseconds(0); // events at every folder, in so small a tree
     bool madeDuringSearch = false;
     QTimer during;
     during.setInterval(0);

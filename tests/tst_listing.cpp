@@ -71,16 +71,16 @@ void TestListing::rules()
     const DirectoryListing listing =
         ListDirectory(FilePath::fromText(m_dir.path()), FilePattern(pattern), {hidden, system});
     QVERIFY(listing.ok());
-    QCOMPARE(listing.files, files);
+    QCOMPARE(listing.files.texts(), files);
     // Directories: never dot-names, links to directories included, whatever the switches.
-    QCOMPARE(listing.directories, (QStringList{"another", "dirlink", "Sub"}));
+    QCOMPARE(listing.directories.texts(), (QStringList{"another", "dirlink", "Sub"}));
 }
 
 void TestListing::programFiles()
 {
     const DirectoryListing listing =
         ListDirectory(FilePath::fromText(m_dir.path()), FilePattern("*.EXE"));
-    QCOMPARE(listing.files, QStringList{"tool"});
+    QCOMPARE(listing.files.texts(), QStringList{"tool"});
 }
 
 void TestListing::sortOrder()
@@ -90,7 +90,7 @@ void TestListing::sortOrder()
         dir.file(name);
     const DirectoryListing listing = ListDirectory(FilePath::fromText(dir.path()), FilePattern());
     // Case ignored; ties broken by the exact name (capitals first).
-    QCOMPARE(listing.files, (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
+    QCOMPARE(listing.files.texts(), (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
 }
 
 void TestListing::errors_data()

@@ -21,6 +21,20 @@ QList<QPair<int, int>> ranges(const QSignalSpy &spy)
     return out;
 }
 
+NameList names(std::initializer_list<QByteArray> list)
+{
+    NameList out;
+    for (const QByteArray &name : list)
+        out.append(name);
+    return out;
+}
+
+void stage(PathListModel &model, const QByteArray &directory,
+           std::initializer_list<QByteArray> list)
+{
+    model.stage(FilePath::fromLocalBytes(directory), names(list));
+}
+
 } // namespace
 
 class TestModels : public QObject
@@ -39,20 +53,31 @@ void TestModels::pathListGrowsByCommittedBatches()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
-    model.stage("/a", {"1", "2"});
-    model.stage("/b", {}); // nothing staged, nothing announced
+    stage(model, "/a", {"1", "2"});
+    stage(model, "/b", {}); // nothing staged, nothing announced
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.size(), 2);
     QCOMPARE(model.path(0), QString()); // not shown yet
     model.commit();
     model.commit(); // nothing new: no signal
-    model.stage("/b", {"3"});
-    model.stage("/c", {"4", "5", "6"});
+    stage(model, "/b", {"3"});
+    stage(model, "/c", {"4", "5", "6"});
     model.commit();
-    QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{0, 1}, {2, 5}}));
-    QCOMPARE(model.rowCount(), 6);
+    // A big folder goes in by slices: each slice takes its own names.
+    const NameList big = names({"x1", "x22", "x333", "x4444"});
+    model.stage(FilePath::fromLocalBytes("/d"), big, 0, 1);
+    model.stage(FilePath::fromLocalBytes("/d"), big, 1, 2);
+    model.commit();
+    model.stage(FilePath::fromLocalBytes("/d"), big, 3);
+    model.commit();
+    QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{0, 1}, {2, 5}, {6, 8}, {9, 9}}));
+    QCOMPARE(model.rowCount(), 10);
     QCOMPARE(model.path(5), QString("/c/6"));
     QCOMPARE(model.index(3).data().toString(), QString("/c/4"));
+    QCOMPARE(model.path(6), QString("/d/x1"));
+    QCOMPARE(model.path(7), QString("/d/x22"));
+    QCOMPARE(model.path(8), QString("/d/x333"));
+    QCOMPARE(model.path(9), QString("/d/x4444"));
 }
 
 void TestModels::pathListJoinsWithOneSeparatorAndKeepsBytes()
@@ -62,9 +87,8 @@ void TestModels::pathListJoinsWithOneSeparatorAndKeepsBytes()
     // its bytes in the path and shows with a replacement mark.
     PathListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const QString odd = DecodeFileName(QByteArray("caf\xE9.txt"));
-    model.stage("/", {"A.txt", "a.txt"});
-    model.stage("/home/user", {"notes", odd});
+    stage(model, "/", {"A.txt", "a.txt"});
+    stage(model, "/home/user", {"notes", "caf\xE9.txt"});
     model.commit();
     QCOMPARE(model.path(0), QString("/A.txt"));
     QCOMPARE(model.path(1), QString("/a.txt"));
@@ -80,16 +104,16 @@ void TestModels::pathListClearGivesEverythingBack()
     PathListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    model.stage("/a", {"1", "2"});
+    stage(model, "/a", {"1", "2"});
     model.commit();
-    model.stage("/a", {"3"}); // staged, never shown
+    stage(model, "/a", {"3"}); // staged, never shown
     model.clear();
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.size(), 0);
     // A list cleared grows again from its first row.
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    model.stage("/z", {"9"});
+    stage(model, "/z", {"9"});
     model.commit();
     QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{0, 0}}));
     QCOMPARE(model.path(0), QString("/z/9"));

@@ -4,6 +4,7 @@
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/longlistbox.h"
+#include "controls/pathlistmodel.h"
 #include "controls/windows.h"
 #include "dialogs/question.h"
 #include "fixture.h"
@@ -81,6 +82,7 @@ private slots:
     void resultsDeepestFirstOwnFilesLast();
     void namesEqualButForCaseKeepTheListsOrder();
     void cancelKeepsWhatWasFound();
+    void bigFolderGoesInBySlices();
     void escapeCancelsAndExitWaitsAMoment_data();
     void escapeCancelsAndExitWaitsAMoment();
     void homeAndEndInTheFoundList();
@@ -112,6 +114,8 @@ void TestSearch::init()
     editor = std::make_unique<Recorder>(fx->files, "bin/editor");
     archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
     fx->useHelpers(viewer->path(), editor->path(), archiver->path());
+    // Events run at every folder, so a small tree gives the user moments to act.
+    WinSeek::SetTurnMilliseconds(0);
     // The tree to search; the helpers' folder lies beside it.
     fx->files.file("P/A/a.txt");
     fx->files.file("P/B/b.txt");
@@ -128,6 +132,7 @@ void TestSearch::init()
 void TestSearch::cleanup()
 {
     WinSeek::SetListCapacity(0);
+    WinSeek::SetTurnMilliseconds(-1);
     CloseAllWindows();
     fx.reset();
 }
@@ -265,6 +270,28 @@ void TestSearch::cancelKeepsWhatWasFound()
     QVERIFY(LoadedWindow<WinSeek>()); // Cancel does not close
     // The count's tooltip says where it stopped, not that everything was searched.
     QVERIFY2(count(w)->toolTip().contains("The search was cancelled at "),
+             qPrintable(count(w)->toolTip()));
+}
+
+void TestSearch::bigFolderGoesInBySlices()
+{
+    // One folder of many files: the window's events run while its files go
+    // into the list, so Cancel stops it there, keeping the slices taken.
+    const int n = 10000;
+    for (int i = 0; i < n; ++i)
+        fx->files.file(QString("wide/f%1.txt").arg(i));
+    WinSeek *w = ShowWindow<WinSeek>();
+    const auto *model = qobject_cast<const PathListModel *>(found(w)->model());
+    QVERIFY(model);
+    EachEventRun canceller([&](int) {
+        if (w->searching() && model->size() > 0)
+            Click(w, "cmdExit");
+    });
+    SearchIn(*fx, fx->files.path("wide"), "*.txt");
+    const int shown = found(w)->model()->rowCount();
+    QVERIFY2(shown > 0 && shown < n, qPrintable(QString::number(shown)));
+    QCOMPARE(count(w)->text(), QString::number(shown));
+    QVERIFY2(count(w)->toolTip().contains("cancelled at " + fx->files.path("wide")),
              qPrintable(count(w)->toolTip()));
 }
 

@@ -46,10 +46,10 @@ public:
         entered << directory.text();
         return true;
     }
-    bool found(const FilePath &directory, const QStringList &files) override
+    bool found(const FilePath &directory, const NameList &files) override
     {
-        for (const QString &f : files)
-            paths << directory.child(f).text();
+        for (qsizetype i = 0; i < files.size(); ++i)
+            paths << directory.child(files.bytes(i)).text();
         return true;
     }
     void skipped(const FilePath &directory, int error) override
