@@ -355,8 +355,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
         if (!wantFiles || (kind == Kind::Special && !options.system))
             continue;
         const size_t length = std::strlen(raw);
-        if (pattern.matchesEverything() ||
-            matches(pattern, raw, length, [&] {
+        if (pattern.matchesEverything() || matches(pattern, raw, length, [&] {
                 return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0;
             }))
             files.add(raw, length);

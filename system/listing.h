@@ -71,8 +71,8 @@ struct DirectoryListing
 {
     NameList directories; // immediate subdirectories (links to directories included)
     NameList files;       // matching non-directories
-    int error = 0;           // errno of a failed listing, 0 when it worked
-    quint64 device = 0;      // the device the directory lies on
+    int error = 0;        // errno of a failed listing, 0 when it worked
+    quint64 device = 0;   // the device the directory lies on
 
     bool ok() const { return error == 0; }
 };

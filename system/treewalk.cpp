@@ -208,8 +208,8 @@ private:
     std::atomic<bool> m_stopping = false;
     // Workers mostly wait on the disk: more of them than cores keeps more
     // requests outstanding on a cold cache.
-    const size_t m_workerCount = std::clamp(2 * std::max(1u, std::thread::hardware_concurrency()),
-                                            4u, 16u);
+    const size_t m_workerCount =
+        std::clamp(2 * std::max(1u, std::thread::hardware_concurrency()), 4u, 16u);
     std::vector<std::thread> m_workers;
 };
 
