@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -359,7 +360,13 @@ void WinSeek::cmdSearch_Click()
     }
     if (!ui->dirList->currentPathHighlighted()) {
         // A highlighted subdirectory is opened first; the next press searches it.
-        ui->dirList->setPath(ui->dirList->highlightedPath());
+        const QString folder = ui->dirList->highlightedPath();
+        if (const int error = ui->dirList->setPath(folder); error != 0) {
+            // Without a word every press would do nothing again.
+            ShowMessageBox(this, {QStringLiteral("The folder %1 cannot be searched: %2.")
+                                      .arg(DisplayFileName(folder), ListingErrorText(error)),
+                                  QStringLiteral("Error"), QMessageBox::Warning, QMessageBox::Ok});
+        }
         return;
     }
     setState(State::Searching);
@@ -459,6 +466,15 @@ void WinSeek::lstFoundFiles_DblClick()
     const QString path = questionFile();
     if (path.isEmpty())
         return;
+    if (FilePath::fromText(path).localBytes().size() >= PATH_MAX) {
+        // Found through its folders one by one; no program can be handed it.
+        ShowMessageBox(this, {QStringLiteral("%1 cannot be opened: its path is longer than the "
+                                             "system's limit of %2 bytes.")
+                                  .arg(DisplayFileName(path))
+                                  .arg(PATH_MAX),
+                              QStringLiteral("Error"), QMessageBox::Warning, QMessageBox::Ok});
+        return;
+    }
     if (!SearchWindowFileTypes().open(path)) {
         // The question reads this window's selected entry when it is answered.
         SharedState &s = Shared();

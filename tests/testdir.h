@@ -6,23 +6,42 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <ftw.h>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+/// Removes `name` inside the folder `parentFd` and everything below it,
+/// each folder opened relative to its parent: names that are not UTF-8
+/// go too, and so do trees deeper than the system's path limit.
+inline void RemoveTreeAt(int parentFd, const char *name)
+{
+    if (unlinkat(parentFd, name, 0) == 0)
+        return;
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fchmod(fd, 0700); // a folder a test locked
+    if (DIR *d = fdopendir(fd)) {
+        while (const dirent *e = readdir(d)) {
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                RemoveTreeAt(fd, e->d_name);
+        }
+        closedir(d);
+    } else {
+        close(fd);
+    }
+    unlinkat(parentFd, name, AT_REMOVEDIR);
+}
 
 /// A temporary folder that tests fill with files, folders, links and FIFOs.
 class TestDir
 {
 public:
     TestDir() { QVERIFY2(m_dir.isValid(), "temporary folder"); }
-    // Removed by the bytes of its names, so names that are not UTF-8 go too.
-    ~TestDir()
-    {
-        nftw(
-            QFile::encodeName(path()).constData(),
-            [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); }, 16,
-            FTW_DEPTH | FTW_PHYS);
-    }
+    ~TestDir() { RemoveTreeAt(AT_FDCWD, QFile::encodeName(path()).constData()); }
 
     QString path() const { return m_dir.path(); }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -49,6 +68,45 @@ public:
         const QString p = path(relative);
         check(mkfifo(QFile::encodeName(p).constData(), 0644) == 0, "make the FIFO", p);
         return p;
+    }
+    /// `levels` folders of `nameLength` characters each, one inside the
+    /// other, below `relative`: made each relative to the last, so the
+    /// path may go past the system's limit. Returns the deepest one's path.
+    QString deepFolders(const QString &relative, int levels, int nameLength)
+    {
+        int fd = open(QFile::encodeName(dir(relative)).constData(), O_RDONLY | O_DIRECTORY);
+        QString p = path(relative);
+        const QByteArray name(nameLength, 'n');
+        for (int i = 0; i < levels && fd >= 0; ++i) {
+            check(mkdirat(fd, name.constData(), 0755) == 0, "make a deep folder in", p);
+            const int next = openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = next;
+            p += '/' + QString::fromLatin1(name);
+        }
+        check(fd >= 0, "open the deep folder", p);
+        close(fd);
+        return p;
+    }
+    /// A file made inside a folder that `deepFolders` made.
+    static void deepFile(const QString &folder, const QByteArray &name)
+    {
+        // Reached from its folder's parent chain one stretch at a time.
+        QByteArray rest = QFile::encodeName(folder);
+        int fd = AT_FDCWD;
+        while (rest.size() >= 2048) {
+            const qsizetype cut = rest.lastIndexOf('/', 2000);
+            const int next = openat(fd, rest.left(cut).constData(), O_RDONLY | O_DIRECTORY);
+            if (fd != AT_FDCWD)
+                close(fd);
+            fd = next;
+            rest = rest.mid(cut + 1);
+        }
+        const int file = openat(fd, (rest + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
+        check(file >= 0, "make the deep file in", folder);
+        close(file);
+        if (fd != AT_FDCWD)
+            close(fd);
     }
     QString link(const QString &target, const QString &relative)
     {

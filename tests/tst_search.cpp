@@ -94,6 +94,8 @@ private slots:
     void patternBoxSelectsAllOnFocus();
     void unreadableDriveSpringsBackSilently();
     void unreadableDirectoryIsSkipped();
+    void unreadableHighlightedFolderIsTold();
+    void fileBeyondThePathLimitIsFoundButNotOpened();
     void doubleClickOpensByTheSearchTable_data();
     void doubleClickOpensByTheSearchTable();
     void enterOnAnEntryOpensItAndKeepsTheResults();
@@ -471,6 +473,49 @@ void TestSearch::unreadableDirectoryIsSkipped()
     QCOMPARE(w->skippedFolders().first().second, EACCES);
     QVERIFY(fx->boxes.isEmpty()); // no message, and the program goes on
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+}
+
+void TestSearch::unreadableHighlightedFolderIsTold()
+{
+    fx->files.file("locked/y.txt");
+    QVERIFY(QFile::setPermissions(fx->files.path("locked"), {}));
+    const auto unlock = qScopeGuard([this] {
+        QFile::setPermissions(fx->files.path("locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    WinSeek *w = ShowWindow<WinSeek>();
+    auto *dirs = Control<DirectoryListBox>(w, "dirList");
+    QCOMPARE(dirs->setPath(fx->files.path()), 0);
+    for (int i = 0; dirs->highlightedPath() != fx->files.path("locked"); ++i) {
+        QVERIFY(i < dirs->listCount());
+        dirs->setListIndex(i);
+    }
+    AsNobody(fx->files, {}, [&] {
+        Click(w, "cmdSearch");
+        Click(w, "cmdSearch"); // told again: not a silent press
+    });
+    QCOMPARE(fx->boxes.size(), 2);
+    QCOMPARE(fx->boxes.first().text, QString("The folder %1 cannot be searched: Permission denied.")
+                                         .arg(fx->files.path("locked")));
+    QCOMPARE(fx->boxes.first().icon, QMessageBox::Warning);
+    QCOMPARE(w->state(), WinSeek::State::Criteria);
+    QCOMPARE(dirs->path(), fx->files.path());
+}
+
+void TestSearch::fileBeyondThePathLimitIsFoundButNotOpened()
+{
+    const QString deepest = fx->files.deepFolders("deep", 20, 250);
+    TestDir::deepFile(deepest, "bottom.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("deep"), "*.txt");
+    QCOMPARE(entries(w), QStringList{deepest + "/bottom.txt"});
+    found(w)->setListIndex(0);
+    emit found(w)->dblClick();
+    QCOMPARE(fx->boxes.size(), 1);
+    QVERIFY2(fx->boxes.first().text.endsWith(
+                 "bottom.txt cannot be opened: its path is longer than the system's limit of "
+                 "4096 bytes."),
+             qPrintable(fx->boxes.first().text.right(120)));
+    QVERIFY(editor->staysIdle());
 }
 
 void TestSearch::doubleClickOpensByTheSearchTable_data()

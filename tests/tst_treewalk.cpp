@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ private slots:
     void readAheadFindsWhatTheSequentialWalkFinds();
     void readAheadStopsWhenAbandoned();
     void foldersRemovedWhileWalking();
+    void fileDeeperThanThePathLimit();
 
 private:
     TestDir m_files;
@@ -294,6 +296,26 @@ void TestTreeWalk::foldersRemovedWhileWalking()
         QVERIFY2(before.contains(p), qPrintable(p));
     for (const QString &s : std::as_const(remover.skips))
         QVERIFY2(s.endsWith(" " + QString::number(ENOENT)), qPrintable(s));
+}
+
+void TestTreeWalk::fileDeeperThanThePathLimit()
+{
+    // A tree deeper than PATH_MAX (each folder made inside the last one):
+    // its bottom file is found, in its place, whichever way the tree is read.
+    TestDir dir;
+    const QString deepest = dir.deepFolders("deep", 20, 250);
+    QVERIFY(QFile::encodeName(deepest).size() > PATH_MAX);
+    TestDir::deepFile(deepest, "bottom.txt");
+    dir.file("deep/top.txt");
+    for (const WalkMode mode : {WalkMode::Sequential, WalkMode::ReadAhead}) {
+        Collect walk;
+        QCOMPARE(
+            WalkTree(FilePath::fromText(dir.path("deep")), FilePattern("*.txt"), {}, walk, mode),
+            WalkEnd::Finished);
+        QCOMPARE(walk.paths, (QStringList{deepest + "/bottom.txt", dir.path("deep/top.txt")}));
+        QVERIFY(walk.skips.isEmpty());
+        QCOMPARE(walk.entered.size(), 21);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTreeWalk)
