@@ -8,7 +8,9 @@
 /// visit every row again when rows are appended (a list view's does, which
 /// costs seconds at a million rows). Otherwise a list box as the others:
 /// one highlighted row, Enter as a double-click on it (never the window's
-/// default button), and a signal whenever the highlight moves.
+/// default button), and a signal whenever the highlight moves. A screen
+/// reader meets it as a list whose items are its rows, not as a table with
+/// headers and cells.
 class LongListBox : public QTableView
 {
     Q_OBJECT
@@ -27,4 +29,6 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
 };

@@ -377,6 +377,7 @@ void WinSeek::cmdSearch_Click()
     ui->filList->setPath(ui->dirList->path());
     setListsFollowDisk(true);
     setState(State::Results);
+    showCount(); // the count as the search left it, spoken
     ui->cmdSearch->setFocus();
     if (m_closeWhenSearchEnds)
         close();
@@ -398,8 +399,15 @@ void WinSeek::showCount()
 {
     const QString count = QString::number(m_found->rowCount());
     ui->lblCount->setText(count);
-    // A screen reader hears the count with the words beside it.
-    ui->lblCount->setAccessibleName(QStringLiteral("Files Found: %1").arg(count));
+    // A screen reader hears the count with the words beside it: while a
+    // search runs now and then, not at every batch, and once at its end.
+    const QString spoken = QStringLiteral("Files Found: %1").arg(count);
+    if (ui->lblCount->accessibleName() != spoken &&
+        (m_state != State::Searching || !m_countSpoken.isValid() ||
+         m_countSpoken.elapsed() >= CountSpokenMilliseconds)) {
+        ui->lblCount->setAccessibleName(spoken);
+        m_countSpoken.start();
+    }
     ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(m_skipped, m_end, m_endedIn)));
 }
 

@@ -39,6 +39,9 @@ public:
     /// Rows are shown and counted in batches, at most this often, so a
     /// growing list is not repainted for every directory.
     static constexpr int BatchMilliseconds = 40;
+    /// While a search runs, a screen reader is told the count at most this
+    /// often (the label shows it at every batch), and once more at the end.
+    static constexpr int CountSpokenMilliseconds = 2000;
     /// While a search runs, pending events wait at most about this long.
     static constexpr int DefaultTurnMilliseconds = 8;
     /// Replaces it (tests: 0 lets events run at every folder); negative
@@ -103,6 +106,7 @@ private:
     SearchEnd m_end = SearchEnd::Whole;
     QString m_endedIn; // the folder the search stopped at, when it ended early
     QElapsedTimer m_captionChanged;
+    QElapsedTimer m_countSpoken; // when the count's spoken name last changed
     bool m_closeWhenSearchEnds = false;
     QList<QPair<QString, int>> m_skipped;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
 #include "controls/directorylistbox.h"
+#include "controls/longlistbox.h"
 #include "controls/windows.h"
 #include "dialogs/aboutscreen.h"
 #include "dialogs/question.h"
@@ -13,8 +14,10 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -59,6 +62,53 @@ QWidget *open(const QString &which)
     return ShowWindow<WinSeek>();
 }
 
+// What the windows tell a screen reader while it is on: every event, with
+// the time it came and what its object was called then.
+struct HeardEvent
+{
+    QAccessible::Event type;
+    QObject *object;
+    int child;
+    QString name;
+    qint64 at;
+};
+
+class Listening
+{
+public:
+    Listening()
+    {
+        s_heard = &heard;
+        s_clock.start();
+        QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            QAccessibleInterface *face = event->accessibleInterface();
+            s_heard->append({event->type(), event->object(), event->child(),
+                             face ? face->text(QAccessible::Name) : QString(), s_clock.elapsed()});
+        });
+        QAccessible::setActive(true);
+    }
+    ~Listening()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::setActive(false);
+        s_heard = nullptr;
+    }
+    QList<HeardEvent> heard;
+
+private:
+    static inline QList<HeardEvent> *s_heard = nullptr;
+    static inline QElapsedTimer s_clock;
+};
+
+WinSeek *searchFor(const WindowFixture &fx, const QString &folder, const QString &pattern)
+{
+    auto *w = ShowWindow<WinSeek>();
+    w->findChild<QLineEdit *>("txtSearchSpec")->setText(pattern);
+    w->findChild<DirectoryListBox *>("dirList")->setPath(fx.files.path(folder));
+    Click(w, "cmdSearch");
+    return w;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject
@@ -76,6 +126,8 @@ private slots:
     void everyControlIsNamedAndOnTheTabChain();
     void namesAreTheWindowsOwnWords_data();
     void namesAreTheWindowsOwnWords();
+    void foundFilesAreAListOfPaths();
+    void countIsSpokenNowAndThenAndAtTheEnd();
 
 private:
     std::unique_ptr<WindowFixture> fx;
@@ -179,6 +231,92 @@ void TestAccessibility::namesAreTheWindowsOwnWords()
     const auto labels = face->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first->text(QAccessible::Name), name);
+}
+
+void TestAccessibility::foundFilesAreAListOfPaths()
+{
+    // Each found file is one list item that reads as its path: no column
+    // header, no row numbers, no cells.
+    fx->files.file("r/a.txt");
+    fx->files.file("r/s/b.txt");
+    fx->files.file("r/s/c.txt");
+    Listening screenReader;
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    WinSeek *w = searchFor(*fx, "r", "*.txt");
+    auto *list = Control<LongListBox>(w, "lstFoundFiles");
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(face->role(), QAccessible::List);
+    QVERIFY(!face->tableInterface());
+    const QStringList paths{fx->files.path("r/s/b.txt"), fx->files.path("r/s/c.txt"),
+                            fx->files.path("r/a.txt")};
+    QCOMPARE(face->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *item = face->child(i);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name), paths.at(i));
+        QCOMPARE(item->parent(), face);
+        QCOMPARE(face->indexOfChild(item), i);
+        QCOMPARE(face->child(i), item); // the same item each time it is asked for
+    }
+    QVERIFY(!face->child(3));
+
+    // Moving the highlight tells of the item it moved to.
+    list->setFocus();
+    screenReader.heard.clear();
+    list->setListIndex(1);
+    const auto focus = std::find_if(
+        screenReader.heard.begin(), screenReader.heard.end(),
+        [&](const HeardEvent &e) { return e.type == QAccessible::Focus && e.object == list; });
+    QVERIFY(focus != screenReader.heard.end());
+    QCOMPARE(focus->child, 1);
+    QCOMPARE(face->child(focus->child)->text(QAccessible::Name), paths.at(1));
+    QVERIFY(face->child(1)->state().selected);
+    QCOMPARE(face->focusChild(), face->child(1));
+
+    // Reset empties the list; items asked for before are no longer valid.
+    QAccessibleInterface *before = face->child(0);
+    Click(w, "cmdSearch");
+    QCOMPARE(face->childCount(), 0);
+    QVERIFY(!before->isValid());
+}
+
+void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
+{
+    // While a search runs the count's spoken name changes at most every
+    // CountSpokenMilliseconds, not at every batch the label shows, always
+    // with its words; at the end it says the final count.
+    for (int d = 0; d < 200; ++d)
+        for (int f = 0; f < 10; ++f)
+            fx->files.file(QString("many/d%1/f%2.txt").arg(d).arg(f));
+    Listening screenReader;
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    WinSeek::SetTurnMilliseconds(0);
+    const auto restore = qScopeGuard([] { WinSeek::SetTurnMilliseconds(-1); });
+    auto *w = ShowWindow<WinSeek>();
+    auto *count = Control<QLabel>(w, "lblCount");
+    screenReader.heard.clear();
+    QElapsedTimer searchTime;
+    searchTime.start();
+    searchFor(*fx, "many", "*.txt");
+    const qint64 took = searchTime.elapsed();
+    QList<HeardEvent> told;
+    QStringList names;
+    for (const HeardEvent &e : std::as_const(screenReader.heard)) {
+        if (e.object == count && e.type == QAccessible::NameChanged) {
+            told.append(e);
+            names << e.name + " at " + QString::number(e.at) + " ms";
+        }
+    }
+    const QString heard = names.join(", ");
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.last().name, QString("Files Found: 2000"));
+    QVERIFY2(told.size() <= took / WinSeek::CountSpokenMilliseconds + 1, qPrintable(heard));
+    for (qsizetype i = 0; i < told.size(); ++i) {
+        QVERIFY2(told.at(i).name.startsWith("Files Found: "), qPrintable(heard));
+        if (i > 0 && i + 1 < told.size())
+            QVERIFY2(told.at(i).at - told.at(i - 1).at >= WinSeek::CountSpokenMilliseconds,
+                     qPrintable(heard));
+    }
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -64,6 +64,17 @@ xdotool type --delay 2 '*.txt'
 click_on "$S" Search
 atspi text "$S" 'Files Found: 2' >/dev/null || { atspi tree >&2; fail "the count is not read as 'Files Found: 2'"; }
 atspi tree >"$WORK/tree"
-grep -qE "(table cell|list item): '$home/docs/(letter|notes).txt'" "$WORK/tree" ||
-    { cat "$WORK/tree" >&2; fail "the found files are not read"; }
-echo "screen reader: every control named, status line, count and found files read, Tab reaches every control"
+# Each found file is one list item, read as its path: no header, no cells.
+expect "list: 'Files Found'"
+expect "list item: '$home/docs/letter.txt'"
+expect "list item: '$home/docs/notes.txt'"
+! grep -qE "^ *(table|column header|row header|table cell):" "$WORK/tree" ||
+    { cat "$WORK/tree" >&2; fail "the found files are read as a table"; }
+# The highlight, moved by the keyboard, is the item the reader is on.
+click_on "$S" "$home/docs/letter.txt"
+xdotool key End
+deadline=$((SECONDS + 10))
+until [[ $(atspi selected "$S" 'Files Found') == "$home/docs/notes.txt" ]]; do
+    ((SECONDS <= deadline)) || fail "End in the found list is not heard as the last file"
+done
+echo "screen reader: every control named, status line, count and found files read as a list, Tab reaches every control"
