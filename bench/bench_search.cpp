@@ -8,11 +8,12 @@
 // fd-find is installed), and cold, with the page cache emptied before each
 // run (when run as root; otherwise it says so).
 //
-//   bench_search [--dirs N] [--files N] [--flat N] [--tree DIR] [--no-a11y] [--sequential]
-//                [--search-only]
+//   bench_search [--dirs N] [--files N] [--skew N] [--flat N] [--tree DIR] [--no-a11y]
+//                [--sequential] [--search-only]
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
-// N files (default 300,000) in a temporary folder; with --flat, one
+// N files (default 300,000) in a temporary folder, --skew N of them in one
+// of its directories (the others spread evenly); with --flat, one
 // directory of N files instead (where one listing is the longest step). Unless --no-a11y is
 // given, it then runs once more with a screen reader's bus (AT-SPI) running
 // and accessibility forced on, where every change of a list becomes events.
@@ -48,8 +49,9 @@ namespace {
 
 const char *const Extensions[] = {".txt", ".dat", ".c", ".log", ".png"};
 
-// d0 .. d19, each with its share of directories below, files spread evenly.
-void buildTree(const QByteArray &root, int directories, int files)
+// d0 .. d19, each with its share of directories below, files spread evenly
+// but for `skewed` of them, which all lie in one directory (d0/Sub0).
+void buildTree(const QByteArray &root, int directories, int files, int skewed)
 {
     const int top = 20;
     const int below = std::max(1, directories / top - 1);
@@ -65,8 +67,9 @@ void buildTree(const QByteArray &root, int directories, int files)
         }
     }
     for (int i = 0; i < files; ++i) {
-        const QByteArray name = leaves.at(i % leaves.size()) + "/file" + QByteArray::number(i) +
-                                Extensions[(i / 7) % 5];
+        const QByteArray &folder = i < skewed ? leaves.at(1) : leaves.at(i % leaves.size());
+        const QByteArray name =
+            folder + "/file" + QByteArray::number(i) + Extensions[(i / 7) % 5];
         const int fd = open(name.constData(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0)
             close(fd);
@@ -103,9 +106,18 @@ FindRun runTool(const QString &program, const QStringList &arguments)
     QElapsedTimer t;
     t.start();
     tool.start(program, arguments);
+    // Its lines are counted as they come and not kept, so that the peak
+    // memory printed is the search's, not that of a competitor's output.
+    qsizetype lines = 0;
+    char chunk[65536];
+    while (tool.state() != QProcess::NotRunning || tool.bytesAvailable() > 0) {
+        if (tool.bytesAvailable() == 0 && !tool.waitForReadyRead(-1) && tool.bytesAvailable() == 0)
+            break;
+        const qint64 n = tool.read(chunk, sizeof chunk);
+        lines += std::count(chunk, chunk + std::max<qint64>(n, 0), '\n');
+    }
     tool.waitForFinished(-1);
-    const QByteArray out = tool.readAllStandardOutput();
-    return {double(t.nsecsElapsed()) / 1e6, out.count('\n')};
+    return {double(t.nsecsElapsed()) / 1e6, lines};
 }
 
 FindRun runFind(const QString &tree, const QString &pattern)
@@ -191,7 +203,7 @@ SearchRun runSearch(WinSeek *w, const QString &tree, const QString &pattern)
 
 int main(int argc, char *argv[])
 {
-    int directories = 20000, files = 300000, flat = 0;
+    int directories = 20000, files = 300000, flat = 0, skewed = 0;
     QString tree;
     bool a11yRun = true, child = false, searchOnly = false;
     for (int i = 1; i < argc; ++i) {
@@ -200,6 +212,8 @@ int main(int argc, char *argv[])
             directories = atoi(argv[++i]);
         else if (a == "--files" && i + 1 < argc)
             files = atoi(argv[++i]);
+        else if (a == "--skew" && i + 1 < argc)
+            skewed = atoi(argv[++i]);
         else if (a == "--flat" && i + 1 < argc)
             flat = atoi(argv[++i]);
         else if (a == "--tree" && i + 1 < argc)
@@ -228,9 +242,10 @@ int main(int argc, char *argv[])
             std::printf("built one directory of %d files in %.1f s\n", flat,
                         double(t.elapsed()) / 1000);
         } else {
-            buildTree(QFile::encodeName(tree), directories, files);
-            std::printf("built a tree of about %d directories and %d files in %.1f s\n",
-                        directories, files, double(t.elapsed()) / 1000);
+            buildTree(QFile::encodeName(tree), directories, files, skewed);
+            std::printf("built a tree of about %d directories and %d files (%d of them in one "
+                        "directory) in %.1f s\n",
+                        directories, files, skewed, double(t.elapsed()) / 1000);
         }
     }
     std::printf("%s\n", child ? "with a screen reader's bus and accessibility on:"

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "system/treewalk.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,6 +14,21 @@
 
 namespace {
 
+// One folder for the workers to read ahead of the walk.
+struct AheadJob
+{
+    FilePath path;
+    // Where the walk comes to it: the folder's rank among its siblings in
+    // the walk's order, and its parent's before that, up to the start.
+    std::vector<uint32_t> place;
+    bool start = false;
+    bool started = false;
+    bool claimed = false;
+    std::optional<DirectoryListing> result;
+    // Its subfolders' jobs, in the listing's order, once it has been read.
+    std::vector<std::shared_ptr<AheadJob>> below;
+};
+
 // A directory whose subdirectories are being walked, counting down.
 struct Frame
 {
@@ -23,18 +36,19 @@ struct Frame
     NameList subdirectories;
     NameList files;
     qsizetype next;
+    std::vector<std::shared_ptr<AheadJob>> ahead; // the subdirectories' jobs, when read ahead
 };
 
 /// Reads the tree ahead of the walk on worker threads. A worker that has
 /// listed a folder queues its subfolders at once, each with its place in
 /// the walk's own depth-first order, and the workers always take the
 /// earliest folder queued: they go through the tree in the walk's order,
-/// ahead of it, while the walk hands one folder's files on. The workers only list,
-/// with the very function and switches the walk would use; everything the
-/// walk decides (order, skips, links, volumes) stays with the walk, on its
-/// own thread. At most `MaxReady` listings wait finished for the walk; past
-/// that the workers wait (all but one, for the folder the walk waits for),
-/// so memory stays bounded however large the tree.
+/// ahead of it, while the walk hands one folder's files on. The workers
+/// only list, with the very function and switches the walk would use;
+/// everything the walk decides (order, skips, links, volumes) stays with
+/// the walk, on its own thread. At most `MaxReady` listings wait finished
+/// for the walk; past that the workers wait (all but one, for the folder
+/// the walk waits for), so memory stays bounded however large the tree.
 class ListingPool
 {
 public:
@@ -48,11 +62,10 @@ public:
         m_step.refuseLink = true;
         m_step.whileReading = [this] { return !m_stopping.load(std::memory_order_relaxed); };
         m_startStep.whileReading = m_step.whileReading;
-        auto job = std::make_shared<Job>();
-        job->path = start;
-        job->start = true;
-        m_jobs.insert(start, job);
-        queue(std::move(job));
+        m_start = std::make_shared<AheadJob>();
+        m_start->path = start;
+        m_start->start = true;
+        queue(m_start);
         for (size_t i = 0; i < m_workerCount; ++i)
             m_workers.emplace_back([this] { work(); });
     }
@@ -68,19 +81,16 @@ public:
             t.join(); // each stops within the folder it is reading
     }
 
-    /// The listing of `folder`, as a worker read it, waiting for it
-    /// meanwhile (`whileWaiting` runs every few milliseconds; false from it
-    /// gives up). Nullopt when it was never queued (the caller then reads
-    /// it itself) or when the wait was given up.
-    std::optional<DirectoryListing> take(const FilePath &folder,
+    const std::shared_ptr<AheadJob> &start() const { return m_start; }
+
+    /// The listing of `job`'s folder as a worker read it, with the jobs of
+    /// its subfolders, waiting for it meanwhile (`whileWaiting` runs every
+    /// few milliseconds; false from it gives up, and nullopt comes back).
+    std::optional<DirectoryListing> take(const std::shared_ptr<AheadJob> &job,
+                                         std::vector<std::shared_ptr<AheadJob>> &below,
                                          const std::function<bool()> &whileWaiting)
     {
         std::unique_lock lock(m_mutex);
-        const auto it = m_jobs.find(folder);
-        if (it == m_jobs.end())
-            return std::nullopt;
-        const std::shared_ptr<Job> job = *it;
-        m_jobs.erase(it);
         m_awaited = job; // read before anything else, and worth a wake-up when done
         if (!job->started)
             m_wake.notify_one();
@@ -99,6 +109,7 @@ public:
         }
         m_awaited.reset();
         DirectoryListing listing = std::move(*job->result);
+        below = std::move(job->below);
         --m_ready;
         // Workers that stopped at the cap go on once half of it is free
         // again: woken all together now and then, not one by one at every
@@ -111,34 +122,32 @@ public:
     }
 
 private:
-    struct Job
+    // A queued job with its place at hand, for the heap's comparisons.
+    struct Queued
     {
-        FilePath path;
-        // Where the walk comes to it: the folder's rank among its siblings
-        // in the walk's order, and its parent's before that, up to the start.
-        std::vector<uint32_t> place;
-        bool start = false;
-        bool started = false;
-        bool claimed = false;
-        std::optional<DirectoryListing> result;
+        const uint32_t *place;
+        size_t depth;
+        std::shared_ptr<AheadJob> job;
     };
 
     bool awaitedUnread() const { return m_awaited && !m_awaited->started; }
 
     // The queue is a heap with the walk's next folder on top.
-    static bool later(const std::shared_ptr<Job> &a, const std::shared_ptr<Job> &b)
+    static bool later(const Queued &a, const Queued &b)
     {
-        return a->place > b->place;
+        return std::lexicographical_compare(b.place, b.place + b.depth, a.place, a.place + a.depth);
     }
-    void queue(std::shared_ptr<Job> job)
+    void queue(std::shared_ptr<AheadJob> job)
     {
-        m_queue.push_back(std::move(job));
+        const uint32_t *place = job->place.data();
+        const size_t depth = job->place.size();
+        m_queue.push_back({place, depth, std::move(job)});
         std::push_heap(m_queue.begin(), m_queue.end(), later);
     }
-    std::shared_ptr<Job> next()
+    std::shared_ptr<AheadJob> next()
     {
         std::pop_heap(m_queue.begin(), m_queue.end(), later);
-        std::shared_ptr<Job> job = std::move(m_queue.back());
+        std::shared_ptr<AheadJob> job = std::move(m_queue.back().job);
         m_queue.pop_back();
         return job;
     }
@@ -152,7 +161,7 @@ private:
             });
             if (m_stopping)
                 return;
-            std::shared_ptr<Job> job;
+            std::shared_ptr<AheadJob> job;
             if (awaitedUnread()) {
                 job = m_awaited; // its place in the queue is passed by later
             } else {
@@ -165,11 +174,11 @@ private:
             lock.unlock();
             DirectoryListing listing =
                 ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step);
-            std::vector<std::shared_ptr<Job>> below;
-            const qsizetype count = listing.directories.size();
+            std::vector<std::shared_ptr<AheadJob>> below;
+            const qsizetype count = listing.ok() ? listing.directories.size() : 0;
             below.reserve(size_t(count));
             for (qsizetype i = 0; i < count; ++i) {
-                auto child = std::make_shared<Job>();
+                auto child = std::make_shared<AheadJob>();
                 child->path = job->path.child(listing.directories.bytes(i));
                 child->place.reserve(job->place.size() + 1);
                 child->place = job->place;
@@ -179,11 +188,11 @@ private:
             lock.lock();
             if (job->start && listing.ok())
                 m_step.onDevice = listing.device; // before any folder below is read
+            const size_t queued = job->claimed ? 0 : below.size();
             if (!job->claimed) {
-                for (std::shared_ptr<Job> &child : below) {
-                    m_jobs.insert(child->path, child);
-                    queue(std::move(child));
-                }
+                for (const std::shared_ptr<AheadJob> &child : below)
+                    queue(child);
+                job->below = std::move(below);
                 ++m_ready;
             }
             job->result = std::move(listing);
@@ -191,7 +200,7 @@ private:
                 m_done.notify_one();
             // As many others as there is new work for: waking every worker
             // for every folder costs more than the reading itself.
-            for (size_t i = 1; i < std::min(below.size(), m_workerCount); ++i)
+            for (size_t i = 1; i < std::min(queued, m_workerCount); ++i)
                 m_wake.notify_one();
         }
     }
@@ -199,12 +208,12 @@ private:
     const FilePattern m_pattern;
     const ListingOptions m_options;
     WalkStep m_step, m_startStep;
+    std::shared_ptr<AheadJob> m_start;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
-    std::vector<std::shared_ptr<Job>> m_queue; // a heap: the walk's next folder on top
-    QHash<FilePath, std::shared_ptr<Job>> m_jobs;
+    std::vector<Queued> m_queue; // a heap: the walk's next folder on top
     size_t m_ready = 0;
-    std::shared_ptr<Job> m_awaited; // what the walk waits for, if anything
+    std::shared_ptr<AheadJob> m_awaited; // what the walk waits for, if anything
     std::atomic<bool> m_stopping = false;
     // Workers mostly wait on the disk: more of them than cores keeps more
     // requests outstanding on a cold cache.
@@ -225,21 +234,23 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
     WalkStep step; // the start itself may be a link the user opened
     const FilePath *reading = nullptr;
     step.whileReading = [&] { return visitor.reading(*reading); };
-    // Lists a directory and pushes it; false when the walk is abandoned.
-    auto enter = [&](const FilePath &path) {
+    // Lists a directory (or takes what a worker read of it) and pushes it;
+    // false when the walk is abandoned.
+    auto enter = [&](const FilePath &path, const std::shared_ptr<AheadJob> &job) {
         if (!visitor.enter(path))
             return false;
         reading = &path;
-        bool abandoned = false;
         std::optional<DirectoryListing> ahead;
-        if (pool) {
-            ahead = pool->take(path, [&] {
+        std::vector<std::shared_ptr<AheadJob>> below;
+        if (job) {
+            bool abandoned = false;
+            ahead = pool->take(job, below, [&] {
                 abandoned = !visitor.reading(path);
                 return !abandoned;
             });
+            if (abandoned)
+                return false;
         }
-        if (abandoned)
-            return false;
         DirectoryListing listing =
             ahead ? std::move(*ahead)
                   : ListDirectory(path, pattern, options, ListingParts::Both, step);
@@ -255,17 +266,24 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
             step.refuseLink = true;
         }
         const qsizetype count = listing.directories.size();
-        stack.push_back({path, std::move(listing.directories), std::move(listing.files), count});
+        stack.push_back({path, std::move(listing.directories), std::move(listing.files), count,
+                         std::move(below)});
         return true;
     };
 
-    if (!enter(start))
+    if (!enter(start, pool ? pool->start() : nullptr))
         return WalkEnd::Abandoned;
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.next > 0) {
             --top.next;
-            if (!enter(top.path.child(top.subdirectories.bytes(top.next))))
+            // A worker's job for it, when the folder above was read ahead.
+            std::shared_ptr<AheadJob> job;
+            if (size_t(top.next) < top.ahead.size())
+                job = std::move(top.ahead[size_t(top.next)]);
+            const FilePath path =
+                job ? job->path : top.path.child(top.subdirectories.bytes(top.next));
+            if (!enter(path, job))
                 return WalkEnd::Abandoned;
             continue;
         }
