@@ -25,6 +25,7 @@ struct AheadJob
     bool started = false;
     bool claimed = false;
     std::optional<DirectoryListing> result;
+    size_t bytes = 0; // what the result holds, while it waits for the walk
     // Its subfolders' jobs, in the listing's order, once it has been read.
     std::vector<std::shared_ptr<AheadJob>> below;
 };
@@ -46,13 +47,17 @@ struct Frame
 /// ahead of it, while the walk hands one folder's files on. The workers
 /// only list, with the very function and switches the walk would use;
 /// everything the walk decides (order, skips, links, volumes) stays with
-/// the walk, on its own thread. At most `MaxReady` listings wait finished
-/// for the walk; past that the workers wait (all but one, for the folder
-/// the walk waits for), so memory stays bounded however large the tree.
+/// the walk, on its own thread. At most `MaxReady` listings, holding at most
+/// `MaxReadyBytes`, wait finished for the walk; past that the workers wait
+/// (all but one, for the folder the walk waits for), so memory stays
+/// bounded however large the tree. The bound is generous: reading far
+/// ahead lets a huge folder late in the walk's order be read while the walk
+/// is still busy with the folders before it.
 class ListingPool
 {
 public:
-    static constexpr size_t MaxReady = 512;
+    static constexpr size_t MaxReady = 16384;
+    static constexpr size_t MaxReadyBytes = 16 << 20;
 
     ListingPool(const FilePattern &pattern, ListingOptions options, const FilePath &start)
         : m_pattern(pattern), m_options(options)
@@ -111,10 +116,14 @@ public:
         DirectoryListing listing = std::move(*job->result);
         below = std::move(job->below);
         --m_ready;
+        m_readyBytes -= job->bytes;
         // Workers that stopped at the cap go on once half of it is free
         // again: woken all together now and then, not one by one at every
         // folder the walk takes.
-        const bool roomAgain = m_ready == MaxReady / 2;
+        const bool roomAgain =
+            m_full && m_ready <= MaxReady / 2 && m_readyBytes <= MaxReadyBytes / 2;
+        if (roomAgain)
+            m_full = false;
         lock.unlock();
         if (roomAgain)
             m_wake.notify_all();
@@ -131,6 +140,17 @@ private:
     };
 
     bool awaitedUnread() const { return m_awaited && !m_awaited->started; }
+    bool room() const { return m_ready < MaxReady && m_readyBytes < MaxReadyBytes; }
+
+    // What a finished listing holds in memory, roughly.
+    static size_t bytesOf(const DirectoryListing &listing)
+    {
+        const NameList *lists[] = {&listing.directories, &listing.files};
+        size_t bytes = 256;
+        for (const NameList *names : lists)
+            bytes += size_t(names->block(0, names->size()).size()) + 4 * size_t(names->size());
+        return bytes + 128 * size_t(listing.directories.size()); // the subfolders' jobs
+    }
 
     // The queue is a heap with the walk's next folder on top.
     static bool later(const Queued &a, const Queued &b)
@@ -157,7 +177,11 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] {
-                return m_stopping || awaitedUnread() || (!m_queue.empty() && m_ready < MaxReady);
+                if (m_stopping || awaitedUnread())
+                    return true;
+                if (!room())
+                    m_full = true;
+                return !m_queue.empty() && room();
             });
             if (m_stopping)
                 return;
@@ -193,7 +217,9 @@ private:
                 for (const std::shared_ptr<AheadJob> &child : below)
                     queue(child);
                 job->below = std::move(below);
+                job->bytes = bytesOf(listing);
                 ++m_ready;
+                m_readyBytes += job->bytes;
             }
             job->result = std::move(listing);
             if (job == m_awaited)
@@ -212,7 +238,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     std::vector<Queued> m_queue; // a heap: the walk's next folder on top
-    size_t m_ready = 0;
+    size_t m_ready = 0, m_readyBytes = 0;
+    bool m_full = false;                 // a worker waits for room
     std::shared_ptr<AheadJob> m_awaited; // what the walk waits for, if anything
     std::atomic<bool> m_stopping = false;
     // Workers mostly wait on the disk: more of them than cores keeps more
