@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
         m_start->start = true;
         queue(m_start);
         for (size_t i = 0; i < m_workerCount; ++i)
-            m_workers.emplace_back([this] { work(); });
+            m_workers.emplace_back([this, i] { work(i == 0 && m_workerCount >= 3); });
     }
 
     ~ListingPool()
@@ -141,6 +142,8 @@ private:
 
     bool awaitedUnread() const { return m_awaited && !m_awaited->started; }
     bool room() const { return m_ready < MaxReady && m_readyBytes < MaxReadyBytes; }
+    // The worker that reads from the end keeps to half the room.
+    bool roomAtTheEnd() const { return m_ready < MaxReady / 2 && m_readyBytes < MaxReadyBytes / 2; }
 
     // What a finished listing holds in memory, roughly.
     static size_t bytesOf(const DirectoryListing &listing)
@@ -152,36 +155,43 @@ private:
         return bytes + 128 * size_t(listing.directories.size()); // the subfolders' jobs
     }
 
-    // The queue is a heap with the walk's next folder on top.
-    static bool later(const Queued &a, const Queued &b)
+    // The queue in the walk's order: its first folder is the walk's next.
+    struct Earlier
     {
-        return std::lexicographical_compare(b.place, b.place + b.depth, a.place, a.place + a.depth);
-    }
+        bool operator()(const Queued &a, const Queued &b) const
+        {
+            return std::lexicographical_compare(a.place, a.place + a.depth, b.place,
+                                                b.place + b.depth);
+        }
+    };
     void queue(std::shared_ptr<AheadJob> job)
     {
         const uint32_t *place = job->place.data();
         const size_t depth = job->place.size();
-        m_queue.push_back({place, depth, std::move(job)});
-        std::push_heap(m_queue.begin(), m_queue.end(), later);
+        m_queue.insert({place, depth, std::move(job)});
     }
-    std::shared_ptr<AheadJob> next()
+    std::shared_ptr<AheadJob> next(bool last)
     {
-        std::pop_heap(m_queue.begin(), m_queue.end(), later);
-        std::shared_ptr<AheadJob> job = std::move(m_queue.back().job);
-        m_queue.pop_back();
+        auto it = last ? std::prev(m_queue.end()) : m_queue.begin();
+        std::shared_ptr<AheadJob> job = it->job;
+        m_queue.erase(it);
         return job;
     }
 
-    void work()
+    // `fromTheEnd`: this worker takes the walk's last folder queued rather
+    // than its next. One huge folder late in the walk's order would
+    // otherwise be read only when the walk nears it, and keep it waiting.
+    void work(bool fromTheEnd)
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] {
+            m_wake.wait(lock, [this, fromTheEnd] {
                 if (m_stopping || awaitedUnread())
                     return true;
-                if (!room())
+                const bool hasRoom = fromTheEnd ? roomAtTheEnd() : room();
+                if (!hasRoom)
                     m_full = true;
-                return !m_queue.empty() && room();
+                return !m_queue.empty() && hasRoom;
             });
             if (m_stopping)
                 return;
@@ -189,7 +199,7 @@ private:
             if (awaitedUnread()) {
                 job = m_awaited; // its place in the queue is passed by later
             } else {
-                job = next();
+                job = next(fromTheEnd);
                 if (job->started || job->claimed)
                     continue;
             }
@@ -237,7 +247,7 @@ private:
     std::shared_ptr<AheadJob> m_start;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
-    std::vector<Queued> m_queue; // a heap: the walk's next folder on top
+    std::set<Queued, Earlier> m_queue;
     size_t m_ready = 0, m_readyBytes = 0;
     bool m_full = false;                 // a worker waits for room
     std::shared_ptr<AheadJob> m_awaited; // what the walk waits for, if anything
