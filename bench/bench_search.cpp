@@ -68,8 +68,7 @@ void buildTree(const QByteArray &root, int directories, int files, int skewed)
     }
     for (int i = 0; i < files; ++i) {
         const QByteArray &folder = i < skewed ? leaves.at(1) : leaves.at(i % leaves.size());
-        const QByteArray name =
-            folder + "/file" + QByteArray::number(i) + Extensions[(i / 7) % 5];
+        const QByteArray name = folder + "/file" + QByteArray::number(i) + Extensions[(i / 7) % 5];
         const int fd = open(name.constData(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0)
             close(fd);
