@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "system/treewalk.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -12,6 +14,9 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +64,7 @@ class ListingPool
 public:
     static constexpr size_t MaxReady = 16384;
     static constexpr size_t MaxReadyBytes = 16 << 20;
+    static constexpr int WorkerNice = 10;
 
     ListingPool(const FilePattern &pattern, ListingOptions options, const FilePath &start)
         : m_pattern(pattern), m_options(options)
@@ -183,6 +189,9 @@ private:
     // otherwise be read only when the walk nears it, and keep it waiting.
     void work(bool fromTheEnd)
     {
+        // The window's thread goes first when both want a core: it has the
+        // user's clicks to answer, and a worker only reads ahead.
+        setpriority(PRIO_PROCESS, pid_t(gettid()), WorkerNice);
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this, fromTheEnd] {
@@ -253,9 +262,10 @@ private:
     std::shared_ptr<AheadJob> m_awaited; // what the walk waits for, if anything
     std::atomic<bool> m_stopping = false;
     // Workers mostly wait on the disk: more of them than cores keeps more
-    // requests outstanding on a cold cache.
-    const size_t m_workerCount =
-        std::clamp(2 * std::max(1u, std::thread::hardware_concurrency()), 4u, 16u);
+    // requests outstanding on a cold cache (8 instead of 4 halved a cold
+    // search of /usr here), and a waiting worker costs next to nothing.
+    const size_t m_workerCount = size_t(
+        std::clamp(2 * QThread::idealThreadCount(), 8, 32)); // the cores this process may use
     std::vector<std::thread> m_workers;
 };
 
