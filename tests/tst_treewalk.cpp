@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
 #include <cerrno>
 #include <climits>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +28,7 @@ private slots:
     void readAheadStopsWhenAbandoned();
     void foldersRemovedWhileWalking();
     void fileDeeperThanThePathLimit();
+    void otherVolumeInsideTheTreeIsNotEntered();
 
 private:
     TestDir m_files;
@@ -141,6 +146,21 @@ void TestTreeWalk::largeDirectoryLetsEventsRunWhileRead()
 
 namespace {
 
+// A tmpfs mounted at `folder`, seen by this test process alone (it enters
+// a mount namespace of its own the first time); false where that cannot be
+// had: not root, or no namespaces here.
+bool mountScratchVolume(const QString &folder)
+{
+    static const bool own = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own && mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) == 0;
+}
+
+void unmountScratchVolume(const QString &folder)
+{
+    umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+}
+
 // A tree of random shape from a seed: folders of very different sizes, names
 // that differ only in case, hidden ones, links back up (loops) and across,
 // dangling links, FIFOs, and (when not run as root) unreadable folders.
@@ -207,6 +227,14 @@ void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds()
     QFETCH(bool, hidden);
     TestDir dir;
     randomTree(dir, "tree", seed);
+    // Another volume inside, where one can be mounted.
+    const QString volume = dir.dir("tree/dir0/volume");
+    const bool mounted = mountScratchVolume(volume);
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            unmountScratchVolume(volume);
+    });
+    dir.file("tree/dir0/volume/on.txt");
     const FilePath start = FilePath::fromText(dir.path("tree"));
     Collect sequential, ahead;
     const ListingOptions options{hidden, hidden};
@@ -218,6 +246,8 @@ void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds()
     QCOMPARE(ahead.paths, sequential.paths); // the same files, in the same order
     QCOMPARE(ahead.entered, sequential.entered);
     QCOMPARE(ahead.skips, sequential.skips);
+    if (mounted)
+        QVERIFY(sequential.skips.contains(volume + " " + QString::number(EXDEV)));
     // Make the tree removable again.
     for (const QString &folder : sequential.entered)
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -316,6 +346,33 @@ void TestTreeWalk::fileDeeperThanThePathLimit()
         QVERIFY(walk.skips.isEmpty());
         QCOMPARE(walk.entered.size(), 21);
     }
+}
+
+void TestTreeWalk::otherVolumeInsideTheTreeIsNotEntered()
+{
+    // A volume mounted inside the tree: the walk reports its folder as
+    // another volume and finds nothing on it, whichever way it reads.
+    TestDir dir;
+    dir.file("vol/here.txt");
+    if (!mountScratchVolume(dir.dir("vol/mnt")))
+        QSKIP("mounting a volume needs root and a mount namespace");
+    const auto unmount = qScopeGuard([&] { unmountScratchVolume(dir.path("vol/mnt")); });
+    dir.file("vol/mnt/there.txt");
+    dir.file("vol/mnt/deeper/x.txt");
+    for (const WalkMode mode : {WalkMode::Sequential, WalkMode::ReadAhead}) {
+        Collect walk;
+        QCOMPARE(
+            WalkTree(FilePath::fromText(dir.path("vol")), FilePattern("*.txt"), {}, walk, mode),
+            WalkEnd::Finished);
+        QCOMPARE(walk.paths, QStringList{dir.path("vol/here.txt")});
+        QCOMPARE(walk.skips, QStringList{dir.path("vol/mnt") + " " + QString::number(EXDEV)});
+    }
+    // Searched from the mount point, the volume is the start's own.
+    Collect inside;
+    WalkTree(FilePath::fromText(dir.path("vol/mnt")), FilePattern("*.txt"), {}, inside,
+             WalkMode::ReadAhead);
+    QCOMPARE(inside.paths,
+             (QStringList{dir.path("vol/mnt/deeper/x.txt"), dir.path("vol/mnt/there.txt")}));
 }
 
 QTEST_GUILESS_MAIN(TestTreeWalk)
