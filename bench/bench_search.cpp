@@ -33,11 +33,13 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -84,6 +86,19 @@ void buildFlat(const QByteArray &root, int files)
         if (fd >= 0)
             close(fd);
     }
+}
+
+// How a figure stands against its goal (at most `limit`).
+std::string goal(double value, double limit, const char *format = "%.2f")
+{
+    char text[96];
+    char bound[32];
+    std::snprintf(bound, sizeof bound, format, limit);
+    if (value <= limit)
+        std::snprintf(text, sizeof text, "[goal <= %s: met]", bound);
+    else
+        std::snprintf(text, sizeof text, "[goal <= %s: %.2f x over]", bound, value / limit);
+    return text;
 }
 
 long peakMegabytes()
@@ -204,7 +219,7 @@ int main(int argc, char *argv[])
 {
     int directories = 20000, files = 300000, flat = 0, skewed = 0;
     QString tree;
-    bool a11yRun = true, child = false, searchOnly = false;
+    bool a11yRun = true, child = false, searchOnly = false, generated = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "--dirs" && i + 1 < argc)
@@ -221,6 +236,8 @@ int main(int argc, char *argv[])
             a11yRun = false;
         else if (a == "--child")
             child = true;
+        else if (a == "--generated")
+            generated = true; // the tree given was built by the run that started this one
         else if (a == "--search-only")
             searchOnly = true;
         else if (a == "--sequential")
@@ -231,6 +248,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ApplyLook(app);
 
+    // Against find: 0.2 on a generated tree, 0.3 on a real one.
+    generated = generated || tree.isEmpty();
+    const double findGoal = generated ? 0.2 : 0.3;
     QTemporaryDir scratch;
     if (tree.isEmpty()) {
         tree = scratch.path();
@@ -247,8 +267,10 @@ int main(int argc, char *argv[])
                         directories, files, skewed, double(t.elapsed()) / 1000);
         }
     }
-    std::printf("%s\n", child ? "with a screen reader's bus and accessibility on:"
-                              : "plain desktop session:");
+    std::printf("%s (%d cores):\n",
+                child ? "with a screen reader's bus and accessibility on" : "plain desktop session",
+                QThread::idealThreadCount());
+
     const long before = peakMegabytes();
     auto *w = new WinSeek;
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -280,13 +302,17 @@ int main(int argc, char *argv[])
         SearchRun s = searches[2];
         for (const SearchRun &r : searches)
             s.longestGapMs = std::max(s.longestGapMs, r.longestGapMs); // the worst of all
-        std::printf("  %-6s search %7.1f ms, find -xdev %7.1f ms (medians of 5), ratio %.2f; "
-                    "results %lld vs "
-                    "%lld%s; longest gap between event runs %.1f ms; peak memory %ld MB "
-                    "(before the window %ld MB)\n",
-                    qPrintable(pattern), s.ms, f.ms, s.ms / f.ms, static_cast<long long>(s.results),
+        const long peak = peakMegabytes();
+        std::printf("  %-6s search %7.1f ms, find -xdev %7.1f ms (medians of 5), ratio %.2f %s; "
+                    "results %lld vs %lld%s; longest gap between event runs %.1f ms %s; "
+                    "peak memory %ld MB (before the window %ld MB)%s\n",
+                    qPrintable(pattern), s.ms, f.ms, s.ms / f.ms,
+                    goal(s.ms / f.ms, findGoal).c_str(), static_cast<long long>(s.results),
                     static_cast<long long>(f.results), s.results == f.results ? "" : " DIFFER",
-                    s.longestGapMs, peakMegabytes(), before);
+                    s.longestGapMs, goal(s.longestGapMs, 30, "%.0f ms").c_str(), peak, before,
+                    s.results >= 1'000'000
+                        ? (" " + goal(double(peak), 120, "%.0f MB for 1,000,000 results")).c_str()
+                        : "");
         if (fdProgram().isEmpty()) {
             std::printf("  %-6s fd: not installed (package fd-find)\n", qPrintable(pattern));
         } else {
@@ -323,7 +349,8 @@ int main(int argc, char *argv[])
                     cs.ms, cf.ms, cs.ms / cf.ms);
         if (!coldFds.empty()) {
             const FindRun cd = median(coldFds);
-            std::printf(", fd %7.1f ms (search / fd %.2f)", cd.ms, cs.ms / cd.ms);
+            std::printf(", fd %7.1f ms (search / fd %.2f %s)", cd.ms, cs.ms / cd.ms,
+                        goal(cs.ms / cd.ms, 0.6).c_str());
         }
         std::printf(" (medians of 3)\n");
     }
@@ -344,12 +371,15 @@ int main(int argc, char *argv[])
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         again.setProcessEnvironment(env);
         const QString self = QCoreApplication::applicationFilePath();
-        again.start(
-            QStringLiteral("dbus-run-session"),
-            {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-             QStringLiteral("%1 --launch-immediately & sleep 1; \"$0\" --tree \"$1\" --child")
-                 .arg(QString::fromLatin1(launcher)),
-             self, tree});
+        // The call starts the accessibility bus on the private session bus
+        // and returns once it answers.
+        again.start(QStringLiteral("dbus-run-session"),
+                    {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("dbus-send --session --print-reply --dest=org.a11y.Bus "
+                                    "/org/a11y/bus org.a11y.Bus.GetAddress >/dev/null && "
+                                    "\"$0\" --tree \"$1\" --child %1")
+                         .arg(generated ? QStringLiteral("--generated") : QString()),
+                     self, tree});
         again.waitForFinished(-1);
     }
     return 0;
