@@ -2,6 +2,8 @@
 #include "app/commandline.h"
 
 #include "shared/sharedstate.h"
+#include "system/filenames.h"
+#include "system/filepath.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,17 +42,6 @@ void print(FILE *to, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-}
-
-// The bytes of the one argument, as the shell gave them: the parser sees
-// text, in which a name that is not UTF-8 has lost its bytes.
-QByteArray rawArgument(int argc, char *argv[], const QString &argument)
-{
-    for (int i = argc - 1; i > 0; --i) {
-        if (QString::fromLocal8Bit(argv[i]) == argument)
-            return QByteArray(argv[i]);
-    }
-    return argument.toLocal8Bit();
 }
 
 // A folder, or a file in its folder; nullopt (with the reason) for a path
@@ -111,7 +102,12 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
     // own help): no window system is needed to answer --help.
     int probeArgc = argc;
     const QCoreApplication probe(probeArgc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    // The arguments as the text the lists hold, which gives each one's
+    // bytes back exactly: a path that is not UTF-8 reaches the parser and
+    // comes out of it unchanged.
+    QStringList arguments;
+    for (int i = 0; i < probeArgc; ++i) // what the core application left of them
+        arguments.append(DecodeFileName(QByteArray(argv[i])));
     QCoreApplication::setApplicationName(QStringLiteral("trawler"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLER_VERSION));
     QCommandLineParser parser;
@@ -141,8 +137,8 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
     if (parser.positionalArguments().size() > 1)
-        return refuse(
-            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().at(1)));
+        return refuse(QStringLiteral("Unexpected argument '%1'.")
+                          .arg(DisplayFileName(parser.positionalArguments().at(1))));
     if (parser.isSet(QStringLiteral("help-all")))
         parser.process(arguments); // prints the toolkit's options too, and exits with 0
     if (parser.isSet(help)) {
@@ -156,9 +152,10 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
     if (!parser.positionalArguments().isEmpty()) {
         const QString argument = parser.positionalArguments().first();
         QString why;
-        *location = locationOf(rawArgument(argc, argv, argument), &why);
+        *location = locationOf(FilePath::fromText(argument).localBytes(), &why);
         if (!*location) {
-            print(stderr, QStringLiteral("trawler: cannot open '%1': %2\n").arg(argument, why));
+            print(stderr, QStringLiteral("trawler: cannot open '%1': %2\n")
+                              .arg(DisplayFileName(argument), why));
             return 2;
         }
     }

@@ -59,4 +59,12 @@ status=0
 (cd "$home" && exec "$TRAWLER" no-such-folder) >"$WORK/missing.log" 2>&1 || status=$?
 ((status == 2)) || fail "a missing path gave status $status"
 grep -q "cannot open 'no-such-folder'" "$WORK/missing.log" || fail "$(cat "$WORK/missing.log")"
+# The path is taken by its own bytes, never by another argument that looks
+# the same once decoded (here a folder that exists, given as a title).
+mkdir "$home/nothing"$'\xe8'
+status=0
+(cd "$home" && exec "$TRAWLER" nothing$'\xe9' -title nothing$'\xe8') >"$WORK/alike.log" 2>&1 ||
+    status=$?
+((status == 2)) || fail "a missing path beside a look-alike gave status $status"
+grep -q "cannot open 'nothing"$'\uFFFD'"'" "$WORK/alike.log" || fail "$(cat "$WORK/alike.log")"
 echo "open folder: the menu entry's Exec line opens a folder (not UTF-8) and a file; the class matches; Ctrl+Q remembers it"
