@@ -54,6 +54,12 @@ void ShowPlainMessage(QWidget *window, const QString &text)
     ShowMessageBox(window, {text, ProgramTitle, QMessageBox::NoIcon, QMessageBox::Ok});
 }
 
+// What this window cannot do, and why.
+void ShowErrorMessage(QWidget *window, const QString &text)
+{
+    ShowMessageBox(window, {text, QStringLiteral("Error"), QMessageBox::Warning, QMessageBox::Ok});
+}
+
 QString skipReason(int error)
 {
     switch (error) {
@@ -363,9 +369,8 @@ void WinSeek::cmdSearch_Click()
         const QString folder = ui->dirList->highlightedPath();
         if (const int error = ui->dirList->setPath(folder); error != 0) {
             // Without a word every press would do nothing again.
-            ShowMessageBox(this, {QStringLiteral("The folder %1 cannot be searched: %2.")
-                                      .arg(DisplayFileName(folder), ListingErrorText(error)),
-                                  QStringLiteral("Error"), QMessageBox::Warning, QMessageBox::Ok});
+            ShowErrorMessage(this, QStringLiteral("The folder %1 cannot be searched: %2.")
+                                       .arg(DisplayFileName(folder), ListingErrorText(error)));
         }
         return;
     }
@@ -476,11 +481,10 @@ void WinSeek::lstFoundFiles_DblClick()
         return;
     if (FilePath::fromText(path).localBytes().size() >= PATH_MAX) {
         // Found through its folders one by one; no program can be handed it.
-        ShowMessageBox(this, {QStringLiteral("%1 cannot be opened: its path is longer than the "
-                                             "system's limit of %2 bytes.")
-                                  .arg(DisplayFileName(path))
-                                  .arg(PATH_MAX),
-                              QStringLiteral("Error"), QMessageBox::Warning, QMessageBox::Ok});
+        ShowErrorMessage(this, QStringLiteral("%1 cannot be opened: its path is longer than the "
+                                              "system's limit of %2 bytes.")
+                                   .arg(DisplayFileName(path))
+                                   .arg(PATH_MAX));
         return;
     }
     if (!SearchWindowFileTypes().open(path)) {
