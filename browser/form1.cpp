@@ -53,16 +53,15 @@ FileListBox *Form1::File1() const
     return ui->File1;
 }
 
-QString Form1::questionFile() const
+FilePath Form1::questionFile() const
 {
-    return JoinPath(ui->File1->path(), ui->File1->fileName());
+    return ui->File1->filePath(ui->File1->listIndex());
 }
 
-void Form1::showInBrowser(const QString &path)
+void Form1::showInBrowser(const FilePath &path)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const QString directory = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    const QString name = path.mid(slash + 1);
+    const QString directory = path.parent().text();
+    const QString name = path.name();
     // The directory first, so that it is the drive's current directory when
     // the drive list follows.
     if (ui->Dir1->setPath(directory) != 0)
@@ -78,6 +77,20 @@ void Form1::showInBrowser(const QString &path)
     int row = rowOf();
     if (row < 0 && ui->Text1->text() != u"*.*") {
         ui->Text1->setText(QStringLiteral("*.*")); // the pattern hid it
+        row = rowOf();
+    }
+    if (row < 0) {
+        // A hidden or a system file: shown from now on, as the View menu would.
+        const SharedState &s = Shared();
+        const ListingOptions needs = SwitchesToList(path);
+        if (needs.hidden && s.ShowHidden == 0) {
+            ui->mnuShowHidden->setChecked(true);
+            mnuShowHidden_Click();
+        }
+        if (needs.system && s.ShowSystem == 0) {
+            ui->mnuShowSystemFiles->setChecked(true);
+            mnuShowSystemFiles_Click();
+        }
         row = rowOf();
     }
     ui->File1->setListIndex(row);
@@ -237,7 +250,7 @@ void Form1::Form_Load()
 void Form1::openAt(const StartLocation &start)
 {
     if (!start.file.isEmpty()) {
-        showInBrowser(start.folder.child(start.file).text()); // highlighted, shown by the pattern
+        showInBrowser(start.folder.child(start.file)); // highlighted, shown by the pattern
         return;
     }
     if (ui->Dir1->setPath(start.folder.text()) == 0)
@@ -254,7 +267,7 @@ void Form1::setStatus(const QString &text)
 
 void Form1::File1_DblClick()
 {
-    if (!MainWindowFileTypes().open(ui->File1->filePath(ui->File1->listIndex()))) {
+    if (!CarryOut(MainWindowFileTypes().planFor(questionFile()), this)) {
         // The question dialog reads the file from this list itself when answered.
         SharedState &s = Shared();
         s.MainWindowHandle = IdentityOf(this);
@@ -265,14 +278,14 @@ void Form1::File1_DblClick()
 
 namespace {
 
-QStringList localPaths(const QMimeData *data)
+QList<FilePath> localPaths(const QMimeData *data)
 {
-    QStringList paths;
+    QList<FilePath> paths;
     if (!data)
         return paths;
     for (const QUrl &url : data->urls()) {
         if (url.isLocalFile())
-            paths.append(FilePath::fromUrl(url).text());
+            paths.append(FilePath::fromUrl(url));
     }
     return paths;
 }
@@ -287,21 +300,21 @@ void Form1::dragEnterEvent(QDragEnterEvent *event)
 
 void Form1::dropEvent(QDropEvent *event)
 {
-    const QStringList paths = localPaths(event->mimeData());
+    const QList<FilePath> paths = localPaths(event->mimeData());
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
     Form_DropFiles(paths);
 }
 
-void Form1::Form_DropFiles(const QStringList &paths)
+void Form1::Form_DropFiles(const QList<FilePath> &paths)
 {
     // All paths are taken first, then handled in the order of the drop.
     SharedState &s = Shared();
-    QString lastUnlisted;
-    for (const QString &path : paths) {
+    FilePath lastUnlisted;
+    for (const FilePath &path : paths) {
         s.FileToOpen = path;
-        if (!MainWindowFileTypes().open(s.FileToOpen)) {
+        if (!CarryOut(MainWindowFileTypes().planFor(path), this)) {
             lastUnlisted = path;
             s.QuestionCaller = DroppedFileMarker;
             ShowQuestion();

@@ -27,11 +27,12 @@ public:
     /// The file list, read by the question dialog and the search window.
     FileListBox *File1() const;
     /// The file the question asks about: the file list's directory and selected name.
-    QString questionFile() const override;
+    FilePath questionFile() const override;
     /// Goes to the file's drive and directory and highlights it in the file
-    /// list (widening the pattern to "*.*" when it hides the file), then
-    /// comes to the front.
-    void showInBrowser(const QString &path) override;
+    /// list (widening the pattern to "*.*" when it hides the file, and
+    /// switching on the view of hidden or system files for a file that needs
+    /// it), then comes to the front.
+    void showInBrowser(const FilePath &path) override;
 
     /// The fifteen type-filter entries, in the order they are added.
     static const QStringList &TypeEntries();
@@ -52,7 +53,7 @@ private:
     void wireHandlers();
     void Form_Load();
     void File1_DblClick();
-    void Form_DropFiles(const QStringList &paths);
+    void Form_DropFiles(const QList<FilePath> &paths);
     void mnuQuit_Click();
     void mnuSetup_Click();
     void mnuFullSearch_Click();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls/directorylistbox.h"
 
+#include "controls/namelistmodel.h"
 #include "system/filenames.h"
 #include "system/listing.h"
 #include "system/volumes.h"
@@ -124,6 +125,8 @@ public:
             static const QIcon closedFolder = folderIcon(false);
             return row.open ? openFolder : closedFolder;
         }
+        case NameRole:
+            return row.text;
         case LevelRole:
             return row.level;
         default:

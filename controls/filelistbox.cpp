@@ -75,8 +75,8 @@ QString FileListBox::list(int index) const
     return m_model->name(index);
 }
 
-QString FileListBox::filePath(int index) const
+FilePath FileListBox::filePath(int index) const
 {
     const QString name = list(index);
-    return name.isEmpty() ? QString() : JoinPath(path(), name);
+    return name.isEmpty() ? FilePath() : FilePath::fromText(path()).child(name);
 }

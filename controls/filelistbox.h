@@ -41,7 +41,7 @@ public:
     /// The highlighted file's name, empty when none.
     QString fileName() const { return list(listIndex()); }
     /// The full path of the file in row `index`, empty when there is none.
-    QString filePath(int index) const;
+    FilePath filePath(int index) const;
 
 signals:
     void patternChanged();

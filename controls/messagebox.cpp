@@ -23,3 +23,8 @@ void SetMessageBoxResponder(MessageBoxResponder r)
 {
     responder() = std::move(r);
 }
+
+void ShowErrorMessage(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, {text, QStringLiteral("Error"), QMessageBox::Warning, QMessageBox::Ok});
+}

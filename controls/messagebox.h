@@ -22,5 +22,9 @@ using MessageBoxResponder = std::function<QMessageBox::StandardButton(const Mess
 /// answered and returns the button pressed.
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, const MessageBoxRequest &request);
 
+/// What a window cannot do, and why: a box titled "Error" with the
+/// exclamation icon and Ok.
+void ShowErrorMessage(QWidget *parent, const QString &text);
+
 /// Lets tests answer boxes without a person; an empty responder restores real boxes.
 void SetMessageBoxResponder(MessageBoxResponder responder);

@@ -41,8 +41,12 @@ int NameListModel::rowCount(const QModelIndex &parent) const
 
 QVariant NameListModel::data(const QModelIndex &index, int role) const
 {
-    if (role == Qt::DisplayRole && index.row() >= 0 && index.row() < m_names.size())
+    if (index.row() < 0 || index.row() >= m_names.size())
+        return {};
+    if (role == Qt::DisplayRole)
         return DisplayFileName(m_names.at(index.row()));
+    if (role == NameRole)
+        return m_names.at(index.row());
     return {};
 }
 

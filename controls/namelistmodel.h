@@ -6,6 +6,11 @@
 
 class QListView;
 
+/// The role under which every list of names gives a row's exact name (the
+/// text form that gives its bytes back), beside the shown text, in which
+/// two names that differ only in bytes that are not UTF-8 look the same.
+inline constexpr int NameRole = Qt::UserRole;
+
 /// A list of names for a list view: set whole, or grown by batches of rows
 /// (one insert signal a batch, so a view lays out only what it shows).
 class NameListModel : public QAbstractListModel

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls/pathlistbox.h"
 
+#include "controls/namelistmodel.h"
 #include "system/folderwatch.h"
 #include "system/volumes.h"
 
@@ -25,7 +26,8 @@ void PathListBox::followDisk()
     took.start();
     if (!m_watch->watching())
         m_watch->watch(FilePath::fromText(m_path)); // the limit may have room again
-    const QString highlighted = currentIndex().data().toString();
+    // Found again by its exact name: shown texts can be alike.
+    const QString highlighted = currentIndex().data(NameRole).toString();
     const int highlightedRow = currentIndex().row();
     const int scrolled = verticalScrollBar()->value();
     if (!reread()) {
@@ -37,11 +39,11 @@ void PathListBox::followDisk()
     QModelIndex again;
     if (!highlighted.isEmpty()) {
         const QModelIndex same = model()->index(highlightedRow, 0);
-        if (same.isValid() && same.data().toString() == highlighted) {
+        if (same.isValid() && same.data(NameRole).toString() == highlighted) {
             again = same;
         } else {
             const QModelIndexList found =
-                model()->match(model()->index(0, 0), Qt::DisplayRole, highlighted, 1,
+                model()->match(model()->index(0, 0), NameRole, highlighted, 1,
                                Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (!found.isEmpty())
                 again = found.first();

@@ -36,7 +36,7 @@ void question::Form_Load()
     ui->Command1->setFocus();
 }
 
-void question::openWith(bool (*open)(const QString &))
+void question::openWith(void (*open)(const FilePath &, QWidget *))
 {
     SharedState &s = Shared();
     // The file is decided now, from the caller as it is at this moment.
@@ -54,9 +54,10 @@ void question::openWith(bool (*open)(const QString &))
                               "Continue Anyway?"),
                QStringLiteral("WARNING"), QMessageBox::Critical, QMessageBox::Yes | QMessageBox::No,
                QMessageBox::Yes});
-    if (answer == QMessageBox::Yes)
-        open(s.FileToOpen); // a helper that fails to start is ignored
+    const FilePath file = s.FileToOpen;
     close();
+    if (answer == QMessageBox::Yes)
+        open(file, nullptr); // its failure is told after this dialog has gone
 }
 
 void question::Command1_Click()

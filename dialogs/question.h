@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class FilePath;
+
 namespace Ui {
 class question;
 }
@@ -24,7 +26,7 @@ private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
-    void openWith(bool (*open)(const QString &));
+    void openWith(void (*open)(const FilePath &, QWidget *));
 
     std::unique_ptr<Ui::question> ui;
 };

@@ -34,6 +34,8 @@
 #include <climits>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 int &turnMilliseconds()
@@ -52,12 +54,6 @@ qsizetype &listCapacity()
 void ShowPlainMessage(QWidget *window, const QString &text)
 {
     ShowMessageBox(window, {text, ProgramTitle, QMessageBox::NoIcon, QMessageBox::Ok});
-}
-
-// What this window cannot do, and why.
-void ShowErrorMessage(QWidget *window, const QString &text)
-{
-    ShowMessageBox(window, {text, QStringLiteral("Error"), QMessageBox::Warning, QMessageBox::Ok});
 }
 
 QString skipReason(int error)
@@ -257,7 +253,7 @@ void WinSeek::wireHandlers()
     connect(ui->cmdExit, &QPushButton::clicked, this, &WinSeek::cmdExit_Click);
     connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
     new FileEntryActions({ui->lstFoundFiles, &SearchWindowFileTypes(),
-                          [this](int row) { return m_found->path(row); },
+                          [this](int row) { return m_found->filePath(row); },
                           [this] { lstFoundFiles_DblClick(); },
                           [] { return static_cast<BrowserTarget *>(WindowDirectory::browser()); }});
 }
@@ -286,9 +282,9 @@ void WinSeek::Form_Load()
     ui->cmdSearch->setFocus();
 }
 
-QString WinSeek::questionFile() const
+FilePath WinSeek::questionFile() const
 {
-    return m_found->path(ui->lstFoundFiles->listIndex());
+    return m_found->filePath(ui->lstFoundFiles->listIndex());
 }
 
 bool WinSeek::eventFilter(QObject *watched, QEvent *event)
@@ -476,18 +472,23 @@ void WinSeek::ReturnToCriteria()
 
 void WinSeek::lstFoundFiles_DblClick()
 {
-    const QString path = questionFile();
+    const FilePath path = questionFile();
     if (path.isEmpty())
         return;
-    if (FilePath::fromText(path).localBytes().size() >= PATH_MAX) {
+    if (path.localBytes().size() >= PATH_MAX) {
         // Found through its folders one by one; no program can be handed it.
         ShowErrorMessage(this, QStringLiteral("%1 cannot be opened: its path is longer than the "
                                               "system's limit of %2 bytes.")
-                                   .arg(DisplayFileName(path))
+                                   .arg(path.displayText())
                                    .arg(PATH_MAX));
         return;
     }
-    if (!SearchWindowFileTypes().open(path)) {
+    if (struct stat st; lstat(path.localPath(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        // Removed since it was found: nothing is handed to a helper.
+        ShowErrorMessage(this, QStringLiteral("%1 no longer exists.").arg(path.displayText()));
+        return;
+    }
+    if (!CarryOut(SearchWindowFileTypes().planFor(path), this)) {
         // The question reads this window's selected entry when it is answered.
         SharedState &s = Shared();
         s.SearchWindowHandle = IdentityOf(this);
@@ -503,8 +504,8 @@ void WinSeek::Picture2_DblClick()
     const BrowserWindow *main = WindowDirectory::browser();
     if (!main)
         return;
-    const QString fullPath = main->questionFile();
-    const QString name = fullPath.mid(fullPath.lastIndexOf(u'/') + 1);
+    const FilePath fullPath = main->questionFile();
+    const QString name = fullPath.name();
     // The picture types are the table's viewer row, taken by the last four
     // characters as they stand; the text types are this handler's own.
     static const QStringList texts = {".ini", ".bat", ".cpp", ".txt"};
@@ -512,7 +513,7 @@ void WinSeek::Picture2_DblClick()
     // argument and no shell is involved, so no name can change what runs.
     // A program that cannot be started is ignored.
     if (SearchWindowFileTypes().actionFor(name.right(4)) == FileAction::OpenInViewer)
-        StartProgram(QStringLiteral("C:\\lview2\\lviewp1b.exe"), {fullPath});
+        StartProgram(FilePath::fromLocalBytes("C:\\lview2\\lviewp1b.exe"), {fullPath.localBytes()});
     else if (texts.contains(name.right(4)))
-        StartProgram(QStringLiteral("notepad.exe"), {fullPath});
+        StartProgram(FilePath::fromLocalBytes("notepad.exe"), {fullPath.localBytes()});
 }

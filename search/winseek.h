@@ -49,7 +49,7 @@ public:
     static void SetTurnMilliseconds(int milliseconds);
 
     /// The question dialog's file: the found-files list's selected entry.
-    QString questionFile() const override;
+    FilePath questionFile() const override;
     /// Where the window is: its criteria page, a search under way, or the
     /// results of a search. The page shown and the buttons' captions follow.
     enum class State

@@ -63,7 +63,7 @@ void HelperPicker::Form_Load()
 
 void HelperPicker::File1_DblClick()
 {
-    const QString fullPath = m_ui.File1->filePath(m_ui.File1->listIndex());
+    const QString fullPath = m_ui.File1->filePath(m_ui.File1->listIndex()).text();
     // A setup dialog closed meanwhile is opened again to receive the pick.
     SETUP *setup = LoadedWindow<SETUP>();
     if (!setup)

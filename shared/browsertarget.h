@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
+#include "system/filepath.h"
 
 /// A window that can bring one file into view: its drive, its directory and
 /// the file highlighted in the file list, the window in front.
@@ -9,5 +9,5 @@ class BrowserTarget
 {
 public:
     virtual ~BrowserTarget() = default;
-    virtual void showInBrowser(const QString &path) = 0;
+    virtual void showInBrowser(const FilePath &path) = 0;
 };

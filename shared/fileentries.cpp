@@ -35,7 +35,7 @@ int FileEntryActions::highlighted() const
 
 QMenu *FileEntryActions::menu()
 {
-    const QString path = m_h.pathOf(highlighted());
+    const FilePath path = m_h.pathOf(highlighted());
     if (path.isEmpty())
         return nullptr;
     auto *menu = new QMenu(m_h.list);
@@ -55,16 +55,16 @@ QMenu *FileEntryActions::menu()
 
 QString FileEntryActions::toolTipFor(int row) const
 {
-    const QString path = m_h.pathOf(row);
+    const FilePath path = m_h.pathOf(row);
     return path.isEmpty() ? QString() : DescribePlan(m_h.types->planFor(path));
 }
 
 void FileEntryActions::copyPath()
 {
-    const QString path = m_h.pathOf(highlighted());
+    const FilePath path = m_h.pathOf(highlighted());
     if (!path.isEmpty())
         // As a drag carries it: the exact bytes as a URI list, and the text.
-        QGuiApplication::clipboard()->setMimeData(FilesMimeData({FilePath::fromText(path)}));
+        QGuiApplication::clipboard()->setMimeData(FilesMimeData({path}));
 }
 
 void FileEntryActions::popUpMenu(const QPoint &globalPos)
@@ -153,11 +153,11 @@ bool FileEntryActions::eventFilter(QObject *watched, QEvent *event)
             if ((mouse->position().toPoint() - m_pressedAt).manhattanLength() <
                 QApplication::startDragDistance())
                 break;
-            const QString path = m_h.pathOf(std::exchange(m_pressedRow, -1));
+            const FilePath path = m_h.pathOf(std::exchange(m_pressedRow, -1));
             if (path.isEmpty())
                 break;
             auto *drag = new QDrag(list);
-            drag->setMimeData(FilesMimeData({FilePath::fromText(path)}));
+            drag->setMimeData(FilesMimeData({path}));
             drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
             return true;
         }

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QString>
 
+#include "system/filepath.h"
+
 #include <functional>
 
 class BrowserTarget;
@@ -28,7 +30,7 @@ public:
         QAbstractItemView *list;
         const FileTypeTable *types;
         /// The full path of a row, empty for none.
-        std::function<QString(int row)> pathOf;
+        std::function<FilePath(int row)> pathOf;
         /// What a double-click on the highlighted row does.
         std::function<void()> open;
         /// The window to show a file in, nullptr while there is none; unset

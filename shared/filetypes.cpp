@@ -30,34 +30,39 @@ FileAction FileTypeTable::actionFor(const QString &extension) const
     return FileAction::AskQuestion;
 }
 
-OpenPlan FileTypeTable::planFor(const QString &fullPath) const
+OpenPlan HelperPlan(Helper helper, const FilePath &file)
+{
+    const SharedState &s = Shared();
+    const QString &path = helper == Helper::Viewer   ? s.ViewerPath
+                          : helper == Helper::Editor ? s.EditorPath
+                                                     : s.ArchiverPath;
+    OpenPlan plan;
+    plan.file = file;
+    plan.helper = helper;
+    plan.command = HelperCommand(path, file);
+    plan.step =
+        plan.command.program.isEmpty() ? OpenPlan::Step::NoHelper : OpenPlan::Step::StartHelper;
+    return plan;
+}
+
+OpenPlan FileTypeTable::planFor(const FilePath &fullPath) const
 {
     const SharedState &s = Shared();
     OpenPlan plan;
     plan.file = fullPath;
-    auto helper = [&](const QString &helperPath) {
-        plan.command = HelperCommand(helperPath, fullPath);
-        plan.step =
-            plan.command.program.isEmpty() ? OpenPlan::Step::NoHelper : OpenPlan::Step::StartHelper;
-    };
-    switch (actionFor(ExtensionOf(fullPath).toLower())) {
+    switch (actionFor(ExtensionOf(fullPath.name()).toLower())) {
     case FileAction::OpenInViewer:
-        helper(s.ViewerPath);
-        break;
+        return HelperPlan(Helper::Viewer, fullPath);
     case FileAction::OpenInEditor:
-        helper(s.EditorPath);
-        break;
+        return HelperPlan(Helper::Editor, fullPath);
     case FileAction::EditOrRunBatch:
-        if (s.BatchMode == 1) {
-            plan.step = OpenPlan::Step::RunFile;
-            plan.command = {fullPath, {}}; // the batch file is the program
-        } else {
-            helper(s.EditorPath);
-        }
+        if (s.BatchMode != 1)
+            return HelperPlan(Helper::Editor, fullPath);
+        plan.step = OpenPlan::Step::RunFile;
+        plan.command.program = fullPath; // the batch file is the program
         break;
     case FileAction::OpenInArchiver:
-        helper(s.ArchiverPath);
-        break;
+        return HelperPlan(Helper::Archiver, fullPath);
     case FileAction::PlayMedia:
         plan.step = OpenPlan::Step::PlayMedia;
         break;
@@ -71,17 +76,37 @@ OpenPlan FileTypeTable::planFor(const QString &fullPath) const
     return plan;
 }
 
-bool FileTypeTable::open(const QString &fullPath) const
+bool FileTypeTable::open(const FilePath &fullPath) const
 {
     return CarryOut(planFor(fullPath));
 }
 
-bool CarryOut(const OpenPlan &plan)
+namespace {
+
+QString helperName(Helper helper)
+{
+    switch (helper) {
+    case Helper::Viewer:
+        return QStringLiteral("graphics viewer");
+    case Helper::Editor:
+        return QStringLiteral("text editor");
+    case Helper::Archiver:
+        break;
+    }
+    return QStringLiteral("archiver");
+}
+
+} // namespace
+
+bool CarryOut(const OpenPlan &plan, QWidget *window)
 {
     switch (plan.step) {
     case OpenPlan::Step::StartHelper:
     case OpenPlan::Step::RunFile:
-        StartCommand(plan.command); // a helper that fails to start is ignored
+        // The design drops the result; here the user would see nothing happen.
+        if (QString why; !StartCommand(plan.command, &why))
+            ShowErrorMessage(window, QStringLiteral("%1 cannot be started: %2.")
+                                         .arg(plan.command.program.displayText(), why));
         return true;
     case OpenPlan::Step::PlayMedia:
         PlayMedia(plan.file);
@@ -93,7 +118,12 @@ bool CarryOut(const OpenPlan &plan)
         ShowNoSoundCard();
         return true;
     case OpenPlan::Step::NoHelper:
-        return true; // an empty helper path starts nothing
+        // Setup's Ok takes empty boxes, so this is no rare case.
+        ShowMessageBox(window,
+                       {QStringLiteral("No %1 is set up: choose one in Options / Setup.")
+                            .arg(helperName(plan.helper)),
+                        ProgramTitle, QMessageBox::Information, QMessageBox::Ok});
+        return true;
     case OpenPlan::Step::AskQuestion:
         break;
     }
@@ -105,8 +135,8 @@ QString DescribePlan(const OpenPlan &plan)
     switch (plan.step) {
     case OpenPlan::Step::StartHelper: {
         const Command &c = plan.command;
-        QString text = QStringLiteral("Opens in %1").arg(DisplayFileName(c.program));
-        if (c.arguments != QStringList{plan.file})
+        QString text = QStringLiteral("Opens in %1").arg(c.program.displayText());
+        if (!c.options.isEmpty())
             text += QStringLiteral(", as: %1").arg(CommandLineText(c));
         if (!ProgramFound(c.program))
             text += QStringLiteral(" (not found: nothing will open)");
@@ -123,7 +153,7 @@ QString DescribePlan(const OpenPlan &plan)
     case OpenPlan::Step::NoSoundCard:
         return QStringLiteral("Says that no sound card is detected");
     case OpenPlan::Step::NoHelper:
-        return QStringLiteral("No helper is set up for this type");
+        return QStringLiteral("No %1 is set up for this type").arg(helperName(plan.helper));
     case OpenPlan::Step::AskQuestion:
         break;
     }

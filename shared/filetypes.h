@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/filepath.h"
 #include "system/programs.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 /// What opening a file of a given type does.
 enum class FileAction
@@ -17,6 +20,14 @@ enum class FileAction
     PlayMedia,
     PlayWave, // or "No Sound Card Detected"
     AskQuestion,
+};
+
+/// The three helpers the setup records.
+enum class Helper
+{
+    Viewer,
+    Editor,
+    Archiver,
 };
 
 /// What opening one file will do, worked out before anything is done: the
@@ -35,9 +46,13 @@ struct OpenPlan
         AskQuestion, // the caller shows the question
     };
     Step step = Step::AskQuestion;
-    QString file;
+    FilePath file;
     Command command;
+    Helper helper = Helper::Editor; // for StartHelper and NoHelper: which one
 };
+
+/// The plan for opening `file` with one helper as it is set up now.
+OpenPlan HelperPlan(Helper helper, const FilePath &file);
 
 /// The mapping from a file's extension to what a double-click or a drop
 /// does. Rows are tested top to bottom; the first whose list holds the
@@ -60,11 +75,11 @@ public:
     FileAction actionFor(const QString &extension) const;
     /// What opening `fullPath` does now, with today's helpers and switches;
     /// its extension is compared in lower case.
-    OpenPlan planFor(const QString &fullPath) const;
-    /// Carries out the plan for `fullPath`. Returns false, doing nothing,
-    /// when the file's type is unlisted and the caller must ask the question.
-    /// Helpers that fail to start are ignored.
-    bool open(const QString &fullPath) const;
+    OpenPlan planFor(const FilePath &fullPath) const;
+    /// Carries out the plan for `fullPath`, as CarryOut does. Returns false,
+    /// doing nothing, when the file's type is unlisted and the caller must
+    /// ask the question.
+    bool open(const FilePath &fullPath) const;
 
 private:
     QList<Row> m_rows;
@@ -80,8 +95,10 @@ const FileTypeTable &MainWindowFileTypes();
 /// holds neither ".h" (such files lead to the question) nor ".asm" in capitals.
 const FileTypeTable &SearchWindowFileTypes();
 
-/// Carries out a plan; false, doing nothing, when it asks the question.
-bool CarryOut(const OpenPlan &plan);
+/// Carries out a plan; false, doing nothing, when it asks the question. A
+/// helper or batch file that cannot be started, or a helper that is not set
+/// up, is told in a message box over `window`.
+bool CarryOut(const OpenPlan &plan, QWidget *window = nullptr);
 
 /// One line saying what a plan does, for an entry's tooltip: "Opens in
 /// /usr/bin/gedit", "Plays the sound", "Asks which helper to use", ...

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
+#include "system/filepath.h"
 
 /// A window that can ask the question about one of its files: the question
 /// dialog reads the file from it when the user answers.
@@ -9,5 +9,5 @@ class QuestionSource
 {
 public:
     virtual ~QuestionSource() = default;
-    virtual QString questionFile() const = 0;
+    virtual FilePath questionFile() const = 0;
 };

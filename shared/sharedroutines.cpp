@@ -3,9 +3,9 @@
 
 #include "controls/mediaplayer.h"
 #include "controls/messagebox.h"
+#include "shared/filetypes.h"
 #include "shared/sharedstate.h"
 #include "system/mediacontrol.h"
-#include "system/programs.h"
 #include "system/sound.h"
 
 #include <QGuiApplication>
@@ -39,17 +39,17 @@ int SoundDeviceCount()
     return AudioOutputCount();
 }
 
-void PlayWave(const QString &file)
+void PlayWave(const FilePath &file)
 {
-    PlaySoundToEnd(FilePath::fromText(file));
+    PlaySoundToEnd(file);
 }
 
-void PlayMedia(const QString &file)
+void PlayMedia(const FilePath &file)
 {
     MediaControl &mci = SharedMediaControl();
     if (!mci.backend())
         mci.setBackend(CreatePlayerBackend()); // the system's media service, at first use
-    const QString openCommand = QStringLiteral("open ") + file + QStringLiteral(" alias file");
+    const QString openCommand = QStringLiteral("open ") + file.text() + QStringLiteral(" alias file");
     if (mci.sendString(openCommand) != MediaOk) {
         // Usually an earlier file is still open under the alias. This first
         // failure is never shown.
@@ -66,17 +66,17 @@ void PlayMedia(const QString &file)
     // The alias stays open while the media plays and after it ends.
 }
 
-bool OpenInViewer(const QString &file)
+void OpenInViewer(const FilePath &file, QWidget *window)
 {
-    return StartHelper(Shared().ViewerPath, file);
+    CarryOut(HelperPlan(Helper::Viewer, file), window);
 }
 
-bool OpenInEditor(const QString &file)
+void OpenInEditor(const FilePath &file, QWidget *window)
 {
-    return StartHelper(Shared().EditorPath, file);
+    CarryOut(HelperPlan(Helper::Editor, file), window);
 }
 
-bool OpenInArchiver(const QString &file)
+void OpenInArchiver(const FilePath &file, QWidget *window)
 {
-    return StartHelper(Shared().ArchiverPath, file);
+    CarryOut(HelperPlan(Helper::Archiver, file), window);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/filepath.h"
+
 #include <QString>
 
 class QWidget;
@@ -14,14 +16,15 @@ void CenterOnScreen(QWidget *window);
 int SoundDeviceCount();
 
 /// Plays a wave file and returns when the sound has finished. Silent on failure.
-void PlayWave(const QString &file);
+void PlayWave(const FilePath &file);
 
 /// Plays a video or other media file through the media-control commands and
 /// returns at once; each failed command is reported in a box titled "Error".
-void PlayMedia(const QString &file);
+void PlayMedia(const FilePath &file);
 
 /// Start the graphics viewer, text editor or archiver with a file and return
-/// at once. False when the helper could not be started; the callers decide.
-bool OpenInViewer(const QString &file);
-bool OpenInEditor(const QString &file);
-bool OpenInArchiver(const QString &file);
+/// at once. A helper that is not set up or cannot be started is told in a
+/// box over `window`.
+void OpenInViewer(const FilePath &file, QWidget *window = nullptr);
+void OpenInEditor(const FilePath &file, QWidget *window = nullptr);
+void OpenInArchiver(const FilePath &file, QWidget *window = nullptr);

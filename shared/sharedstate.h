@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/filepath.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -58,7 +60,7 @@ struct SharedState
     int ShowSystem = 0;
     int BatchMode = 0;
 
-    QString FileToOpen;
+    FilePath FileToOpen;
     WindowIdentity QuestionCaller = 0;
     WindowIdentity MainWindowHandle = 0;
     WindowIdentity SearchWindowHandle = 0;

@@ -47,8 +47,47 @@ int sequenceLength(const uchar *p, qsizetype left)
     return 0;
 }
 
+// The code point of the well-formed sequence of `n` bytes at `p`.
+char32_t codePoint(const uchar *p, int n)
+{
+    switch (n) {
+    case 1:
+        return p[0];
+    case 2:
+        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3:
+        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    default:
+        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
+               char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+    }
+}
+
+void appendCodePoint(QByteArray &bytes, char32_t c)
+{
+    if (c < 0x80) {
+        bytes += char(c);
+    } else if (c < 0x800) {
+        bytes += char(0xC0 | (c >> 6));
+        bytes += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        bytes += char(0xE0 | (c >> 12));
+        bytes += char(0x80 | ((c >> 6) & 0x3F));
+        bytes += char(0x80 | (c & 0x3F));
+    } else {
+        bytes += char(0xF0 | (c >> 18));
+        bytes += char(0x80 | ((c >> 12) & 0x3F));
+        bytes += char(0x80 | ((c >> 6) & 0x3F));
+        bytes += char(0x80 | (c & 0x3F));
+    }
+}
+
 } // namespace
 
+// Both directions are written out here rather than left to QString's UTF-8
+// codec, which drops a byte-order mark (U+FEFF) and would make two names
+// that differ only by one the same text: each well-formed sequence becomes
+// exactly its code point, each other byte its escape, and back.
 QString DecodeFileName(const char *bytes, qsizetype size)
 {
     const auto *p = reinterpret_cast<const uchar *>(bytes);
@@ -57,29 +96,23 @@ QString DecodeFileName(const char *bytes, qsizetype size)
         ++i;
     if (i == size)
         return QString::fromLatin1(bytes, size); // plain ASCII, the common case
-    qsizetype check = i;
-    bool valid = true;
-    while (check < size) {
-        const int n = sequenceLength(p + check, size - check);
-        if (n == 0) {
-            valid = false;
-            break;
-        }
-        check += n;
-    }
-    if (valid)
-        return QString::fromUtf8(bytes, size);
 
     QString text = QString::fromLatin1(bytes, i);
     text.reserve(size);
     while (i < size) {
         const int n = sequenceLength(p + i, size - i);
-        if (n == 0)
+        if (n == 0) {
             text.append(QChar(char16_t(EscapeBase + p[i++])));
-        else {
-            text.append(QString::fromUtf8(bytes + i, n));
-            i += n;
+            continue;
         }
+        const char32_t c = codePoint(p + i, n);
+        if (c > 0xFFFF) {
+            text.append(QChar(QChar::highSurrogate(c)));
+            text.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            text.append(QChar(char16_t(c)));
+        }
+        i += n;
     }
     return text;
 }
@@ -93,22 +126,20 @@ QByteArray EncodeFileName(const QString &name)
 {
     const char16_t *u = reinterpret_cast<const char16_t *>(name.utf16());
     const qsizetype n = name.size();
-    bool escaped = false;
-    for (qsizetype i = 0; i < n && !escaped; ++i)
-        escaped = isEscapedByte(u[i]);
-    if (!escaped)
-        return name.toUtf8();
-
     QByteArray bytes;
-    bytes.reserve(n * 3);
+    bytes.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-        if (QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
-            bytes += QStringView(u + i, 2).toUtf8();
+        const char16_t c = u[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            appendCodePoint(bytes, QChar::surrogateToUcs4(c, u[i + 1]));
             ++i;
-        } else if (isEscapedByte(u[i])) {
-            bytes += char(u[i] - EscapeBase);
+        } else if (isEscapedByte(c)) {
+            bytes += char(c - EscapeBase);
+        } else if (QChar::isSurrogate(c)) {
+            // No decoded name holds another lone surrogate; typed text might.
+            appendCodePoint(bytes, QChar::ReplacementCharacter);
         } else {
-            bytes += QStringView(u + i, 1).toUtf8();
+            appendCodePoint(bytes, c);
         }
     }
     return bytes;

@@ -373,6 +373,13 @@ QString JoinPath(const QString &directory, const QString &name)
     return JoinedPath(directory, name);
 }
 
+ListingOptions SwitchesToList(const FilePath &file)
+{
+    struct stat st;
+    const bool regular = stat(file.localPath(), &st) == 0 && S_ISREG(st.st_mode);
+    return {file.baseName().startsWith('.'), !regular};
+}
+
 QString ListingErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));

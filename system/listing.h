@@ -92,6 +92,11 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options = {}, ListingParts parts = ListingParts::Both,
                                WalkStep step = {});
 
+/// The switches a file's listing needs on for the file to be listed at all,
+/// by the rules ListDirectory applies: hidden for a name that starts with
+/// ".", system for an entry that is not a regular file (links followed).
+ListingOptions SwitchesToList(const FilePath &file);
+
 /// Names compared without regard to case, ties broken by the exact name.
 void SortNames(QStringList &names);
 bool NameLessThan(const QString &a, const QString &b);

@@ -66,7 +66,7 @@ QByteArray executableFor(const QByteArray &program)
 // path with blanks in it ("/opt/Program Files/ed" must never run
 // /opt/Program). A later word may be anything in double quotes; unquoted,
 // it holds no "/", and after a program named with a folder it is an option
-// (it starts with "-").
+// (it starts with "-"). A text whose double quotes do not pair never splits.
 bool splitsSafely(const QString &text)
 {
     bool inQuotes = false, programHasSlash = false;
@@ -101,7 +101,8 @@ bool splitsSafely(const QString &text)
             slash = true;
         }
     }
-    return wordEnds();
+    // An open quote leaves no telling where the program's name ends.
+    return !inQuotes && wordEnds();
 }
 
 bool readFully(int fd, void *data, size_t size)
@@ -121,18 +122,17 @@ bool readFully(int fd, void *data, size_t size)
 
 } // namespace
 
-bool StartProgram(const QString &program, const QStringList &arguments, QString *error)
+bool StartProgram(const FilePath &program, const QList<QByteArray> &arguments, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    // Every argument goes out with the exact bytes of the name it came from.
     std::vector<QByteArray> bytes;
-    bytes.push_back(EncodeFileName(program));
-    for (const QString &argument : arguments)
-        bytes.push_back(EncodeFileName(argument));
+    bytes.push_back(program.localBytes());
+    for (const QByteArray &argument : arguments)
+        bytes.push_back(argument);
     for (const QByteArray &b : bytes) {
         // A NUL would end the text early: what ran would not be what was named.
         if (b.contains('\0'))
@@ -142,7 +142,7 @@ bool StartProgram(const QString &program, const QStringList &arguments, QString 
         return fail(QStringLiteral("No program is named"));
     const QByteArray executable = executableFor(bytes.front());
     if (executable.isEmpty())
-        return fail(QStringLiteral("Program not found: %1").arg(program));
+        return fail(QStringLiteral("No such program in the folders of PATH"));
     std::vector<char *> argv;
     for (QByteArray &b : bytes)
         argv.push_back(b.data());
@@ -192,37 +192,56 @@ bool StartProgram(const QString &program, const QStringList &arguments, QString 
     close(report[0]);
     if (failed)
         return fail(QString::fromLocal8Bit(strerror(failure)));
-    for (ProgramStartWatch *watch : startWatches())
-        watch->m_observer(program, arguments);
+    if (!startWatches().empty()) {
+        QStringList texts;
+        for (const QByteArray &argument : arguments)
+            texts.append(DecodeFileName(argument));
+        for (ProgramStartWatch *watch : startWatches())
+            watch->m_observer(program.text(), texts);
+    }
     return true;
 }
 
-Command HelperCommand(const QString &helperPath, const QString &filePath)
+QList<QByteArray> Command::arguments() const
+{
+    QList<QByteArray> bytes;
+    for (const QString &option : options)
+        bytes.append(EncodeFileName(option));
+    if (!file.isEmpty())
+        bytes.append(file.localBytes());
+    return bytes;
+}
+
+Command HelperCommand(const QString &helperPath, const FilePath &file)
 {
     Command command;
+    command.file = file;
     if (IsRegularFile(FilePath::fromText(helperPath)) || !splitsSafely(helperPath)) {
         // A path with blanks in it is still one program; one that names no
         // file and cannot be split safely is a missing helper, said as it is.
-        command.program = helperPath;
+        command.program = FilePath::fromText(helperPath);
     } else {
-        command.arguments = QProcess::splitCommand(helperPath);
-        if (!command.arguments.isEmpty())
-            command.program = command.arguments.takeFirst();
+        QStringList words = QProcess::splitCommand(helperPath);
+        if (!words.isEmpty())
+            command.program = FilePath::fromText(words.takeFirst());
+        command.options = words;
     }
-    command.arguments.append(filePath);
     return command;
 }
 
-bool ProgramFound(const QString &program)
+bool ProgramFound(const FilePath &program)
 {
-    const QByteArray executable = executableFor(EncodeFileName(program));
+    const QByteArray executable = executableFor(program.localBytes());
     return !executable.isEmpty() && isExecutableFile(executable);
 }
 
 QString CommandLineText(const Command &command)
 {
     QStringList parts;
-    for (const QString &part : QStringList{command.program} + command.arguments) {
+    QStringList words = QStringList{command.program.text()} + command.options;
+    if (!command.file.isEmpty())
+        words.append(command.file.text());
+    for (const QString &part : words) {
         QString shown = DisplayFileName(part);
         const bool quoted =
             shown.isEmpty() || shown.contains(u'"') ||
@@ -234,9 +253,9 @@ QString CommandLineText(const Command &command)
     return parts.join(u' ');
 }
 
-bool StartHelper(const QString &helperPath, const QString &filePath, QString *error)
+bool StartHelper(const QString &helperPath, const FilePath &file, QString *error)
 {
-    return StartCommand(HelperCommand(helperPath, filePath), error);
+    return StartCommand(HelperCommand(helperPath, file), error);
 }
 
 bool StartCommand(const Command &command, QString *error)
@@ -247,5 +266,5 @@ bool StartCommand(const Command &command, QString *error)
             *error = QStringLiteral("No helper program is set up");
         return false;
     }
-    return StartProgram(command.program, command.arguments, error);
+    return StartProgram(command.program, command.arguments(), error);
 }

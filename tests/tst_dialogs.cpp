@@ -24,9 +24,9 @@ namespace {
 class ResultsWindow : public QListWidget, public QuestionSource
 {
 public:
-    QString questionFile() const override
+    FilePath questionFile() const override
     {
-        return currentItem() ? currentItem()->text() : QString();
+        return currentItem() ? FilePath::fromText(currentItem()->text()) : FilePath();
     }
 };
 
@@ -125,7 +125,7 @@ void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime()
     Recorder *helper = button == "Command1" ? editor.get() : viewer.get();
     Recorder *other = button == "Command1" ? viewer.get() : editor.get();
     QCOMPARE(helper->waitForArguments(), QStringList{chosen});
-    QCOMPARE(Shared().FileToOpen, chosen);
+    QCOMPARE(Shared().FileToOpen.text(), chosen);
     QVERIFY(!LoadedWindow<question>());
     QVERIFY(other->staysIdle());
 }

@@ -353,7 +353,7 @@ void TestEntries::toolTipSaysWhatTheDoubleClickStarts_data()
         row("bat edited") << "go.bat" << 0 << editorRuns << "{editor}|--new-window|{file}";
         row("bat run") << "go.bat" << 1 << "Runs the batch file"
                        << "{file}";
-        row("zip, no archiver") << "pack.zip" << 0 << "No helper is set up for this type"
+        row("zip, no archiver") << "pack.zip" << 0 << "No archiver is set up for this type"
                                 << "";
         row("doc") << "letter.doc" << 0 << "Asks which helper to use"
                    << "question";

@@ -110,7 +110,7 @@ void TestFollow::changesOnDiskReachBothLists()
     // A name that is not UTF-8 comes in with its bytes.
     makeFile(QFile::encodeName(fx->files.path("docs")) + "/caf\xE9.txt");
     QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 2, 2000);
-    QCOMPARE(FilePath::fromText(files->filePath(1)).baseName(), QByteArray("caf\xE9.txt"));
+    QCOMPARE(files->filePath(1).baseName(), QByteArray("caf\xE9.txt"));
 }
 
 void TestFollow::highlightAndScrollStay()

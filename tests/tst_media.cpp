@@ -126,8 +126,8 @@ void TestMedia::secondFileTakesTheAlias()
     WindowFixture fx;
     SharedMediaControl().setBackend(std::make_unique<FakeBackend>(&m_log));
     m_log.clear();
-    PlayMedia("/v/first.avi");
-    PlayMedia("/v/second.avi");
+    PlayMedia(FilePath::fromText("/v/first.avi"));
+    PlayMedia(FilePath::fromText("/v/second.avi"));
     QVERIFY(fx.boxes.isEmpty());
     QCOMPARE(m_log,
              (QStringList{"open /v/first.avi", "play", "close", "open /v/second.avi", "play"}));
@@ -141,7 +141,7 @@ void TestMedia::fileThatCannotBeOpened()
     backend->openResult = MediaCannotOpen;
     SharedMediaControl().setBackend(std::move(backend));
     m_log.clear();
-    PlayMedia("/v/broken.avi");
+    PlayMedia(FilePath::fromText("/v/broken.avi"));
     // The first open fails silently; the close and the play each show their error.
     QCOMPARE(m_log, QStringList{"open /v/broken.avi"});
     QCOMPARE(fx.boxes.size(), 2);
@@ -159,7 +159,7 @@ void TestMedia::fileThatOpensButCannotPlay()
     auto backend = std::make_unique<FakeBackend>(&m_log);
     backend->playResult = MediaCannotPlay;
     SharedMediaControl().setBackend(std::move(backend));
-    PlayMedia("/v/silent.avi");
+    PlayMedia(FilePath::fromText("/v/silent.avi"));
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes.first().text, MediaControl::errorString(MediaCannotPlay));
     QCOMPARE(SharedMediaControl().openAlias(), QString("file"));
@@ -175,14 +175,14 @@ void TestMedia::realVideo()
                            "avimux", "!", "filesink", "location=" + avi});
     QCOMPARE(rc, 0);
     SharedMediaControl().setBackend(CreatePlayerBackend());
-    PlayMedia(avi);
+    PlayMedia(FilePath::fromText(avi));
     QVERIFY2(fx.boxes.isEmpty(), fx.boxes.isEmpty() ? "" : qPrintable(fx.boxes.first().text));
     QTRY_VERIFY(videoWindow("clip one.avi") != nullptr);
     // Closing the window stops the video; the alias stays open, and the
     // next video takes its place.
     videoWindow("clip one.avi")->close();
     QCOMPARE(SharedMediaControl().openAlias(), QString("file"));
-    PlayMedia(avi);
+    PlayMedia(FilePath::fromText(avi));
     QVERIFY(fx.boxes.isEmpty());
     QTRY_VERIFY(videoWindow("clip one.avi") != nullptr);
     videoWindow("clip one.avi")->close();
@@ -190,7 +190,7 @@ void TestMedia::realVideo()
     // A name with a line feed, and one that is not UTF-8, reach the player.
     const QByteArray raw = QFile::encodeName(fx.files.path("clip\ntwo\xE9.avi"));
     QCOMPARE(rename(QFile::encodeName(avi).constData(), raw.constData()), 0);
-    PlayMedia(DecodeFileName(raw));
+    PlayMedia(FilePath::fromLocalBytes(raw));
     QVERIFY2(fx.boxes.isEmpty(), fx.boxes.isEmpty() ? "" : qPrintable(fx.boxes.first().text));
     QTRY_VERIFY(videoWindow("clip\ntwo\uFFFD.avi") != nullptr);
 }
@@ -204,7 +204,7 @@ void TestMedia::realBackendRejectsWhatItCannotLoad()
     QCOMPARE(SharedMediaControl().sendString("open " + fx.files.path("none.avi") + " alias file"),
              int(MediaFileNotFound));
     QVERIFY(SharedMediaControl().openAlias().isEmpty());
-    PlayMedia(junk);
+    PlayMedia(FilePath::fromText(junk));
     QCOMPARE(fx.boxes.size(), 2); // the close, then the play
 }
 

@@ -162,7 +162,7 @@ void TestOpening::dropThreeFilesInOrder()
     QCOMPARE(editor->waitForArguments(), QStringList{a});
     QCOMPARE(viewer->waitForArguments(), QStringList{b});
     QCOMPARE(archiver->waitForArguments(), QStringList{c});
-    QCOMPARE(Shared().FileToOpen, c); // the last dropped path stays behind
+    QCOMPARE(Shared().FileToOpen.text(), c); // the last dropped path stays behind
 }
 
 void TestOpening::dropBatchFile_data()
@@ -193,7 +193,7 @@ void TestOpening::dropUnlistedTypes()
                   bare = fx->files.file("abc");
     drop({doc});
     QCOMPARE(Shared().QuestionCaller, DroppedFileMarker);
-    QCOMPARE(Shared().FileToOpen, doc);
+    QCOMPARE(Shared().FileToOpen.text(), doc);
     QVERIFY(DroppedFileMarker != IdentityOf(m_form));
 
     // A drop that ends with a listed type: the question still concerns the
@@ -201,7 +201,7 @@ void TestOpening::dropUnlistedTypes()
     Shared().QuestionCaller = 0;
     drop({bare, txt});
     QCOMPARE(Shared().QuestionCaller, DroppedFileMarker);
-    QCOMPARE(Shared().FileToOpen, bare);
+    QCOMPARE(Shared().FileToOpen.text(), bare);
     QCOMPARE(editor->waitForArguments(), QStringList{txt});
 }
 

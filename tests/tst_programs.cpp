@@ -8,8 +8,18 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+FilePath P(const QString &text)
+{
+    return FilePath::fromText(text);
+}
+} // namespace
 
 class TestPrograms : public QObject
 {
@@ -24,6 +34,8 @@ private slots:
     void emptyOrMissingHelperStartsNothing();
     void sharedRoutinesUseTheirHelper();
     void programWithoutArguments();
+    void startFailureSaysWhy_data();
+    void startFailureSaysWhy();
     void nameThatIsNotUtf8ReachesTheHelperByteForByte();
     void nulInTheHelperPathStartsNothing();
     void commandLineTextReadsBackAsTheCommand_data();
@@ -51,7 +63,7 @@ void TestPrograms::fileReachesHelperAsOneArgument()
     TestDir dir;
     Recorder helper(dir, "helper");
     const QString file = dir.file(name);
-    QVERIFY(StartHelper(helper.path(), file));
+    QVERIFY(StartHelper(helper.path(), P(file)));
     QCOMPARE(helper.waitForArguments(), QStringList{file});
     QVERIFY(!QFile::exists(dir.path("pwned")) && !QFile::exists("pwned"));
 }
@@ -61,12 +73,12 @@ void TestPrograms::helperPathForms()
     TestDir dir;
     // A helper whose own path holds blanks is still one program.
     Recorder spaced(dir, "Program Files/my viewer");
-    QVERIFY(StartHelper(spaced.path(), "/tmp/x.gif"));
+    QVERIFY(StartHelper(spaced.path(), P("/tmp/x.gif")));
     QCOMPARE(spaced.waitForArguments(), QStringList{"/tmp/x.gif"});
 
     // A path that names no file is a program with its own arguments.
     Recorder plain(dir, "viewer");
-    QVERIFY(StartHelper(plain.path() + " --fullscreen", "/tmp/a b.gif"));
+    QVERIFY(StartHelper(plain.path() + " --fullscreen", P("/tmp/a b.gif")));
     QCOMPARE(plain.waitForArguments(), (QStringList{"--fullscreen", "/tmp/a b.gif"}));
 }
 
@@ -89,20 +101,24 @@ void TestPrograms::helperTextSplitsOnlyWhereNoPathCanContinue_data()
         << "/opt/My App" << QStringList{"/opt/My App"};
     QTest::newRow("bare name and an unquoted path")
         << "vi /etc/vimrc" << QStringList{"vi /etc/vimrc"};
+    QTest::newRow("unbalanced double quote")
+        << "rec \"unbalanced -x" << QStringList{"rec \"unbalanced -x"};
 }
 
 void TestPrograms::helperTextSplitsOnlyWhereNoPathCanContinue()
 {
     QFETCH(QString, helper);
     QFETCH(QStringList, command);
-    const Command c = HelperCommand(helper, "/tmp/a.txt");
-    QCOMPARE(QStringList{c.program} + c.arguments, command + QStringList{"/tmp/a.txt"});
+    const Command c = HelperCommand(helper, P("/tmp/a.txt"));
+    QCOMPARE(QStringList{c.program.text()} + c.options, command);
+    QCOMPARE(c.arguments().last(), QByteArray("/tmp/a.txt"));
 
     // Run for real: "/opt/Program Files/ed" missing, "/opt/Program" there.
     TestDir dir;
     Recorder program(dir, "Program");
-    QVERIFY(!StartHelper(dir.path("Program Files/ed"), "/tmp/a.txt"));
-    QVERIFY(!StartHelper(dir.path("Program") + " Files", "/tmp/a.txt"));
+    QVERIFY(!StartHelper(dir.path("Program Files/ed"), P("/tmp/a.txt")));
+    QVERIFY(!StartHelper(dir.path("Program") + " Files", P("/tmp/a.txt")));
+    QVERIFY(!StartHelper(dir.path("Program") + " \"Files", P("/tmp/a.txt")));
     QVERIFY(!program.ran());
 }
 
@@ -112,12 +128,12 @@ void TestPrograms::emptyOrMissingHelperStartsNothing()
     Recorder file(dir, "victim.bat");
     QString error;
     // An empty helper must not run the file itself in its place.
-    QVERIFY(!StartHelper("", file.path(), &error));
+    QVERIFY(!StartHelper("", P(file.path()), &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!StartHelper("   ", file.path()));
+    QVERIFY(!StartHelper("   ", P(file.path())));
     QVERIFY(file.staysIdle());
-    QVERIFY(!StartHelper(dir.path("no-such-helper"), file.path(), &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!StartHelper(dir.path("no-such-helper"), P(file.path()), &error));
+    QCOMPARE(error, QString::fromLocal8Bit(strerror(ENOENT)));
 }
 
 void TestPrograms::sharedRoutinesUseTheirHelper()
@@ -127,23 +143,48 @@ void TestPrograms::sharedRoutinesUseTheirHelper()
     Shared().ViewerPath = viewer.path();
     Shared().EditorPath = editor.path();
     Shared().ArchiverPath = archiver.path();
-    QVERIFY(OpenInViewer("/p/photo.gif"));
-    QVERIFY(OpenInEditor("/p/readme.txt"));
-    QVERIFY(OpenInArchiver("/p/a.zip"));
+    OpenInViewer(P("/p/photo.gif"));
+    OpenInEditor(P("/p/readme.txt"));
+    OpenInArchiver(P("/p/a.zip"));
     QCOMPARE(viewer.waitForArguments(), QStringList{"/p/photo.gif"});
     QCOMPARE(editor.waitForArguments(), QStringList{"/p/readme.txt"});
     QCOMPARE(archiver.waitForArguments(), QStringList{"/p/a.zip"});
-    Shared().EditorPath.clear();
-    QVERIFY(!OpenInEditor("/p/readme.txt"));
 }
 
 void TestPrograms::programWithoutArguments()
 {
     TestDir dir;
     Recorder batch(dir, "run me.bat");
-    QVERIFY(StartProgram(batch.path(), {}));
+    QVERIFY(StartProgram(P(batch.path()), {}));
     QCOMPARE(batch.waitForArguments(), QStringList{});
-    QVERIFY(!StartProgram(dir.path("missing.bat"), {}));
+    QVERIFY(!StartProgram(P(dir.path("missing.bat")), {}));
+}
+
+void TestPrograms::startFailureSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<int>("error");
+    const int exec = int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTest::newRow("missing") << QByteArray() << -1 << ENOENT;
+    QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << int(QFile::ReadOwner) << EACCES;
+    QTest::newRow("not a program") << QByteArray("\x7f" "ELF garbage") << exec << ENOEXEC;
+    QTest::newRow("no such interpreter")
+        << QByteArray("#!/nonexistent/interpreter\n") << exec << ENOENT;
+}
+
+void TestPrograms::startFailureSaysWhy()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, permissions);
+    QFETCH(int, error);
+    TestDir dir;
+    const QString program = dir.path("helper");
+    if (permissions >= 0)
+        dir.file("helper", content, QFile::Permissions(permissions));
+    QString why;
+    QVERIFY(!StartHelper(program, P("/tmp/a.txt"), &why));
+    QCOMPARE(why, QString::fromLocal8Bit(strerror(error)));
 }
 
 void TestPrograms::nameThatIsNotUtf8ReachesTheHelperByteForByte()
@@ -154,7 +195,7 @@ void TestPrograms::nameThatIsNotUtf8ReachesTheHelperByteForByte()
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    QVERIFY(StartHelper(helper.path(), DecodeFileName(raw)));
+    QVERIFY(StartHelper(helper.path(), FilePath::fromLocalBytes(raw)));
     QCOMPARE(helper.waitForRawArguments(), QList<QByteArray>{raw});
 }
 
@@ -165,9 +206,9 @@ void TestPrograms::nulInTheHelperPathStartsNothing()
     // The part before the NUL names a real program: it must not be the one that runs.
     const QString withNul = helper.path() + QChar(0) + "-other";
     QString error;
-    QVERIFY(!StartHelper(withNul, "/tmp/a.txt", &error));
+    QVERIFY(!StartHelper(withNul, P("/tmp/a.txt"), &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!StartProgram(helper.path(), {QString("a") + QChar(0) + "b"}));
+    QVERIFY(!StartProgram(P(helper.path()), {QByteArray("a\0b", 3)}));
     QVERIFY(helper.staysIdle());
 }
 
@@ -191,7 +232,7 @@ void TestPrograms::commandLineTextReadsBackAsTheCommand()
 {
     QFETCH(QStringList, parts);
     QFETCH(QString, text);
-    const Command command{parts.first(), parts.mid(1)};
+    const Command command{P(parts.first()), parts.mid(1, parts.size() - 2), P(parts.last())};
     QCOMPARE(CommandLineText(command), text);
     // What is shown can be typed back into a helper box and means the same.
     QCOMPARE(QProcess::splitCommand(text), parts);

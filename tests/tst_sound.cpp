@@ -72,7 +72,7 @@ void TestSound::playsToTheEnd()
     const QString wave = DecodeFileName(raw);
     QElapsedTimer t;
     t.start();
-    PlayWave(wave);
+    PlayWave(FilePath::fromText(wave));
     // Returns only once the sound has ended, and not much later.
     QVERIFY2(t.elapsed() >= 550, qPrintable(QString::number(t.elapsed())));
     QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
@@ -92,7 +92,7 @@ void TestSound::ignoresInputWhilePlaying()
         edit.repaint();
         painted = true;
     });
-    PlayWave(wave);
+    PlayWave(FilePath::fromText(wave));
     QVERIFY(painted);
     QCOMPARE(edit.text(), QString()); // the keys were ignored, not kept for later
     QTest::keyClicks(&edit, "after");
@@ -105,8 +105,8 @@ void TestSound::unplayableFileIsSilent()
     const QString junk = fx.files.file("junk.wav", "this is not a wave file");
     QElapsedTimer t;
     t.start();
-    PlayWave(junk);
-    PlayWave(fx.files.path("missing.wav"));
+    PlayWave(FilePath::fromText(junk));
+    PlayWave(FilePath::fromText(fx.files.path("missing.wav")));
     QVERIFY(t.elapsed() < 8000);
     QVERIFY(fx.boxes.isEmpty());
 }
