@@ -404,7 +404,11 @@ void TestEntries::toolTipSaysWhatTheDoubleClickStarts()
         QCOMPARE(fx->boxes.first().text, QString("No Sound Card Detected"));
     } else if (started.isEmpty()) {
         QVERIFY(viewer->staysIdle() && editor->staysIdle());
-        QVERIFY(m_started.isEmpty() && fx->boxes.isEmpty());
+        QVERIFY(m_started.isEmpty());
+        // Nothing starts, and the user is told why.
+        QCOMPARE(fx->boxes.size(), 1);
+        QCOMPARE(fx->boxes.first().text,
+                 QString("No archiver is set up: choose one in Options / Setup."));
     } else {
         QCOMPARE(m_started, QStringList{fill(started)});
         // The real process got exactly those arguments.
