@@ -67,6 +67,8 @@ QString skipReason(int error)
         return QStringLiteral("removed during the search");
     case EXDEV:
         return QStringLiteral("another volume");
+    case HiddenDirectory:
+        return QStringLiteral("hidden");
     default:
         return QString::fromLocal8Bit(strerror(error));
     }

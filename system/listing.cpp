@@ -50,6 +50,15 @@ Kind kindOf(int dirFd, const dirent64 *entry)
     }
 }
 
+// A directory itself, not a link to one: what a walk would enter.
+bool isDirectoryEntry(int dirFd, const dirent64 *entry)
+{
+    if (entry->d_type != DT_UNKNOWN)
+        return entry->d_type == DT_DIR;
+    struct stat st;
+    return fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Reads a directory's entries straight from the kernel, a buffer at a time:
 // no stream to allocate, and none of the checks fdopendir would make again
 // on a descriptor that is known to be a directory.
@@ -323,7 +332,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
     }
     EntryReader reader(dirFd);
 
-    NameSorter directories, files;
+    NameSorter directories, files, hiddenDirectories;
     const bool wantDirs = int(parts) & int(ListingParts::Directories);
     const bool wantFiles = int(parts) & int(ListingParts::Files);
     int untilPause = WalkStep::ReadingPauseEntries;
@@ -344,6 +353,8 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
         const bool hidden = raw[0] == '.';
         if (hidden && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
+        if (hidden && wantDirs && isDirectoryEntry(dirFd, entry))
+            hiddenDirectories.add(raw, std::strlen(raw)); // said, not listed
         if (hidden && !options.hidden)
             continue; // dot-names: never a listed directory, a file only on request
         const Kind kind = kindOf(dirFd, entry);
@@ -365,6 +376,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
         return result;
     result.directories = directories.sorted();
     result.files = files.sorted();
+    result.hiddenDirectories = hiddenDirectories.sorted();
     return result;
 }
 

@@ -71,6 +71,7 @@ struct DirectoryListing
 {
     NameList directories; // immediate subdirectories (links to directories included)
     NameList files;       // matching non-directories
+    NameList hiddenDirectories; // subdirectories whose names start with ".", never listed
     int error = 0;        // errno of a failed listing, 0 when it worked
     quint64 device = 0;   // the device the directory lies on
 

@@ -312,6 +312,8 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
             step.onDevice = listing.device;
             step.refuseLink = true;
         }
+        for (qsizetype i = 0; i < listing.hiddenDirectories.size(); ++i)
+            visitor.skipped(path.child(listing.hiddenDirectories.bytes(i)), HiddenDirectory);
         const qsizetype count = listing.directories.size();
         stack.push_back({path, std::move(listing.directories), std::move(listing.files), count,
                          std::move(below)});

@@ -23,10 +23,14 @@ public:
     /// A directory's matching files, in the file list's order, once
     /// everything below it has been reported. False abandons the walk.
     virtual bool found(const FilePath &directory, const NameList &files) = 0;
-    /// A directory that was left out: unreadable or gone (its errno), or
-    /// another volume mounted inside the tree (EXDEV).
+    /// A directory that was left out: unreadable or gone (its errno),
+    /// another volume mounted inside the tree (EXDEV), or a hidden one
+    /// (HiddenDirectory), which the walk passes over as the lists do.
     virtual void skipped(const FilePath &directory, int error) = 0;
 };
+
+/// The "error" of a directory whose name starts with ".": not an errno.
+inline constexpr int HiddenDirectory = -1;
 
 enum class WalkEnd
 {

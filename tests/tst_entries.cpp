@@ -92,6 +92,7 @@ private slots:
     void toolTipSaysWhatTheDoubleClickStarts();
     void toolTipShowsOnHoverAsPlainText();
     void countToolTipNamesSkippedFolders();
+    void countToolTipNamesHiddenFolders();
     void countToolTipNamesAnotherVolume();
 
 private:
@@ -470,6 +471,19 @@ void TestEntries::countToolTipNamesSkippedFolders()
     expected << "and 2 more";
     QCOMPARE(plain(count->toolTip()), expected.join('\n'));
     QVERIFY(fx->boxes.isEmpty()); // nothing else on screen changes
+}
+
+void TestEntries::countToolTipNamesHiddenFolders()
+{
+    // Hidden folders are passed over as the lists pass over them: said, not
+    // reported as "every folder was searched".
+    fx->files.file("Q/.hdir/inhidden.txt");
+    fx->files.file("Q/shown/a.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("Q"), "*.txt");
+    auto *count = Control<QLabel>(w, "lblCount");
+    QCOMPARE(count->text(), QString("1"));
+    QCOMPARE(plain(count->toolTip()),
+             QString("1 folder was skipped:\n%1 (hidden)").arg(fx->files.path("Q/.hdir")));
 }
 
 void TestEntries::countToolTipNamesAnotherVolume()

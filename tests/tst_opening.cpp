@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +40,10 @@ private slots:
     void dropLongPathWhole();
     void dropIgnoresNonFiles();
     void namesThatAreNotUtf8OpenByTheirBytes();
+    void byteOrderMarkNamesOpenThemselves();
+    void startFailureIsTold_data();
+    void startFailureIsTold();
+    void helperNotSetUpIsTold();
 
 private:
     void drop(const QStringList &paths);
@@ -263,6 +270,104 @@ void TestOpening::namesThatAreNotUtf8OpenByTheirBytes()
     QCOMPARE(dirs->setPath(DecodeFileName(folder)), 0);
     QCOMPARE(EncodeFileName(list->path()), folder);
     QCOMPARE(list->list(0), QString("inner.txt"));
+}
+
+void TestOpening::byteOrderMarkNamesOpenThemselves()
+{
+    // Two names that differ only by a byte-order mark at the start.
+    const QByteArray docs = QFile::encodeName(fx->files.dir("docs"));
+    const QByteArray marked = docs + "/\xEF\xBB\xBFnotes.txt", plain = docs + "/notes.txt";
+    const QByteArray batch = docs + "/\xEF\xBB\xBFgo.bat";
+    for (const QByteArray &f : {marked, plain, batch}) {
+        const int fd = ::open(f.constData(), O_CREAT | O_WRONLY, 0755);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "#!/bin/sh\n", 10), 10);
+        ::close(fd);
+    }
+    FileListBox *list = m_form->File1();
+    QCOMPARE(list->setPath(DecodeFileName(docs)), 0);
+    QCOMPARE(list->listCount(), 3);
+    for (int row = 0; row < list->listCount(); ++row) {
+        const QByteArray expected = list->filePath(row).localBytes();
+        QCOMPARE(FilePath::fromText(list->list(row)).localBytes(), expected.mid(docs.size() + 1));
+        if (expected == batch)
+            continue;
+        editor->reset();
+        list->setListIndex(row);
+        emit list->dblClick();
+        QCOMPARE(editor->waitForRawArguments(), QList<QByteArray>{expected});
+    }
+    // A batch file run as itself is the marked one, not a look-alike.
+    Shared().BatchMode = 1;
+    QList<QByteArray> ran;
+    ProgramStartWatch watch([&](const QString &program, const QStringList &) {
+        ran << EncodeFileName(program);
+    });
+    const int row = [&] {
+        for (int i = 0; i < list->listCount(); ++i)
+            if (list->filePath(i).localBytes() == batch)
+                return i;
+        return -1;
+    }();
+    list->setListIndex(row);
+    emit list->dblClick();
+    QCOMPARE(ran, QList<QByteArray>{batch});
+}
+
+void TestOpening::startFailureIsTold_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("double-click, helper") << "click"
+                                          << "a.txt";
+    QTest::newRow("drop, helper") << "drop"
+                                  << "a.txt";
+    QTest::newRow("double-click, batch file") << "click"
+                                              << "go.bat";
+    QTest::newRow("drop, batch file") << "drop"
+                                      << "go.bat";
+}
+
+void TestOpening::startFailureIsTold()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, name);
+    // A helper and a batch file that are there but may not be run.
+    const QString helper = fx->files.file("bin/not-executable", "#!/bin/sh\n",
+                                          QFile::ReadOwner | QFile::WriteOwner);
+    fx->useHelpers(viewer->path(), helper);
+    Shared().BatchMode = name.endsWith(".bat") ? 1 : 0;
+    const QString file = fx->files.file("docs/" + name, "#!/bin/sh\n", QFile::ReadOwner);
+    if (route == "drop") {
+        drop({file});
+    } else {
+        FileListBox *list = m_form->File1();
+        QCOMPARE(list->setPath(fx->files.path("docs")), 0);
+        list->setListIndex(0);
+        emit list->dblClick();
+    }
+    QVERIFY(m_started.isEmpty());
+    QCOMPARE(fx->boxes.size(), 1);
+    const MessageBoxRequest &box = fx->boxes.first();
+    const QString program = Shared().BatchMode == 1 ? file : helper;
+    QCOMPARE(box.text, program + " cannot be started: " + QString::fromLocal8Bit(strerror(EACCES)) + ".");
+    QCOMPARE(box.title, QString("Error"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+}
+
+void TestOpening::helperNotSetUpIsTold()
+{
+    fx->useHelpers("", "", "");
+    const QString gif = fx->files.file("in/a.gif"), txt = fx->files.file("in/b.txt"),
+                  zip = fx->files.file("in/c.zip");
+    drop({gif, txt, zip});
+    QVERIFY(m_started.isEmpty());
+    QStringList told;
+    for (const MessageBoxRequest &box : fx->boxes)
+        told << box.text;
+    QCOMPARE(told, (QStringList{"No graphics viewer is set up: choose one in Options / Setup.",
+                                "No text editor is set up: choose one in Options / Setup.",
+                                "No archiver is set up: choose one in Options / Setup."}));
 }
 
 QTEST_MAIN(TestOpening)

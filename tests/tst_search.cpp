@@ -12,6 +12,7 @@
 #include "search/winseek.h"
 #include "searching.h"
 #include "shared/sharedroutines.h"
+#include "system/treewalk.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -236,7 +237,10 @@ void TestSearch::resultsDeepestFirstOwnFilesLast()
     // The criteria page's lists are back at the start directory.
     QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), fx->files.path(start));
     QCOMPARE(Control<FileListBox>(w, "filList")->path(), fx->files.path(start));
-    QVERIFY(w->skippedFolders().isEmpty());
+    // Only the hidden folder was passed over, and that is said.
+    using Skips = QList<QPair<QString, int>>;
+    const Skips hidden = start == "P" ? Skips{{fx->files.path("P/.cache"), HiddenDirectory}} : Skips();
+    QCOMPARE(w->skippedFolders(), hidden);
 }
 
 void TestSearch::namesEqualButForCaseKeepTheListsOrder()
@@ -468,9 +472,11 @@ void TestSearch::unreadableDirectoryIsSkipped()
     QVERIFY(w);
     QVERIFY(entries(w).contains(fx->files.path("open/z.txt")));
     QVERIFY(!entries(w).contains(fx->files.path("locked/y.txt")));
-    QCOMPARE(w->skippedFolders().size(), 1);
-    QCOMPARE(w->skippedFolders().first().first, fx->files.path("locked"));
-    QCOMPARE(w->skippedFolders().first().second, EACCES);
+    QList<QPair<QString, int>> unreadable = w->skippedFolders();
+    unreadable.removeIf([](const QPair<QString, int> &s) { return s.second == HiddenDirectory; });
+    QCOMPARE(unreadable.size(), 1);
+    QCOMPARE(unreadable.first().first, fx->files.path("locked"));
+    QCOMPARE(unreadable.first().second, EACCES);
     QVERIFY(fx->boxes.isEmpty()); // no message, and the program goes on
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
 }
