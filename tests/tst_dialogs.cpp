@@ -16,6 +16,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 #include <QUrl>
 
 namespace {
@@ -48,6 +51,7 @@ private slots:
     void questionNoAndCancelStartNothing();
     void questionForADroppedFileUsesTheDroppedPath();
     void questionFromAResultsWindowUsesItsEntry();
+    void questionSaysWhenTheHelperCannotStart();
     void questionWhoseCallerClosedStartsNothing();
     void aboutBox();
 
@@ -158,6 +162,25 @@ void TestDialogs::questionForADroppedFileUsesTheDroppedPath()
     fx->answer(QMessageBox::Yes);
     Click(q, "Command2");
     QCOMPARE(viewer->waitForArguments(), QStringList{dropped});
+}
+
+void TestDialogs::questionSaysWhenTheHelperCannotStart()
+{
+    QVERIFY(QFile::setPermissions(viewer->path(), QFile::ReadOwner | QFile::WriteOwner));
+    const QString dropped = fx->files.file("elsewhere/letter.wpd");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QVERIFY(DeliverDrop(m_form, &data));
+    question *q = LoadedWindow<question>();
+    QVERIFY(q);
+    fx->answer(QMessageBox::Yes);
+    Click(q, "Command2");
+    QVERIFY(viewer->staysIdle());
+    QCOMPARE(fx->boxes.size(), 2); // the warning, then why nothing opened
+    QCOMPARE(fx->boxes.last().text, viewer->path() + " cannot be started: " +
+                                        QString::fromLocal8Bit(strerror(EACCES)) + ".");
+    QCOMPARE(fx->boxes.last().title, QString("Error"));
+    QTRY_VERIFY(!LoadedWindow<question>());
 }
 
 void TestDialogs::questionFromAResultsWindowUsesItsEntry()

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,8 @@ private slots:
     void doubleClickOpensByTheSearchTable_data();
     void doubleClickOpensByTheSearchTable();
     void enterOnAnEntryOpensItAndKeepsTheResults();
+    void foundFileThatCannotBeOpenedIsTold_data();
+    void foundFileThatCannotBeOpenedIsTold();
     void nameThatIsNotUtf8IsFoundAndOpenedByItsBytes();
     void waveWithoutSoundDevice();
     void questionTakesTheSelectionAtAnswerTime();
@@ -565,6 +568,37 @@ void TestSearch::doubleClickOpensByTheSearchTable()
     const Recorder &r = helper == "viewer" ? *viewer : helper == "editor" ? *editor : *archiver;
     QCOMPARE(r.waitForArguments(), QStringList{path});
     QVERIFY(!LoadedWindow<question>());
+}
+
+void TestSearch::foundFileThatCannotBeOpenedIsTold_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::newRow("removed since the search") << "removed";
+    QTest::newRow("helper not executable") << "helper";
+}
+
+void TestSearch::foundFileThatCannotBeOpenedIsTold()
+{
+    QFETCH(QString, why);
+    const QString file = fx->files.file("gone/notes.txt");
+    WinSeek *w = SearchIn(*fx, fx->files.path("gone"), "*.txt");
+    QCOMPARE(entries(w), QStringList{file});
+    QString expected;
+    if (why == "removed") {
+        QVERIFY(QFile::remove(file));
+        expected = file + " no longer exists.";
+    } else {
+        QVERIFY(QFile::setPermissions(editor->path(), QFile::ReadOwner | QFile::WriteOwner));
+        expected = editor->path() + " cannot be started: " +
+                   QString::fromLocal8Bit(strerror(EACCES)) + ".";
+    }
+    found(w)->setListIndex(0);
+    emit found(w)->dblClick();
+    QVERIFY(editor->staysIdle());
+    QCOMPARE(fx->boxes.size(), 1);
+    QCOMPARE(fx->boxes.first().text, expected);
+    QCOMPARE(fx->boxes.first().title, QString("Error"));
+    QCOMPARE(fx->boxes.first().icon, QMessageBox::Warning);
 }
 
 void TestSearch::enterOnAnEntryOpensItAndKeepsTheResults()
