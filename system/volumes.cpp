@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "system/volumes.h"
 
+#include "system/filenames.h"
+
+#include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QStorageInfo>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include <dirent.h>
 
 namespace {
 
@@ -45,6 +51,65 @@ bool isSystemMountPath(const QString &path)
     return false;
 }
 
+// A field of the mount table with its octal escapes (\040 for a blank,
+// \134 for a backslash, ...) undone: the path's own bytes.
+QByteArray unescapeMountField(const QByteArray &field)
+{
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const auto octal = [&](qsizetype at) { return field.at(at) >= '0' && field.at(at) <= '7'; };
+        if (field.at(i) == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) &&
+            octal(i + 3)) {
+            bytes += char((field.at(i + 1) - '0') << 6 | (field.at(i + 2) - '0') << 3 |
+                          (field.at(i + 3) - '0'));
+            i += 3;
+        } else {
+            bytes += field.at(i);
+        }
+    }
+    return bytes;
+}
+
+// udev names the links in /dev/disk/by-label with \xNN for each byte that
+// is not plain ("MY\x20DISK").
+QByteArray unescapeUdevName(const QByteArray &name)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        bool ok = false;
+        if (name.at(i) == '\\' && i + 3 < name.size() && name.at(i + 1) == 'x') {
+            const int value = name.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                bytes += char(value);
+                i += 3;
+                continue;
+            }
+        }
+        bytes += name.at(i);
+    }
+    return bytes;
+}
+
+// The volume labels by the device that carries them.
+QHash<QByteArray, QString> labelsByDevice()
+{
+    QHash<QByteArray, QString> labels;
+    const QByteArray folder = "/dev/disk/by-label/";
+    DIR *dir = opendir(folder.constData());
+    if (!dir)
+        return labels;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[PATH_MAX];
+        if (realpath((folder + entry->d_name).constData(), target))
+            labels.insert(QByteArray(target), DecodeFileName(unescapeUdevName(entry->d_name)));
+    }
+    closedir(dir);
+    return labels;
+}
+
 void sortVolumes(QList<Volume> &volumes)
 {
     std::stable_sort(volumes.begin(), volumes.end(), [](const Volume &a, const Volume &b) {
@@ -63,20 +128,47 @@ QString Volume::driveText() const
     return mountPath + QStringLiteral(" [") + label + u']';
 }
 
+QList<MountEntry> ParseMountTable(const QByteArray &table)
+{
+    QList<MountEntry> mounts;
+    for (const QByteArray &line : table.split('\n')) {
+        // ID, parent, major:minor, root, mount point, options, optional
+        // fields up to "-", then the type, the source and its options.
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-", 6);
+        if (fields.size() < 5 || dash < 0 || dash + 2 >= fields.size())
+            continue;
+        mounts.append({FilePath::fromLocalBytes(unescapeMountField(fields.at(4))),
+                       unescapeMountField(fields.at(dash + 1)),
+                       unescapeMountField(fields.at(dash + 2))});
+    }
+    return mounts;
+}
+
 QList<Volume> SystemVolumes()
 {
     QList<Volume> volumes;
     QSet<QString> seen;
-    for (const QStorageInfo &info : QStorageInfo::mountedVolumes()) {
-        if (!info.isValid() || !info.isReady())
-            continue;
-        const QString path = info.rootPath();
-        if (path != u"/" && (isPseudoFileSystem(info.fileSystemType()) || isSystemMountPath(path)))
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    const QList<MountEntry> mounts =
+        table.open(QIODevice::ReadOnly) ? ParseMountTable(table.readAll()) : QList<MountEntry>();
+    const QHash<QByteArray, QString> labels = labelsByDevice();
+    // The table lists mounts in the order they were made: a path mounted
+    // over again shows the last one made there.
+    for (auto it = mounts.crbegin(); it != mounts.crend(); ++it) {
+        const QString path = it->mountPoint.text();
+        if (path != u"/" && (isPseudoFileSystem(it->type) || isSystemMountPath(path)))
             continue;
         if (seen.contains(path))
             continue; // a path mounted over keeps one entry
         seen.insert(path);
-        volumes.append({path, info.name()});
+        QString label;
+        if (it->source.startsWith('/')) {
+            char device[PATH_MAX];
+            if (realpath(it->source.constData(), device))
+                label = labels.value(QByteArray(device));
+        }
+        volumes.append({path, label});
     }
     if (!seen.contains(QStringLiteral("/")))
         volumes.append({QStringLiteral("/"), QString()});

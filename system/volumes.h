@@ -27,6 +27,16 @@ void SetVolumeSource(VolumeSource source);
 /// The system's volumes that hold user files, kernel and pseudo file systems left out.
 QList<Volume> SystemVolumes();
 
+/// One line of the kernel's mount table, its fields as their bytes.
+struct MountEntry
+{
+    FilePath mountPoint;
+    QByteArray type;
+    QByteArray source;
+};
+/// The lines of /proc/self/mountinfo, each field's octal escapes undone.
+QList<MountEntry> ParseMountTable(const QByteArray &table);
+
 /// The mount path in a drive text ("/media/usb [HOLIDAY]" gives "/media/usb").
 QString MountPathOfDriveText(const QString &driveText);
 /// The mount path of the volume that holds `path` (longest component-wise prefix).

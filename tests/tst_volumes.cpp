@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
+#include "system/filenames.h"
 #include "system/volumes.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestVolumes : public QObject
 {
@@ -16,6 +22,9 @@ private slots:
     void driveOfPath();
     void orderAndSource();
     void systemVolumes();
+    void mountTable_data();
+    void mountTable();
+    void volumeOnANameThatIsNotUtf8();
     void currentDirectories();
 };
 
@@ -100,6 +109,52 @@ void TestVolumes::systemVolumes()
                      !PathIsOnMount(v.mountPath, "/dev"),
                  qPrintable(v.mountPath));
     }
+}
+
+void TestVolumes::mountTable_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("mountPoint");
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("plain") << QByteArray("22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw")
+                           << QByteArray("/") << QByteArray("ext4");
+    QTest::newRow("blank and backslash")
+        << QByteArray("40 22 0:35 / /mnt/my\\040disk\\134x rw - vfat /dev/sdb1 rw")
+        << QByteArray("/mnt/my disk\\x") << QByteArray("vfat");
+    QTest::newRow("not UTF-8") << QByteArray("41 22 0:36 / /tmp/x/mnt\\351 rw - tmpfs none rw")
+                               << QByteArray("/tmp/x/mnt\xE9") << QByteArray("tmpfs");
+    QTest::newRow("several optional fields")
+        << QByteArray("42 22 0:37 / /media/usb rw shared:5 master:2 - fuse.sshfs host: rw")
+        << QByteArray("/media/usb") << QByteArray("fuse.sshfs");
+}
+
+void TestVolumes::mountTable()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, mountPoint);
+    QFETCH(QByteArray, type);
+    const QList<MountEntry> mounts = ParseMountTable(line + "\nnot a mount line\n");
+    QCOMPARE(mounts.size(), 1);
+    QCOMPARE(mounts.first().mountPoint.localBytes(), mountPoint);
+    QCOMPARE(mounts.first().type, type);
+}
+
+void TestVolumes::volumeOnANameThatIsNotUtf8()
+{
+    // A tmpfs on a folder whose name is Latin-1, in a mount namespace of this
+    // test's own, so nothing outside it sees the mount.
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        QSKIP("needs root and a mount namespace of its own");
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/mnt\xE9";
+    QCOMPARE(mkdir(folder.constData(), 0755), 0);
+    QCOMPARE(mount("none", folder.constData(), "tmpfs", 0, nullptr), 0);
+    QStringList paths;
+    for (const Volume &v : SystemVolumes())
+        paths << v.mountPath;
+    umount2(folder.constData(), MNT_DETACH);
+    QVERIFY2(paths.contains(DecodeFileName(folder)), qPrintable(paths.join(' ')));
 }
 
 void TestVolumes::currentDirectories()
