@@ -38,10 +38,44 @@ const QList<QCommandLineOption> &toolkitOptions()
     return options;
 }
 
-void print(FILE *to, const QString &text)
+// False when the text could not all be written (a full disk, a closed pipe).
+bool print(FILE *to, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    const bool written = fwrite(bytes.constData(), 1, size_t(bytes.size()), to) ==
+                         size_t(bytes.size());
+    return fflush(to) == 0 && written && !ferror(to);
+}
+
+// What --help and --version print: a failed write is the program's
+// failure, as for any GNU program, not a silent success.
+int answer(const QString &text)
+{
+    if (print(stdout, text))
+        return 0;
+    print(stderr, QStringLiteral("trawler: write error: %1\n")
+                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return 1;
+}
+
+// A name from the command line, as a terminal may safely show it: control
+// characters (ESC, BEL, CR, ... and the C1 range) as octal escapes of their
+// bytes ("\033"), a backslash doubled, the rest as it is shown on screen.
+QString terminalSafe(const QString &text)
+{
+    QString safe;
+    for (const QChar c : DisplayFileName(text)) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) {
+            for (const char byte : QString(c).toUtf8())
+                safe += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QChar(u'0'));
+        } else if (u == u'\\') {
+            safe += QStringLiteral("\\\\");
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
 }
 
 // A folder, or a file in its folder; nullopt (with the reason) for a path
@@ -135,27 +169,23 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
         return 2;
     };
     if (!parser.parse(arguments))
-        return refuse(parser.errorText());
+        return refuse(terminalSafe(parser.errorText()));
     if (parser.positionalArguments().size() > 1)
         return refuse(QStringLiteral("Unexpected argument '%1'.")
-                          .arg(DisplayFileName(parser.positionalArguments().at(1))));
+                          .arg(terminalSafe(parser.positionalArguments().at(1))));
     if (parser.isSet(QStringLiteral("help-all")))
         parser.process(arguments); // prints the toolkit's options too, and exits with 0
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("trawler %1\n").arg(QStringLiteral(TRAWLER_VERSION)));
-        return 0;
-    }
+    if (parser.isSet(help))
+        return answer(parser.helpText());
+    if (parser.isSet(version))
+        return answer(QStringLiteral("trawler %1\n").arg(QStringLiteral(TRAWLER_VERSION)));
     if (!parser.positionalArguments().isEmpty()) {
         const QString argument = parser.positionalArguments().first();
         QString why;
         *location = locationOf(FilePath::fromText(argument).localBytes(), &why);
         if (!*location) {
             print(stderr, QStringLiteral("trawler: cannot open '%1': %2\n")
-                              .arg(DisplayFileName(argument), why));
+                              .arg(terminalSafe(argument), why));
             return 2;
         }
     }

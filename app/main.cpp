@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "controls/look.h"
 #include "controls/windows.h"
+#include "system/volumes.h"
 
 #include <QApplication>
 
@@ -16,8 +17,11 @@ int main(int argc, char *argv[])
         return *answered;
     if (const std::optional<int> refused = RefuseWithoutDisplay(argc, argv))
         return *refused;
-    if (location)
+    if (location) {
         SetStartLocation(*location);
+        // What the user is looking at is where a search starts, too.
+        SetProgramCurrentDirectory(location->folder);
+    }
     // The choice is the toolkit's to read at start-up only: it is taken back
     // at once, so the helpers this program starts choose for themselves.
     const char *platform = PreferredPlatform(argc, argv);

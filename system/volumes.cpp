@@ -221,10 +221,22 @@ QString DriveOfPath(const QString &path, const QList<Volume> &volumes)
     return best;
 }
 
+namespace {
+FilePath &programCurrentDirectory()
+{
+    static FilePath dir = FilePath::workingFolder();
+    return dir;
+}
+} // namespace
+
 FilePath ProgramCurrentDirectory()
 {
-    static const FilePath dir = FilePath::workingFolder();
-    return dir;
+    return programCurrentDirectory();
+}
+
+void SetProgramCurrentDirectory(const FilePath &folder)
+{
+    programCurrentDirectory() = folder;
 }
 
 QString DriveCurrentDirectory(const QString &mountPath)

@@ -52,5 +52,8 @@ void SetDriveCurrentDirectory(const QString &mountPath, const QString &directory
 void ResetDriveCurrentDirectories();
 
 /// The program's current directory: the working directory at start-up,
-/// read as bytes, whatever its name.
+/// read as bytes, whatever its name, or the folder the command line named.
 FilePath ProgramCurrentDirectory();
+/// Makes `folder` the program's current directory for this run (the folder
+/// of the command line); the process's own working directory stays as it is.
+void SetProgramCurrentDirectory(const FilePath &folder);

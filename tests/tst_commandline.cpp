@@ -10,7 +10,19 @@ class TestCommandLine : public QObject
 private slots:
     void answersWithoutOpeningAWindow_data();
     void answersWithoutOpeningAWindow();
+    void writeErrorIsAFailure_data();
+    void writeErrorIsAFailure();
 };
+
+namespace {
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+} // namespace
 
 void TestCommandLine::answersWithoutOpeningAWindow_data()
 {
@@ -35,6 +47,10 @@ void TestCommandLine::answersWithoutOpeningAWindow_data()
     QTest::newRow("a path that names nothing")
         << QStringList{"no-such-notes.txt"} << 2 << ""
         << "trawler: cannot open 'no-such-notes.txt': No such file or directory";
+    // A crafted name cannot retitle or clear the terminal.
+    QTest::newRow("control characters in a path")
+        << QStringList{"evil\x1b]0;pwned\x07\r.txt"} << 2 << ""
+        << "trawler: cannot open 'evil\\033]0;pwned\\007\\015.txt': No such file or directory";
     QTest::newRow("two paths") << QStringList{"/", "/tmp"} << 2 << ""
                                << "trawler: Unexpected argument '/tmp'.";
     // A folder that is there: the program would start, but finds no display.
@@ -51,10 +67,7 @@ void TestCommandLine::answersWithoutOpeningAWindow()
     QFETCH(QString, out);
     QFETCH(QString, err);
     QProcess trawler;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    trawler.setProcessEnvironment(env);
+    trawler.setProcessEnvironment(withoutDisplay());
     trawler.start(QStringLiteral(TRAWLER_BINARY), arguments);
     QVERIFY(trawler.waitForFinished(10000));
     QCOMPARE(trawler.exitStatus(), QProcess::NormalExit);
@@ -73,6 +86,26 @@ void TestCommandLine::answersWithoutOpeningAWindow()
         QCOMPARE(stderrText, QString());
     else
         QVERIFY2(holdsLine(stderrText, err), qPrintable(stderrText));
+}
+
+void TestCommandLine::writeErrorIsAFailure_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("--version") << "--version";
+}
+
+void TestCommandLine::writeErrorIsAFailure()
+{
+    QFETCH(QString, option);
+    QProcess trawler;
+    trawler.setProcessEnvironment(withoutDisplay());
+    trawler.setStandardOutputFile(QStringLiteral("/dev/full"));
+    trawler.start(QStringLiteral(TRAWLER_BINARY), {option});
+    QVERIFY(trawler.waitForFinished(10000));
+    QCOMPARE(trawler.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(trawler.readAllStandardError()),
+             QString("trawler: write error: No space left on device\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -52,6 +52,16 @@ deadline=$((SECONDS + 10))
 until [[ $(atspi selected "$M" Files 2>/dev/null) == plan.cpp ]]; do
     ((SECONDS <= deadline)) || fail "plan.cpp is not highlighted: $(atspi tree)"
 done
+# The folder named is the program's current folder: a search starts there,
+# not in the folder the program was started from.
+xdotool windowactivate --sync "$(window "$M" 5)" key ctrl+f
+S='The Trawler - Full Search'
+window "$S" 15 >/dev/null
+deadline=$((SECONDS + 10))
+until [[ $(atspi selected "$S" Directories 2>/dev/null) == notes ]]; do
+    ((SECONDS <= deadline)) ||
+        fail "the search starts in $(atspi selected "$S" Directories), not in notes"
+done
 kill "$RUNNING"
 
 # A path that names nothing: an error, and no window.
