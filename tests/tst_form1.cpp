@@ -53,6 +53,8 @@ private slots:
     void quitWritesStateAndNextStartRestoresIt();
     void quitReportsAFailedWrite();
     void viewToggles();
+    void fileAskedForSwitchesItsViewOn_data();
+    void fileAskedForSwitchesItsViewOn();
     void batchEntries();
 
 private:
@@ -403,6 +405,31 @@ void TestForm1::quitReportsAFailedWrite()
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(fx->boxes.first().title, QString("The Trawler v1.5"));
     QVERIFY(fx->boxes.first().text.contains(SettingsFilePath()));
+}
+
+void TestForm1::fileAskedForSwitchesItsViewOn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("hidden file") << ".hidden" << true << false;
+    QTest::newRow("FIFO") << "pipe" << false << true;
+    QTest::newRow("ordinary file") << "go.bat" << false << false;
+}
+
+void TestForm1::fileAskedForSwitchesItsViewOn()
+{
+    // As "trawler FILE" and "Show in Browser" ask for it, with View off.
+    QFETCH(QString, name);
+    QFETCH(bool, hidden);
+    QFETCH(bool, system);
+    Form1 *w = open();
+    w->showInBrowser(FilePath::fromText(fx->files.path("docs/" + name)));
+    QCOMPARE(w->File1()->fileName(), name);
+    QCOMPARE(menu(w, "mnuShowHidden")->isChecked(), hidden);
+    QCOMPARE(menu(w, "mnuShowSystemFiles")->isChecked(), system);
+    QCOMPARE(Shared().ShowHidden, hidden ? 1 : 0);
+    QCOMPARE(Shared().ShowSystem, system ? 1 : 0);
 }
 
 void TestForm1::viewToggles()
