@@ -25,8 +25,10 @@ constexpr int SettingsLines = 7;
 constexpr int HelperLines = 3; // lines 1 to 3 are the setup dialog's, 4 to 7 the browser's
 
 // Every line is a path, a pattern, a drive or a number: one longer than the
-// system's longest path is no value of ours, and is not read into memory.
+// system's longest path is no value of ours. It is still kept as it stands,
+// so that a write does not lose it, up to a size no settings file reaches.
 constexpr qsizetype MaxLineBytes = PATH_MAX;
+constexpr qsizetype MaxKeptLineBytes = 1 << 20;
 
 /// The lines as this program last read or wrote them: a writer keeps the
 /// lines it does not own as another instance has written them since.
@@ -80,8 +82,14 @@ enum class ReadEnd
 {
     Complete,    // `count` lines, or the end of the file
     ReadError,   // the device failed
-    LineTooLong, // a line longer than any value: it and what follows are not read
+    LineTooLong, // a line beyond all reason: it and what follows are not read
 };
+
+// Whether a line read is too long to be a value (see MaxLineBytes).
+bool isValue(const QByteArray &line)
+{
+    return line.size() <= MaxLineBytes;
+}
 
 // Reads at most `count` lines. CR LF, LF alone and CR alone each end a line;
 // text after the last line end is a line too.
@@ -107,7 +115,7 @@ ReadEnd readLines(QIODevice &file, int count, QList<QByteArray> *lines)
                 lines->append(current);
                 current.clear();
                 pendingCR = c == '\r';
-            } else if (current.size() == MaxLineBytes) {
+            } else if (current.size() == MaxKeptLineBytes) {
                 return ReadEnd::LineTooLong;
             } else {
                 current.append(c);
@@ -299,7 +307,8 @@ bool writeLines(const QStringList &values, int ownedFirst, int ownedLast, QStrin
         const QList<QByteArray> now = readFileLines(SettingsLines);
         for (int i = 0; i < now.size(); ++i) {
             const bool owned = i + 1 >= ownedFirst && i + 1 <= ownedLast;
-            if (!owned && (*seen)[size_t(i)] != now.at(i))
+            // A line too long to be read as a value stays as it stands too.
+            if (!owned && ((*seen)[size_t(i)] != now.at(i) || !isValue(now.at(i))))
                 lines[i] = now.at(i);
         }
     }
@@ -337,38 +346,55 @@ QStringList ReadSettingsLines(int count)
 {
     QStringList result;
     for (const QByteArray &line : readFileLines(count))
-        result.append(DecodeFileName(line)); // exact bytes: paths, UTF-8 or not
+        // Exact bytes: paths, UTF-8 or not; a line too long to be one is no value.
+        result.append(isValue(line) ? DecodeFileName(line) : QString());
     return result;
 }
 
-int LoadSettings()
+int LoadSettings(QString *problem)
 {
     QFile file;
     if (!openSettingsFile(file)) {
         settingsFile().seen = Lines(); // read: nothing there
         return 0;
     }
-    return LoadSettingsFrom(file);
+    return LoadSettingsFrom(file, problem);
 }
 
-int LoadSettingsFrom(QIODevice &file)
+int LoadSettingsFrom(QIODevice &file, QString *problem)
 {
     QList<QByteArray> lines;
     const ReadEnd end = readLines(file, SettingsLines, &lines);
     remember(lines);
+    // The first line that could not be read, told before setup opens: the
+    // lines around it are kept, and a write keeps it as it stands.
+    int unreadable = 0;
+    for (int i = 0; i < lines.size() && !unreadable; ++i)
+        unreadable = isValue(lines.at(i)) ? 0 : i + 1;
+    if (end == ReadEnd::LineTooLong)
+        unreadable = int(lines.size()) + 1;
+    if (problem && unreadable) {
+        *problem = QStringLiteral("Line %1 of the settings file %2 could not be read: it is "
+                                  "longer than %3 bytes. The other lines are kept.")
+                       .arg(unreadable)
+                       .arg(DisplayFileName(SettingsFilePath()))
+                       .arg(MaxLineBytes);
+    }
 
     SharedState &s = Shared();
     QString *const targets[] = {&s.ViewerPath,   &s.EditorPath, &s.ArchiverPath,
                                 &s.SavedPattern, &s.SavedDrive, &s.SavedDirectory};
     // Each line is assigned as it is read, so a short file leaves its lines set.
     for (int i = 0; i < lines.size(); ++i) {
+        if (!isValue(lines.at(i)))
+            continue;
         const QString text = DecodeFileName(lines.at(i));
         if (i < 6)
             *targets[i] = text;
         else
             s.SavedTypeIndex.setText(text);
     }
-    return end == ReadEnd::Complete && lines.size() == SettingsLines ? 1 : 0;
+    return end == ReadEnd::Complete && lines.size() == SettingsLines && !unreadable ? 1 : 0;
 }
 
 bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,

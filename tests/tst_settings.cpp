@@ -351,21 +351,44 @@ void TestSettings::overlongLines_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("setupLines"); // what the setup dialog's boxes get
+    QTest::addColumn<int>("line");               // the line the user is told of
+    QTest::addColumn<bool>("keptByOk");          // the file's own text after setup's Ok
     const QByteArray longest(PATH_MAX, 'x');
-    QTest::newRow("one line of 64 MB, no line end") << QByteArray(64 << 20, 'a') << QStringList{};
+    QTest::newRow("one line of 64 MB, no line end")
+        << QByteArray(64 << 20, 'a') << QStringList{} << 1 << false;
     QTest::newRow("the second line too long")
         << "/bin/v\r\n" + longest + "y\r\n/bin/a\r\n\r\n\r\n\r\n\r\n"
-        << QStringList{"/bin/v"};
+        << QStringList{"/bin/v", "", "/bin/a"} << 2 << false;
+    QTest::newRow("the fifth line too long")
+        << "/bin/v\r\n/bin/e\r\n/bin/a\r\n*.txt\r\n" + longest + "y\r\n/home\r\n 3 \r\n"
+        << QStringList{"/bin/v", "/bin/e", "/bin/a"} << 5 << true;
 }
 
 void TestSettings::overlongLines()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, setupLines);
+    QFETCH(int, line);
+    QFETCH(bool, keptByOk);
     m_config->file("trawler/TRAWLER.INI", content);
-    // Not read into memory, and never cut down to something that looks like a value.
-    QCOMPARE(LoadSettings(), 0);
+    // Never cut down to something that looks like a value; the user is told
+    // which line, and the lines around it are kept.
+    QString problem;
+    QCOMPARE(LoadSettings(&problem), 0);
+    QVERIFY2(problem.startsWith(QString("Line %1 of the settings file %2 could not be read")
+                                    .arg(line)
+                                    .arg(SettingsFilePath())),
+             qPrintable(problem));
     QCOMPARE(ReadSettingsLines(3), setupLines);
+    for (int i = 0; i < setupLines.size(); ++i) {
+        const QString *helper[] = {&Shared().ViewerPath, &Shared().EditorPath, &Shared().ArchiverPath};
+        QCOMPARE(*helper[i], setupLines.at(i));
+    }
+    if (keptByOk) {
+        // Setup's Ok writes its lines, and keeps the one that could not be read.
+        QVERIFY(WriteSettings(setupLines.at(0), setupLines.at(1), setupLines.at(2)));
+        QCOMPARE(readAll(SettingsFilePath()), content);
+    }
 
     // The longest value there can be still goes in and out whole.
     const QString longest(PATH_MAX, 'p');

@@ -74,6 +74,9 @@ void TestStartup::startLeadsToTheRightWindow_data()
     QTest::newRow("short file") << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n") << true << false;
     QTest::newRow("complete file")
         << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n\r\n\r\n\r\n\r\n") << true << true;
+    QTest::newRow("a line that cannot be read")
+        << "/bin/v\r\n/bin/e\r\n/bin/a\r\n" + QByteArray(5000, 'x') + "\r\n\r\n\r\n\r\n" << true
+        << false;
 }
 
 void TestStartup::startLeadsToTheRightWindow()
@@ -94,6 +97,12 @@ void TestStartup::startLeadsToTheRightWindow()
     QCOMPARE(LoadedWindow<Form1>() != nullptr, mainWindow);
     QCOMPARE(LoadedWindow<SETUP>() != nullptr, !mainWindow);
     QCOMPARE(Shared().ViewerPath, QString(exists ? "/bin/v" : ""));
+    // A line that could not be read is told, before setup opens with the rest.
+    const bool told = content.size() > 5000;
+    QCOMPARE(fx.boxes.size(), told ? 1 : 0);
+    if (told)
+        QVERIFY2(fx.boxes.first().text.startsWith("Line 4 of the settings file"),
+                 qPrintable(fx.boxes.first().text));
     RunQueuedEvents();
     QCOMPARE(ended.count(), 0); // the program did not end between the two windows
     QGuiApplication::setQuitOnLastWindowClosed(true);
