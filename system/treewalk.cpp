@@ -79,7 +79,7 @@ public:
         m_start->start = true;
         queue(m_start);
         for (size_t i = 0; i < m_workerCount; ++i)
-            m_workers.emplace_back([this, i] { work(i == 0 && m_workerCount >= 3); });
+            m_workers.emplace_back([this, i] { work(i, i == 0 && m_workerCount >= 3); });
     }
 
     ~ListingPool()
@@ -95,14 +95,39 @@ public:
 
     const std::shared_ptr<AheadJob> &start() const { return m_start; }
 
+    /// Whether any worker may still read ahead.
+    bool readingAhead()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_allowed > 0;
+    }
+
+    /// Halves the workers that may read, and returns once no more than
+    /// that are reading: a folder refused for want of descriptors (EMFILE,
+    /// ENFILE) may then be read again with the descriptors they held.
+    void fewerWorkers()
+    {
+        std::unique_lock lock(m_mutex);
+        m_allowed /= 2;
+        m_idle.wait(lock, [this] { return m_reading <= m_allowed; });
+    }
+
     /// The listing of `job`'s folder as a worker read it, with the jobs of
     /// its subfolders, waiting for it meanwhile (`whileWaiting` runs every
     /// few milliseconds; false from it gives up, and nullopt comes back).
+    /// With no worker left to read it, an unread folder is the caller's
+    /// to read: nullopt, with `readHere` set.
     std::optional<DirectoryListing> take(const std::shared_ptr<AheadJob> &job,
                                          std::vector<std::shared_ptr<AheadJob>> &below,
-                                         const std::function<bool()> &whileWaiting)
+                                         const std::function<bool()> &whileWaiting, bool *readHere)
     {
         std::unique_lock lock(m_mutex);
+        *readHere = false;
+        if (!job->started && m_allowed == 0) {
+            job->started = job->claimed = true;
+            *readHere = true;
+            return std::nullopt;
+        }
         m_awaited = job; // read before anything else, and worth a wake-up when done
         if (!job->started)
             m_wake.notify_one();
@@ -187,15 +212,19 @@ private:
     // `fromTheEnd`: this worker takes the walk's last folder queued rather
     // than its next. One huge folder late in the walk's order would
     // otherwise be read only when the walk nears it, and keep it waiting.
-    void work(bool fromTheEnd)
+    void work(size_t index, bool fromTheEnd)
     {
         // The window's thread goes first when both want a core: it has the
         // user's clicks to answer, and a worker only reads ahead.
         setpriority(PRIO_PROCESS, pid_t(gettid()), WorkerNice);
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this, fromTheEnd] {
-                if (m_stopping || awaitedUnread())
+            m_wake.wait(lock, [this, index, fromTheEnd] {
+                if (m_stopping)
+                    return true;
+                if (index >= m_allowed)
+                    return false; // told to stand aside for want of descriptors
+                if (awaitedUnread())
                     return true;
                 const bool hasRoom = fromTheEnd ? roomAtTheEnd() : room();
                 if (!hasRoom)
@@ -214,6 +243,7 @@ private:
             }
             job->started = true;
             const WalkStep &step = job->start ? m_startStep : m_step;
+            ++m_reading;
             lock.unlock();
             DirectoryListing listing =
                 ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step);
@@ -229,6 +259,8 @@ private:
                 below.push_back(std::move(child));
             }
             lock.lock();
+            --m_reading;
+            m_idle.notify_all();
             if (job->start && listing.ok())
                 m_step.onDevice = listing.device; // before any folder below is read
             const size_t queued = job->claimed ? 0 : below.size();
@@ -255,7 +287,7 @@ private:
     WalkStep m_step, m_startStep;
     std::shared_ptr<AheadJob> m_start;
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
+    std::condition_variable m_wake, m_done, m_idle;
     std::set<Queued, Earlier> m_queue;
     size_t m_ready = 0, m_readyBytes = 0;
     bool m_full = false;                 // a worker waits for room
@@ -266,6 +298,8 @@ private:
     // search of /usr here), and a waiting worker costs next to nothing.
     const size_t m_workerCount = size_t(
         std::clamp(2 * QThread::idealThreadCount(), 8, 32)); // the cores this process may use
+    size_t m_allowed = m_workerCount; // workers with a lower index may read
+    size_t m_reading = 0;             // workers in a listing now
     std::vector<std::thread> m_workers;
 };
 
@@ -290,17 +324,31 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
         std::optional<DirectoryListing> ahead;
         std::vector<std::shared_ptr<AheadJob>> below;
         if (job) {
-            bool abandoned = false;
-            ahead = pool->take(job, below, [&] {
-                abandoned = !visitor.reading(path);
-                return !abandoned;
-            });
+            bool abandoned = false, readHere = false;
+            ahead = pool->take(
+                job, below,
+                [&] {
+                    abandoned = !visitor.reading(path);
+                    return !abandoned;
+                },
+                &readHere);
             if (abandoned)
                 return false;
         }
         DirectoryListing listing =
             ahead ? std::move(*ahead)
                   : ListDirectory(path, pattern, options, ListingParts::Both, step);
+        // Out of descriptors because the workers hold them is no fault of
+        // the folder's: fewer workers, and the folder read again here, until
+        // none is left and the walk is as it would be one folder at a time.
+        for (bool alone = false;
+             pool && !alone && (listing.error == EMFILE || listing.error == ENFILE);) {
+            if (pool->readingAhead())
+                pool->fewerWorkers();
+            alone = !pool->readingAhead(); // the last try: no worker holds any
+            below.clear();
+            listing = ListDirectory(path, pattern, options, ListingParts::Both, step);
+        }
         if (listing.error == ECANCELED)
             return false;
         if (!listing.ok()) {

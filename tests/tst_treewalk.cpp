@@ -8,6 +8,10 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <climits>
 
@@ -26,6 +30,8 @@ private slots:
     void readAheadFindsWhatTheSequentialWalkFinds_data();
     void readAheadFindsWhatTheSequentialWalkFinds();
     void readAheadStopsWhenAbandoned();
+    void readAheadUnderATightDescriptorLimit_data();
+    void readAheadUnderATightDescriptorLimit();
     void foldersRemovedWhileWalking();
     void fileDeeperThanThePathLimit();
     void otherVolumeInsideTheTreeIsNotEntered();
@@ -254,6 +260,56 @@ void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds()
     for (const QString &skip : sequential.skips)
         QFile::setPermissions(skip.section(' ', 0, -2),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestTreeWalk::readAheadUnderATightDescriptorLimit_data()
+{
+    QTest::addColumn<int>("spare"); // descriptors free beside those open now
+    QTest::newRow("one spare, as few as one folder at a time needs") << 1;
+    QTest::newRow("three spare") << 3;
+    QTest::newRow("ten spare") << 10;
+}
+
+void TestTreeWalk::readAheadUnderATightDescriptorLimit()
+{
+    // The workers' own descriptors must not make folders look unreadable:
+    // under any limit at which the one-at-a-time walk runs, reading ahead
+    // finds the same.
+    QFETCH(int, spare);
+    TestDir dir;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 6; ++j)
+            dir.file(QString("tree/d%1/e%2/f.txt").arg(i).arg(j));
+    const FilePath start = FilePath::fromText(dir.path("tree"));
+    Collect sequential, ahead;
+    QCOMPARE(WalkTree(start, FilePattern("*.txt"), {}, sequential, WalkMode::Sequential),
+             WalkEnd::Finished);
+    QCOMPARE(sequential.paths.size(), 360);
+
+    rlimit before;
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &before); });
+    // A new descriptor takes the lowest free number below the limit: the
+    // limit that leaves exactly `spare` of them free.
+    QList<int> used;
+    for (const QString &fd : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System))
+        used << fd.toInt();
+    rlimit tight = before;
+    int limit = 0;
+    for (int free = 0; free < spare || used.contains(limit); ++limit)
+        free += used.contains(limit) ? 0 : 1;
+    tight.rlim_cur = rlim_t(limit);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    Collect control;
+    const WalkEnd sequentialEnd =
+        WalkTree(start, FilePattern("*.txt"), {}, control, WalkMode::Sequential);
+    const WalkEnd aheadEnd = WalkTree(start, FilePattern("*.txt"), {}, ahead, WalkMode::ReadAhead);
+    setrlimit(RLIMIT_NOFILE, &before);
+    QCOMPARE(sequentialEnd, WalkEnd::Finished);
+    QCOMPARE(control.paths, sequential.paths); // the limit leaves room for one folder at a time
+    QCOMPARE(aheadEnd, WalkEnd::Finished);
+    QVERIFY2(ahead.skips.isEmpty(), qPrintable(ahead.skips.mid(0, 3).join(", ")));
+    QCOMPARE(ahead.paths, sequential.paths);
 }
 
 void TestTreeWalk::readAheadStopsWhenAbandoned()
