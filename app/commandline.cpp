@@ -4,6 +4,7 @@
 #include "shared/sharedstate.h"
 #include "system/filenames.h"
 #include "system/filepath.h"
+#include "system/limits.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -111,6 +112,20 @@ DisplayStartGuard::DisplayStartGuard()
 DisplayStartGuard::~DisplayStartGuard()
 {
     qInstallMessageHandler(m_before);
+}
+
+std::optional<int> RefuseWithoutDescriptors()
+{
+    // What a start needs here, with room to spare: the display connection,
+    // its event and wake-up descriptors, fonts, the folder and mount
+    // watches, the settings file and a helper's start. Below this the
+    // window system fails part way, often on a box it cannot paint.
+    constexpr long Needed = 16;
+    const DescriptorRoom room = CurrentDescriptorRoom();
+    if (room.limit == 0 || room.free >= Needed)
+        return std::nullopt;
+    print(stderr, QStringLiteral("trawler: too few file descriptors (limit %1)\n").arg(room.limit));
+    return 1;
 }
 
 std::optional<int> RefuseWithoutDisplay(int argc, char *argv[])

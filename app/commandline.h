@@ -22,6 +22,10 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[],
 /// chosen).
 std::optional<int> RefuseWithoutDisplay(int argc, char *argv[]);
 
+/// 1, with a word on standard error, when the process may open too few
+/// descriptors for the window system, its fonts and the lists' watches.
+std::optional<int> RefuseWithoutDescriptors();
+
 /// While it lives (the toolkit's start), a display that cannot be opened
 /// ends the program with the toolkit's words, a line that says so and the
 /// status 1, rather than with a core dump.

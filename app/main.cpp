@@ -15,6 +15,8 @@ int main(int argc, char *argv[])
     std::optional<StartLocation> location;
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv, &location))
         return *answered;
+    if (const std::optional<int> refused = RefuseWithoutDescriptors())
+        return *refused;
     if (const std::optional<int> refused = RefuseWithoutDisplay(argc, argv))
         return *refused;
     if (location) {

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/resource.h>
+
 class TestCommandLine : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,7 @@ private slots:
     void answersWithoutOpeningAWindow();
     void writeErrorIsAFailure_data();
     void writeErrorIsAFailure();
+    void tooFewDescriptorsIsSaid();
 };
 
 namespace {
@@ -106,6 +109,29 @@ void TestCommandLine::writeErrorIsAFailure()
     QCOMPARE(trawler.exitCode(), 1);
     QCOMPARE(QString::fromLocal8Bit(trawler.readAllStandardError()),
              QString("trawler: write error: No space left on device\n"));
+}
+
+void TestCommandLine::tooFewDescriptorsIsSaid()
+{
+    // As after "ulimit -n 12": said at once, instead of a window system that
+    // fails part way. --version still answers.
+    for (const QStringList &arguments : {QStringList{}, QStringList{"--version"}}) {
+        QProcess trawler;
+        trawler.setProcessEnvironment(withoutDisplay());
+        trawler.setChildProcessModifier([] {
+            const rlimit tight{12, 12};
+            setrlimit(RLIMIT_NOFILE, &tight);
+        });
+        trawler.start(QStringLiteral(TRAWLER_BINARY), arguments);
+        QVERIFY(trawler.waitForFinished(10000));
+        const QString err = QString::fromLocal8Bit(trawler.readAllStandardError());
+        if (arguments.isEmpty()) {
+            QCOMPARE(trawler.exitCode(), 1);
+            QCOMPARE(err, QString("trawler: too few file descriptors (limit 12)\n"));
+        } else {
+            QCOMPARE(trawler.exitCode(), 0);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
