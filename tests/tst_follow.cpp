@@ -11,6 +11,7 @@
 #include "controls/windows.h"
 #include "fixture.h"
 #include "search/winseek.h"
+#include "system/filenames.h"
 #include "system/folderwatch.h"
 
 #include <QLabel>
@@ -62,6 +63,7 @@ private slots:
     void cleanup();
     void changesOnDiskReachBothLists();
     void highlightAndScrollStay();
+    void highlightFoundAgainByItsBytes();
     void shownFolderRemovedGivesWayToTheNearestAbove();
     void withoutWatchesF5StillReads();
     void searchWindowFollowsButNotWhileSearching();
@@ -111,6 +113,24 @@ void TestFollow::changesOnDiskReachBothLists()
     makeFile(QFile::encodeName(fx->files.path("docs")) + "/caf\xE9.txt");
     QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 2, 2000);
     QCOMPARE(files->filePath(1).baseName(), QByteArray("caf\xE9.txt"));
+}
+
+void TestFollow::highlightFoundAgainByItsBytes()
+{
+    // Two names that show alike ("b\uFFFD.txt"), differing in a byte that
+    // is not UTF-8; the second is highlighted when an entry comes before both.
+    const QByteArray folder = QFile::encodeName(fx->files.dir("alike"));
+    makeFile(folder + "/b\xE8.txt");
+    makeFile(folder + "/b\xE9.txt");
+    Form1 *w = ShowWindow<Form1>();
+    Control<DirectoryListBox>(w, "Dir1")->setPath(DecodeFileName(folder));
+    FileListBox *files = w->File1();
+    QCOMPARE(files->listCount(), 2);
+    files->setListIndex(1);
+    const QByteArray highlighted = files->filePath(1).localBytes();
+    makeFile(folder + "/a.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 3, 2000);
+    QCOMPARE(files->filePath(files->listIndex()).localBytes(), highlighted);
 }
 
 void TestFollow::highlightAndScrollStay()
