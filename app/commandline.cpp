@@ -43,8 +43,8 @@ const QList<QCommandLineOption> &toolkitOptions()
 bool print(FILE *to, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    const bool written = fwrite(bytes.constData(), 1, size_t(bytes.size()), to) ==
-                         size_t(bytes.size());
+    const bool written =
+        fwrite(bytes.constData(), 1, size_t(bytes.size()), to) == size_t(bytes.size());
     return fflush(to) == 0 && written && !ferror(to);
 }
 
@@ -199,8 +199,9 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
         QString why;
         *location = locationOf(FilePath::fromText(argument).localBytes(), &why);
         if (!*location) {
-            print(stderr, QStringLiteral("trawler: cannot open '%1': %2\n")
-                              .arg(terminalSafe(argument), why));
+            print(
+                stderr,
+                QStringLiteral("trawler: cannot open '%1': %2\n").arg(terminalSafe(argument), why));
             return 2;
         }
     }

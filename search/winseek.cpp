@@ -485,7 +485,8 @@ void WinSeek::lstFoundFiles_DblClick()
                                    .arg(PATH_MAX));
         return;
     }
-    if (struct stat st; lstat(path.localPath(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    if (struct stat st;
+        lstat(path.localPath(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         // Removed since it was found: nothing is handed to a helper.
         ShowErrorMessage(this, QStringLiteral("%1 no longer exists.").arg(path.displayText()));
         return;

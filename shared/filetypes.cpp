@@ -119,10 +119,9 @@ bool CarryOut(const OpenPlan &plan, QWidget *window)
         return true;
     case OpenPlan::Step::NoHelper:
         // Setup's Ok takes empty boxes, so this is no rare case.
-        ShowMessageBox(window,
-                       {QStringLiteral("No %1 is set up: choose one in Options / Setup.")
-                            .arg(helperName(plan.helper)),
-                        ProgramTitle, QMessageBox::Information, QMessageBox::Ok});
+        ShowMessageBox(window, {QStringLiteral("No %1 is set up: choose one in Options / Setup.")
+                                    .arg(helperName(plan.helper)),
+                                ProgramTitle, QMessageBox::Information, QMessageBox::Ok});
         return true;
     case OpenPlan::Step::AskQuestion:
         break;

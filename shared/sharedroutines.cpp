@@ -49,7 +49,8 @@ void PlayMedia(const FilePath &file)
     MediaControl &mci = SharedMediaControl();
     if (!mci.backend())
         mci.setBackend(CreatePlayerBackend()); // the system's media service, at first use
-    const QString openCommand = QStringLiteral("open ") + file.text() + QStringLiteral(" alias file");
+    const QString openCommand =
+        QStringLiteral("open ") + file.text() + QStringLiteral(" alias file");
     if (mci.sendString(openCommand) != MediaOk) {
         // Usually an earlier file is still open under the alias. This first
         // failure is never shown.

@@ -69,11 +69,11 @@ private:
 /// What one directory holds, as the directory and file lists show it.
 struct DirectoryListing
 {
-    NameList directories; // immediate subdirectories (links to directories included)
-    NameList files;       // matching non-directories
+    NameList directories;       // immediate subdirectories (links to directories included)
+    NameList files;             // matching non-directories
     NameList hiddenDirectories; // subdirectories whose names start with ".", never listed
-    int error = 0;        // errno of a failed listing, 0 when it worked
-    quint64 device = 0;   // the device the directory lies on
+    int error = 0;              // errno of a failed listing, 0 when it worked
+    quint64 device = 0;         // the device the directory lies on
 
     bool ok() const { return error == 0; }
 };

@@ -298,8 +298,8 @@ private:
     // search of /usr here), and a waiting worker costs next to nothing.
     const size_t m_workerCount = size_t(
         std::clamp(2 * QThread::idealThreadCount(), 8, 32)); // the cores this process may use
-    size_t m_allowed = m_workerCount; // workers with a lower index may read
-    size_t m_reading = 0;             // workers in a listing now
+    size_t m_allowed = m_workerCount;                        // workers with a lower index may read
+    size_t m_reading = 0;                                    // workers in a listing now
     std::vector<std::thread> m_workers;
 };
 

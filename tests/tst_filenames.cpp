@@ -44,10 +44,26 @@ char32_t escaped(uchar byte)
 QByteArray randomName(QRandomGenerator &random)
 {
     static const QList<QByteArray> pieces = {
-        "\xEF\xBB\xBF", "\xEF\xBF\xBD", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF",
-        "\xED\xA0\x80", "\xED\xB2\x80", "\xC0\xAF",     "\xE0\x80\xAF", "\xF0\x9F\x98\x80",
-        "\xC3\xA9",     "\xE2\x82",     "\xF0\x9F",     "\xF5\x80\x80", "a",
-        ".",            "\xFF",         "\x80",         "\xC2",         "\xDF\xBF",
+        "\xEF\xBB\xBF",
+        "\xEF\xBF\xBD",
+        "\xEF\xBF\xBE",
+        "\xEF\xBF\xBF",
+        "\xF4\x8F\xBF\xBF",
+        "\xED\xA0\x80",
+        "\xED\xB2\x80",
+        "\xC0\xAF",
+        "\xE0\x80\xAF",
+        "\xF0\x9F\x98\x80",
+        "\xC3\xA9",
+        "\xE2\x82",
+        "\xF0\x9F",
+        "\xF5\x80\x80",
+        "a",
+        ".",
+        "\xFF",
+        "\x80",
+        "\xC2",
+        "\xDF\xBF",
     };
     QByteArray name;
     const int target = 1 + int(random.bounded(255));
@@ -76,21 +92,22 @@ void TestFileNames::namedCases_data()
         << QByteArray("\xEF\xBB\xBFnotes.txt") << fromCodePoints({Bom}) + "notes.txt";
     QTest::newRow("mark after a byte that is not UTF-8")
         << QByteArray("\xE9\xEF\xBB\xBF.txt") << fromCodePoints({escaped(0xE9), Bom}) + ".txt";
-    QTest::newRow("mark twice")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << fromCodePoints({Bom, Bom}) + "a";
+    QTest::newRow("mark twice") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                              "a")
+                                << fromCodePoints({Bom, Bom}) + "a";
     QTest::newRow("mark alone with an extension")
         << QByteArray("\xEF\xBB\xBF.bat") << fromCodePoints({Bom}) + ".bat";
-    QTest::newRow("mark in the middle")
-        << QByteArray("a\xEF\xBB\xBF"
-                      "b")
-        << fromCodePoints({'a', Bom, 'b'});
+    QTest::newRow("mark in the middle") << QByteArray("a\xEF\xBB\xBF"
+                                                      "b")
+                                        << fromCodePoints({'a', Bom, 'b'});
     QTest::newRow("U+FFFD written out beside an invalid byte")
         << QByteArray("\xEF\xBF\xBD\xFF") << fromCodePoints({0xFFFD, escaped(0xFF)});
     QTest::newRow("noncharacters")
         << QByteArray("\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90\xF4\x8F\xBF\xBF")
         << fromCodePoints({0xFFFE, 0xFFFF, 0xFDD0, 0x10FFFF});
     QTest::newRow("surrogate written out")
-        << QByteArray("\xED\xB2\x80") << fromCodePoints({escaped(0xED), escaped(0xB2), escaped(0x80)});
+        << QByteArray("\xED\xB2\x80")
+        << fromCodePoints({escaped(0xED), escaped(0xB2), escaped(0x80)});
     QTest::newRow("overlong slash")
         << QByteArray("\xC0\xAF") << fromCodePoints({escaped(0xC0), escaped(0xAF)});
     QTest::newRow("cut-off sequence")
@@ -99,7 +116,8 @@ void TestFileNames::namedCases_data()
         << QByteArray("\xF4\x90\x80\x80")
         << fromCodePoints({escaped(0xF4), escaped(0x90), escaped(0x80), escaped(0x80)});
     QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << fromCodePoints({0x1F600});
-    QTest::newRow("Latin-1") << QByteArray("caf\xE9") << fromCodePoints({'c', 'a', 'f', escaped(0xE9)});
+    QTest::newRow("Latin-1") << QByteArray("caf\xE9")
+                             << fromCodePoints({'c', 'a', 'f', escaped(0xE9)});
     QTest::newRow("ASCII") << QByteArray("notes.txt") << QString("notes.txt");
 }
 

@@ -300,9 +300,8 @@ void TestOpening::byteOrderMarkNamesOpenThemselves()
     // A batch file run as itself is the marked one, not a look-alike.
     Shared().BatchMode = 1;
     QList<QByteArray> ran;
-    ProgramStartWatch watch([&](const QString &program, const QStringList &) {
-        ran << EncodeFileName(program);
-    });
+    ProgramStartWatch watch(
+        [&](const QString &program, const QStringList &) { ran << EncodeFileName(program); });
     const int row = [&] {
         for (int i = 0; i < list->listCount(); ++i)
             if (list->filePath(i).localBytes() == batch)
@@ -333,8 +332,8 @@ void TestOpening::startFailureIsTold()
     QFETCH(QString, route);
     QFETCH(QString, name);
     // A helper and a batch file that are there but may not be run.
-    const QString helper = fx->files.file("bin/not-executable", "#!/bin/sh\n",
-                                          QFile::ReadOwner | QFile::WriteOwner);
+    const QString helper =
+        fx->files.file("bin/not-executable", "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner);
     fx->useHelpers(viewer->path(), helper);
     Shared().BatchMode = name.endsWith(".bat") ? 1 : 0;
     const QString file = fx->files.file("docs/" + name, "#!/bin/sh\n", QFile::ReadOwner);
@@ -350,7 +349,8 @@ void TestOpening::startFailureIsTold()
     QCOMPARE(fx->boxes.size(), 1);
     const MessageBoxRequest &box = fx->boxes.first();
     const QString program = Shared().BatchMode == 1 ? file : helper;
-    QCOMPARE(box.text, program + " cannot be started: " + QString::fromLocal8Bit(strerror(EACCES)) + ".");
+    QCOMPARE(box.text,
+             program + " cannot be started: " + QString::fromLocal8Bit(strerror(EACCES)) + ".");
     QCOMPARE(box.title, QString("Error"));
     QCOMPARE(box.icon, QMessageBox::Warning);
 }

@@ -168,7 +168,9 @@ void TestPrograms::startFailureSaysWhy_data()
     const int exec = int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTest::newRow("missing") << QByteArray() << -1 << ENOENT;
     QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << int(QFile::ReadOwner) << EACCES;
-    QTest::newRow("not a program") << QByteArray("\x7f" "ELF garbage") << exec << ENOEXEC;
+    QTest::newRow("not a program") << QByteArray("\x7f"
+                                                 "ELF garbage")
+                                   << exec << ENOEXEC;
     QTest::newRow("no such interpreter")
         << QByteArray("#!/nonexistent/interpreter\n") << exec << ENOENT;
 }

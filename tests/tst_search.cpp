@@ -242,7 +242,8 @@ void TestSearch::resultsDeepestFirstOwnFilesLast()
     QCOMPARE(Control<FileListBox>(w, "filList")->path(), fx->files.path(start));
     // Only the hidden folder was passed over, and that is said.
     using Skips = QList<QPair<QString, int>>;
-    const Skips hidden = start == "P" ? Skips{{fx->files.path("P/.cache"), HiddenDirectory}} : Skips();
+    const Skips hidden =
+        start == "P" ? Skips{{fx->files.path("P/.cache"), HiddenDirectory}} : Skips();
     QCOMPARE(w->skippedFolders(), hidden);
 }
 
@@ -589,8 +590,8 @@ void TestSearch::foundFileThatCannotBeOpenedIsTold()
         expected = file + " no longer exists.";
     } else {
         QVERIFY(QFile::setPermissions(editor->path(), QFile::ReadOwner | QFile::WriteOwner));
-        expected = editor->path() + " cannot be started: " +
-                   QString::fromLocal8Bit(strerror(EACCES)) + ".";
+        expected = editor->path() +
+                   " cannot be started: " + QString::fromLocal8Bit(strerror(EACCES)) + ".";
     }
     found(w)->setListIndex(0);
     emit found(w)->dblClick();

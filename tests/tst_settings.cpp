@@ -381,7 +381,8 @@ void TestSettings::overlongLines()
              qPrintable(problem));
     QCOMPARE(ReadSettingsLines(3), setupLines);
     for (int i = 0; i < setupLines.size(); ++i) {
-        const QString *helper[] = {&Shared().ViewerPath, &Shared().EditorPath, &Shared().ArchiverPath};
+        const QString *helper[] = {&Shared().ViewerPath, &Shared().EditorPath,
+                                   &Shared().ArchiverPath};
         QCOMPARE(*helper[i], setupLines.at(i));
     }
     if (keptByOk) {

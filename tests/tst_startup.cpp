@@ -75,8 +75,8 @@ void TestStartup::startLeadsToTheRightWindow_data()
     QTest::newRow("complete file")
         << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n\r\n\r\n\r\n\r\n") << true << true;
     QTest::newRow("a line that cannot be read")
-        << "/bin/v\r\n/bin/e\r\n/bin/a\r\n" + QByteArray(5000, 'x') + "\r\n\r\n\r\n\r\n" << true
-        << false;
+        << "/bin/v\r\n/bin/e\r\n/bin/a\r\n" + QByteArray(5000, 'x') + "\r\n\r\n\r\n\r\n"
+        << true << false;
 }
 
 void TestStartup::startLeadsToTheRightWindow()
