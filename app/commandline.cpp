@@ -9,10 +9,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -188,10 +191,28 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
     if (parser.positionalArguments().size() > 1)
         return refuse(QStringLiteral("Unexpected argument '%1'.")
                           .arg(terminalSafe(parser.positionalArguments().at(1))));
-    if (parser.isSet(QStringLiteral("help-all")))
-        parser.process(arguments); // prints the toolkit's options too, and exits with 0
+    // The usage line names the program as it is installed, not the path it
+    // was started by.
+    QString helpText = parser.helpText();
+    const qsizetype usageEnd = helpText.indexOf(u' ', helpText.indexOf(u':') + 2);
+    helpText.replace(0, usageEnd, QStringLiteral("Usage: trawler"));
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // The toolkit's own options that this program takes.
+        return answer(helpText +
+                      QStringLiteral("\nToolkit options:\n"
+                                     "  -platform <name>     The window system: xcb, wayland, "
+                                     "offscreen, ...\n"
+                                     "  -display <display>   The X display to open.\n"
+                                     "  -reverse, -nograb, -dograb, -sync, -session <id>, -name "
+                                     "<name>\n"
+                                     "                       As the toolkit defines them.\n"
+                                     "  -style, -stylesheet, -geometry, -title, -qwindowicon\n"
+                                     "                       Accepted and ignored: the windows "
+                                     "keep their own look,\n"
+                                     "                       size, place, titles and icon.\n"));
+    }
     if (parser.isSet(help))
-        return answer(parser.helpText());
+        return answer(helpText);
     if (parser.isSet(version))
         return answer(QStringLiteral("trawler %1\n").arg(QStringLiteral(TRAWLER_VERSION)));
     if (!parser.positionalArguments().isEmpty()) {
@@ -206,6 +227,34 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
         }
     }
     return std::nullopt;
+}
+
+void DropIgnoredToolkitOptions(int &argc, char *argv[])
+{
+    // The toolkit would apply these to whichever window opens first (the
+    // splash): a look, size, place, title or icon no window of ours keeps.
+    static const char *const ignored[] = {
+        "style", "stylesheet",   "geometry",    "qwindowgeometry",
+        "title", "qwindowtitle", "qwindowicon",
+    };
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        const std::string_view name =
+            word.substr(std::min(word.size(), word.find_first_not_of('-')));
+        const std::string_view key = name.substr(0, name.find('='));
+        const bool drop =
+            word.starts_with('-') && std::any_of(std::begin(ignored), std::end(ignored),
+                                                 [key](const char *o) { return key == o; });
+        if (drop) {
+            if (key.size() == name.size())
+                ++i; // and its value, the next word
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    argc = kept;
 }
 
 const char *PreferredPlatform(int argc, char *argv[])

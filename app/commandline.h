@@ -47,3 +47,8 @@ private:
 /// preferred (XWayland); an explicit QT_QPA_PLATFORM or -platform is kept.
 /// Empty: the toolkit's own choice.
 const char *PreferredPlatform(int argc, char *argv[]);
+
+/// Takes the toolkit options that would change a window's look, size,
+/// place, title or icon (-style, -geometry, -title, ...) out of the
+/// arguments, with their values: accepted, and ignored.
+void DropIgnoredToolkitOptions(int &argc, char *argv[]);

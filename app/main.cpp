@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     // The windows' class (WM_CLASS) is the program's name whatever the file
     // is called, so a dock groups them with the menu entry (StartupWMClass).
     QCoreApplication::setApplicationName(QStringLiteral("trawler"));
+    DropIgnoredToolkitOptions(argc, argv);
     std::optional<DisplayStartGuard> guard(std::in_place);
     QApplication app(argc, argv);
     guard.reset();
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
         unsetenv("QT_QPA_PLATFORM");
     QGuiApplication::setDesktopFileName(QStringLiteral("org.trawler.Trawler"));
     ApplyLook(app);
+    QApplication::setWindowIcon(AppIcon()); // message boxes and the video window too
     LastWindowWatcher watcher;
     InstallStartUpDecision();
     ShowWindow<INTRO>();

@@ -24,6 +24,7 @@
 #include "system/listing.h"
 #include "system/volumes.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -40,7 +41,6 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::For
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sizeHint());
-    setWindowIcon(AppIcon());
     WindowDirectory::enterBrowser(this, this);
     wireHandlers();
     Form_Load();
@@ -334,6 +334,10 @@ void Form1::mnuQuit_Click()
     s.SavedDirectory = ui->Dir1->path();
     s.SavedTypeIndex.setNumber(ui->Combo1->currentIndex());
     close();
+    // Quit ends the program: the search window and any other go with it.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
     QString error;
     if (!WriteSettings(&error)) {
         // The window is already gone; the user must still learn that the

@@ -33,6 +33,7 @@ public:
     /// switching on the view of hidden or system files for a file that needs
     /// it), then comes to the front.
     void showInBrowser(const FilePath &path) override;
+    void quit() override { mnuQuit_Click(); }
 
     /// The fifteen type-filter entries, in the order they are added.
     static const QStringList &TypeEntries();

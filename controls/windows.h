@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "controls/look.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -33,6 +35,7 @@ template <class W> W *ShowWindow()
     }
     auto *w = new W;
     w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowIcon(AppIcon()); // every window carries the program's icon
     WindowSlot<W>() = w;
     w->show();
     return w;

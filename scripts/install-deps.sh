@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need;
+# with --run, only those that building and running the program need.
 # Quick when they are all there already: apt is asked only for what is missing.
 set -euo pipefail
 
+# Building the program and running it.
 packages=(
-    cmake ninja-build g++ pkg-config clang-format git
-    qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-qpa-plugins libgl-dev
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
     fonts-liberation fonts-dejavu-core
-    gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav gstreamer1.0-tools
-    gstreamer1.0-x gstreamer1.0-gl
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav
+    gstreamer1.0-x gstreamer1.0-gl qt6-wayland
+)
+# The package's checks (lintian, hardening-check from devscripts), its build
+# (debhelper) and the folder-default check (xdg-utils) need none of their
+# many recommendations.
+checkers=()
+if [[ ${1:-} != --run ]]; then
+    packages+=(
+    clang-format git qt6-tools-dev gstreamer1.0-tools
     xvfb xauth xdotool imagemagick
     pulseaudio pulseaudio-utils sox
     openbox x11-utils dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream dpkg-dev man-db
     clang libclang-rt-14-dev
-    weston qt6-wayland
+    weston
     fd-find
-)
-# The package's checks (lintian, hardening-check from devscripts) need none
-# of their many recommendations.
-checkers=(lintian devscripts)
+    )
+    checkers=(lintian devscripts debhelper xdg-utils)
+fi
 
 missing_of() {
     local p status
@@ -29,7 +38,8 @@ missing_of() {
     done
 }
 mapfile -t missing < <(missing_of "${packages[@]}")
-mapfile -t missing_checkers < <(missing_of "${checkers[@]}")
+missing_checkers=()
+((${#checkers[@]} == 0)) || mapfile -t missing_checkers < <(missing_of "${checkers[@]}")
 [[ ${#missing[@]} -eq 0 && ${#missing_checkers[@]} -eq 0 ]] && exit 0
 
 sudo=()

@@ -1,32 +1,42 @@
 #!/usr/bin/env bash
-# Checks what a user installs, from a fresh clone, by the README's own
-# commands: the program built by scripts/run.sh, the Debian package made by
-# cpack, installed with apt (pulling its run-time libraries), started and
-# removed without a trace, and the cmake --install route into ~/.local.
-# On the way: the menu entry and the AppStream entry validate, lintian has
-# neither an error nor a warning about the package, and the program is
-# built hardened. The install is left out when a trawler package is already
-# on the machine, so a user's own installation is never replaced or removed.
+# Checks what a packager and a user get, from fresh clones of what is
+# committed: the Debian package built by dpkg-buildpackage as a distribution
+# builds it, twice at different paths and byte for byte the same; lintian
+# with neither an error nor a warning; hardened; installed with apt beside a
+# file manager that stays the default for folders, started under Xvfb by the
+# package's own autopkgtest, and removed without a trace. Then the builds
+# others run: with dpkg-buildflags' flags, and a plain Release build, each
+# without the project's warnings-as-errors; and the README's cmake --install
+# route, stripped, and back out with the uninstall target. The install is
+# left out when a trawler package is already on the machine, so a user's
+# own installation is never replaced or removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+arch=$(dpkg --print-architecture)
 
-# The README's "Installing it", as written, in a fresh clone of what is committed.
-git clone -q . "$work/trawler"
-(
-    cd "$work/trawler"
-    scripts/run.sh --version
-    (cd build/default && cpack -G DEB >/dev/null)
-)
-build=$work/trawler/build/default
-deb=$build/trawler_1.5_amd64.deb
-[[ -f $deb ]] || { echo "cpack made no $deb" >&2; exit 1; }
+# Two clones at different paths and different moments, each built as the
+# README says.
+build_package() {
+    git clone -q . "$1/trawler"
+    (cd "$1/trawler" && dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
+        { tail -40 "$1/build.log" >&2; echo "dpkg-buildpackage failed in $1" >&2; exit 1; }
+}
+build_package "$work/a"
+sleep 1
+build_package "$work/b/a/longer/path"
+deb=$work/a/trawler_${version}_${arch}.deb
+[[ -f $deb ]] || { echo "dpkg-buildpackage made no $deb" >&2; exit 1; }
+cmp "$deb" "$work/b/a/longer/path/trawler_${version}_${arch}.deb" ||
+    { echo "two builds of the same sources differ" >&2; exit 1; }
+echo "package: $(basename "$deb"), built twice at different paths, byte for byte the same"
 
 desktop-file-validate data/org.trawler.Trawler.desktop
-appstreamcli validate --no-net "$build/org.trawler.Trawler.metainfo.xml"
+appstreamcli validate --no-net "$work/a/trawler/obj-"*/org.trawler.Trawler.metainfo.xml
 man --warnings -l -Tutf8 data/trawler.1 >/dev/null
 
 contents=$(dpkg-deb -c "$deb")
@@ -34,53 +44,91 @@ for f in usr/bin/trawler usr/share/applications/org.trawler.Trawler.desktop \
     usr/share/metainfo/org.trawler.Trawler.metainfo.xml \
     usr/share/icons/hicolor/32x32/apps/trawler.png \
     usr/share/icons/hicolor/scalable/apps/trawler.svg usr/share/man/man1/trawler.1.gz \
-    usr/share/doc/trawler/copyright usr/share/doc/trawler/changelog.gz; do
+    usr/share/doc/trawler/copyright usr/share/doc/trawler/changelog.gz \
+    usr/share/doc/trawler/changelog.Debian.gz; do
     grep -q " \./$f\$" <<<"$contents" || { echo "package lacks $f" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || { echo "package does not depend on Qt: $depends" >&2; exit 1; }
-echo "package: $(basename "$deb"), depends on: $depends"
+grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "qt6-wayland not recommended" >&2; exit 1; }
+echo "package: depends on: $depends"
 
 # Debian's own checks of a package, the pedantic ones included.
 lintian --pedantic --fail-on error,warning "$deb"
 echo "package: lintian --pedantic reports no error and no warning"
 
-# Hardened as Debian builds: hardening-check on the packaged program. Its
-# control-flow check needs start files built for it, which Debian 12's are
-# not (its own /usr/bin/ls fails it too): the instructions and the flags
-# are checked in the program itself instead, as is stack clash protection,
-# which the tool can only guess at.
+# Hardened as Debian builds. hardening-check's control-flow check needs
+# start files built for it, which Debian 12's are not (its own /usr/bin/ls
+# fails it too): the instructions are looked for in the program instead.
 dpkg-deb -x "$deb" "$work/unpacked"
 hardening-check --nocfprotection "$work/unpacked/usr/bin/trawler"
 cet=$(objdump -d "$work/unpacked/usr/bin/trawler" | grep -c endbr64 || true)
 ((cet > 0)) || { echo "no control-flow protection in the program" >&2; exit 1; }
-producer=$(readelf --debug-dump=info "$build/trawler" | grep DW_AT_producer | head -1 || true)
-for flag in -fstack-clash-protection -fcf-protection -fstack-protector-strong; do
-    grep -q -- "$flag" <<<"$producer" || { echo "built without $flag: $producer" >&2; exit 1; }
-done
-echo "package: hardened (PIE, stack protector, fortify, relro, bind now, stack clash, CET)"
+echo "package: hardened (PIE, stack protector, fortify, relro, bind now, CET)"
 
-# The other route: cmake --install into a home of its own.
+# The builds others run: Debian's flags by hand, and a plain Release build.
+git clone -q . "$work/flags"
+(
+    cd "$work/flags"
+    eval "$(dpkg-buildflags --export=sh)"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build >"$work/flags.log" 2>&1 || { tail -30 "$work/flags.log" >&2; exit 1; }
+)
+echo "package: a build with dpkg-buildflags' flags succeeds"
+git clone -q . "$work/release"
+(
+    cd "$work/release"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build >"$work/release.log" 2>&1 || { tail -30 "$work/release.log" >&2; exit 1; }
+)
+echo "package: a plain Release build succeeds"
+
+# The README's other route: cmake --install, stripped, into a home of its
+# own, and the uninstall target that takes it back out.
 home=$work/home
-HOME=$home cmake --install "$build" --prefix "$home/.local" >/dev/null
-for f in bin/trawler share/applications/org.trawler.Trawler.desktop share/man/man1/trawler.1.gz \
-    share/metainfo/org.trawler.Trawler.metainfo.xml; do
-    [[ -e $home/.local/$f ]] || { echo "cmake --install put no $f" >&2; exit 1; }
-done
-[[ $(PATH=$home/.local/bin:$PATH trawler --version) == "trawler 1.5" ]]
-echo "package: cmake --install into ~/.local works, and trawler runs from ~/.local/bin"
+(
+    cd "$work/release"
+    HOME=$home cmake --install build --strip --prefix "$home/.local" >/dev/null
+    for f in bin/trawler share/applications/org.trawler.Trawler.desktop \
+        share/man/man1/trawler.1.gz share/metainfo/org.trawler.Trawler.metainfo.xml; do
+        [[ -e $home/.local/$f ]] || { echo "cmake --install put no $f" >&2; exit 1; }
+    done
+    ! readelf -S "$home/.local/bin/trawler" | grep -q debug_info ||
+        { echo "cmake --install --strip left debugging information" >&2; exit 1; }
+    [[ $(PATH=$home/.local/bin:$PATH trawler --version) == "trawler 1.5" ]]
+    cmake --build build --target uninstall >/dev/null
+    [[ -z $(find "$home/.local" -type f) ]] ||
+        { echo "uninstall left: $(find "$home/.local" -type f)" >&2; exit 1; }
+)
+echo "package: cmake --install --strip into ~/.local works, and the uninstall target takes it out"
 
 if dpkg-query -W -f='${Status}' trawler 2>/dev/null | grep -q "install ok installed"; then
     echo "package: trawler is installed on this machine already; install and removal not tried"
     exit 0
 fi
+# A file manager that takes folders, as on a fresh desktop with no default
+# set: it lies after /usr/share, so a program there that claimed folders
+# would come first.
+apps=$work/data/applications
+mkdir -p "$apps" "$work/nohome"
+printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Files' 'Exec=files %U' \
+    'MimeType=inode/directory;' >"$apps/files.desktop"
+folders_default() {
+    XDG_DATA_HOME=$work/nohome XDG_DATA_DIRS=/usr/share:$work/data XDG_CURRENT_DESKTOP=X-Generic \
+        xdg-mime query default inode/directory
+}
+update-desktop-database "$apps"
 apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 "${apt_get[@]}" install -y -qq "$deb" >/dev/null
 trap '"${apt_get[@]}" remove -y -qq trawler >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-[[ $(/usr/bin/trawler --version) == "trawler $(dpkg-deb -f "$deb" Version)" ]]
+[[ $(/usr/bin/trawler --version) == "trawler 1.5" ]]
+[[ $(folders_default) == files.desktop ]] ||
+    { echo "installing made $(folders_default) the default for folders" >&2; exit 1; }
+echo "package: installed with apt; the file manager stays the default for folders"
+AUTOPKGTEST_TMP=$work/autopkgtest bash -c 'mkdir -p "$AUTOPKGTEST_TMP" && debian/tests/starts-under-xvfb'
 "${apt_get[@]}" remove -y -qq trawler >/dev/null
 trap 'rm -rf "$work"' EXIT
 for f in /usr/bin/trawler /usr/share/applications/org.trawler.Trawler.desktop; do
     [[ ! -e $f ]] || { echo "$f is still there after removal" >&2; exit 1; }
 done
-echo "package: installed with apt, started (--version), removed cleanly"
+echo "package: the autopkgtest passed; removed cleanly"

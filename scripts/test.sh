@@ -32,5 +32,6 @@ scripts/fuzz.sh 30
 build default
 # The menu entry, the AppStream entry and the Debian package, installed and removed.
 scripts/package-test.sh
-# Last, so that CTest's summary closes the output.
-run_tests default
+# Last, so that CTest's summary closes the output: as from a Wayland session,
+# which every suite must set aside for the display it starts.
+QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-x run_tests default

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -246,6 +247,9 @@ WinSeek::~WinSeek() = default;
 
 void WinSeek::wireHandlers()
 {
+    // Ctrl+Q quits from here too, as the browser's Quit does.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &WindowDirectory::QuitProgram);
     // drvList_Change, dirList_Change and txtSearchSpec_Change are the trio's.
     ui->txtSearchSpec->installEventFilter(this);             // txtSearchSpec_GotFocus
     ui->dirList->installEventFilter(this);                   // dirList_LostFocus

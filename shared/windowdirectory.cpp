@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shared/windowdirectory.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -47,6 +48,15 @@ void enterSearch(QWidget *window, QuestionSource *search)
 BrowserWindow *browser()
 {
     return browserEntry().loaded();
+}
+
+void QuitProgram()
+{
+    if (BrowserWindow *b = browser())
+        b->quit(); // which closes the others too
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
 }
 
 QuestionSource *search()

@@ -12,6 +12,9 @@ class QWidget;
 /// bringing a file into view.
 class BrowserWindow : public QuestionSource, public BrowserTarget
 {
+public:
+    /// "Quit": remembers where the browser is, then ends the program.
+    virtual void quit() = 0;
 };
 
 /// Hands out the loaded browser and search windows by what they are, so
@@ -25,6 +28,10 @@ void enterSearch(QWidget *window, QuestionSource *search);
 
 /// The loaded main window, or nullptr.
 BrowserWindow *browser();
+
+/// Ctrl+Q in any window: the browser's "Quit" when it is there, and every
+/// window of the program closed, so that the program ends.
+void QuitProgram();
 /// The loaded search window, or nullptr.
 QuestionSource *search();
 /// The loaded one of the two whose identity is `identity`, or nullptr.

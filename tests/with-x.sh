@@ -12,7 +12,10 @@ trap cleanup EXIT
 trap 'exit 143' INT TERM
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 start_x_server "$dir" 1280x1024x24
+# This server, whatever session the caller runs in (a Wayland desktop sets
+# both of these).
 unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
 status=0
 "$@" || status=$?
 exit "$status"

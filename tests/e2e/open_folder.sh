@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Opened on a folder as a file manager opens it: the menu entry's own Exec
-# line with a folder whose name is not UTF-8, then with a file; the windows'
+# Opened on a folder as a file manager's "Open With" opens it: the menu
+# entry's own Exec line with a folder whose name is not UTF-8, then with a file; the windows'
 # class is the menu entry's StartupWMClass; Ctrl+Q remembers the folder byte
 # for byte; a path that names nothing opens no window.
 source "$(dirname "$0")/lib.sh"
@@ -16,7 +16,9 @@ printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.txt' / "$home/remem
 # The Exec line as a file manager runs it: %f is the one path, as one word.
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [[ $exec_line == 'trawler %f' ]] || fail "the menu entry runs: $exec_line"
-grep -qx 'MimeType=inode/directory;' "$entry" || fail "the menu entry takes no folder"
+# It takes a folder, but claims no type: it must never become the default
+# program for folders.
+! grep -q '^MimeType=' "$entry" || fail "the menu entry claims a type: $(grep '^MimeType=' "$entry")"
 run_entry() {
     local words
     read -ra words <<<"$exec_line"
