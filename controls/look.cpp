@@ -67,7 +67,8 @@ void ApplyLook(QApplication &app)
 
 QIcon AppIcon()
 {
-    return QIcon(QStringLiteral(":/trawler.xpm"));
+    static const QIcon icon(QStringLiteral(":/trawler.xpm")); // one, shared by every window
+    return icon;
 }
 
 void SetBackColor(QWidget *widget, const QColor &color)

@@ -40,6 +40,12 @@ void TestCommandLine::answersWithoutOpeningAWindow_data()
                             << "";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << "  -h, --help"
                         << "";
+    QTest::newRow("usage names the program, not its path")
+        << QStringList{"--help"} << 0 << "Usage: trawler [options] [FOLDER | FILE]"
+        << "";
+    QTest::newRow("--help-all lists the toolkit options taken")
+        << QStringList{"--help-all"} << 0 << "  -platform <name>"
+        << "";
     QTest::newRow("help after a toolkit option")
         << QStringList{"-platform", "xcb", "--help"} << 0 << "  -h, --help"
         << "";

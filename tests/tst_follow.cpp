@@ -241,6 +241,7 @@ void TestFollow::keys_data()
     QTest::newRow("Backspace in the pattern box") << "backspace pattern";
     QTest::newRow("Ctrl+F") << "ctrl+f";
     QTest::newRow("Ctrl+Q") << "ctrl+q";
+    QTest::newRow("Ctrl+Q in the search window") << "ctrl+q search";
 }
 
 void TestFollow::keys()
@@ -267,8 +268,21 @@ void TestFollow::keys()
         QVERIFY(LoadedWindow<WinSeek>());
         return;
     } else {
-        QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+        // Quit from either window ends the program: both windows close, and
+        // the browser's place is remembered.
+        WinSeek *search = ShowWindow<WinSeek>();
+        QWidget *at = w;
+        if (key.endsWith("search")) {
+            search->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(search));
+            at = search;
+        } else {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        }
+        QTest::keyClick(at, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!LoadedWindow<Form1>());
+        QVERIFY(!LoadedWindow<WinSeek>());
         QVERIFY(fx->settingsBytes().contains(QFile::encodeName(fx->files.path("docs/inner"))));
         return;
     }

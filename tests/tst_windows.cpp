@@ -38,6 +38,8 @@ void TestWindows::showOrRaise()
     WindowA *first = ShowWindow<WindowA>();
     WindowA *second = ShowWindow<WindowA>();
     QCOMPARE(first, second);
+    // Every window the program shows carries its icon.
+    QCOMPARE(first->windowIcon().cacheKey(), AppIcon().cacheKey());
     QCOMPARE(WindowA::loads, 1);
     QVERIFY(first->isVisible());
     first->close();
