@@ -127,6 +127,11 @@ public:
         }
         case NameRole:
             return row.text;
+        case Qt::AccessibleDescriptionRole:
+            // What the indent shows: the open folders from the root down,
+            // then the subfolders of the last, as a tree would say it.
+            return row.open ? QStringLiteral("open folder, level %1").arg(row.level + 1)
+                            : QStringLiteral("subfolder");
         case LevelRole:
             return row.level;
         default:

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "controls/screenreaders.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
+
+#include <algorithm>
 
 void LabelForScreenReaders(QComboBox *box)
 {
@@ -12,4 +16,87 @@ void LabelForScreenReaders(QComboBox *box)
     label->setObjectName(box->objectName() + QStringLiteral("_spokenLabel"));
     label->setBuddy(box);
     label->hide();
+}
+
+namespace {
+
+constexpr char ShadowCopy[] = "trawlerShadowCopy";
+
+bool isShadow(const QObject *object)
+{
+    return object->property(ShadowCopy).toBool();
+}
+
+// A window or panel of ours, as the toolkit would present it, but for the
+// shadows of its 3-D headings: there on the screen, not to be read twice.
+class WithoutShadows : public QAccessibleWidget
+{
+public:
+    WithoutShadows(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> shown = children();
+        return index >= 0 && index < shown.size()
+                   ? QAccessible::queryAccessibleInterface(shown[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(children().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget *> children() const
+    {
+        QList<QWidget *> shown;
+        for (QObject *o : widget()->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && !isShadow(w))
+                shown.append(w);
+        return shown;
+    }
+};
+
+QAccessibleInterface *programWindows(const QString &key, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    // Only for the class itself, and only for classes of ours made straight
+    // from QWidget: the toolkit's own dialogs and main windows already say
+    // what they are.
+    if (!widget || key != QLatin1String(widget->metaObject()->className()) ||
+        widget->metaObject()->superClass() != &QWidget::staticMetaObject)
+        return nullptr;
+    if (widget->isWindow())
+        return new WithoutShadows(widget, widget->windowType() == Qt::Dialog ? QAccessible::Dialog
+                                                                             : QAccessible::Window);
+    const QObjectList &children = widget->children();
+    if (std::any_of(children.cbegin(), children.cend(), isShadow))
+        return new WithoutShadows(widget, QAccessible::Client);
+    return nullptr;
+}
+
+} // namespace
+
+void PrepareForScreenReaders(QWidget *window)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(programWindows);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    QList<QWidget *> parents = window->findChildren<QWidget *>();
+    parents.append(window);
+    for (QWidget *parent : std::as_const(parents)) {
+        QList<QLabel *> labels;
+        for (QObject *child : parent->children())
+            if (auto *label = qobject_cast<QLabel *>(child); label && label->isVisibleTo(window))
+                labels.append(label);
+        // The copy drawn first lies beneath: it is the shadow.
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            for (qsizetype j = i + 1; j < labels.size(); ++j)
+                if (!labels[i]->text().isEmpty() && labels[i]->text() == labels[j]->text() &&
+                    labels[i]->geometry().intersects(labels[j]->geometry()))
+                    labels[i]->setProperty(ShadowCopy, true);
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 class QComboBox;
+class QWidget;
 
 /// Lets a screen reader announce a drop-down box by its accessible name. On
 /// Linux the toolkit names such a box by its current entry and finds its
@@ -10,3 +11,9 @@ class QComboBox;
 /// label beside the box, holding the box's accessible name, gives it that
 /// relation; nothing is drawn.
 void LabelForScreenReaders(QComboBox *box);
+
+/// Readies a window of the program for a screen reader: a plain window is
+/// announced as a dialog (a fixed dialog frame) or a frame, not as a bare
+/// panel, and of a 3-D heading (a label drawn over a copy of itself, offset
+/// to make a shadow) only the top copy is read; the shadow is hidden from it.
+void PrepareForScreenReaders(QWidget *window);

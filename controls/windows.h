@@ -2,6 +2,7 @@
 #pragma once
 
 #include "controls/look.h"
+#include "controls/screenreaders.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,6 +37,7 @@ template <class W> W *ShowWindow()
     auto *w = new W;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowIcon(AppIcon()); // every window carries the program's icon
+    PrepareForScreenReaders(w);
     WindowSlot<W>() = w;
     w->show();
     return w;

@@ -9,6 +9,26 @@
 #include "shared/sharedstate.h"
 #include "shared/windowdirectory.h"
 
+#include <optional>
+
+namespace {
+
+// The file the question is about at this moment: the caller's highlighted
+// entry, or the dropped file; nullopt when the calling window has closed.
+std::optional<FilePath> askedAbout()
+{
+    const SharedState &s = Shared();
+    if (s.QuestionCaller == s.SearchWindowHandle || s.QuestionCaller == s.MainWindowHandle) {
+        const QuestionSource *source = WindowDirectory::questionSource(s.QuestionCaller);
+        if (!source)
+            return std::nullopt;
+        return source->questionFile();
+    }
+    return s.FileToOpen;
+}
+
+} // namespace
+
 question::question(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::question>())
 {
     ui->setupUi(this);
@@ -40,14 +60,12 @@ void question::openWith(void (*open)(const FilePath &, QWidget *))
 {
     SharedState &s = Shared();
     // The file is decided now, from the caller as it is at this moment.
-    if (s.QuestionCaller == s.SearchWindowHandle || s.QuestionCaller == s.MainWindowHandle) {
-        const QuestionSource *source = WindowDirectory::questionSource(s.QuestionCaller);
-        if (!source) {
-            close(); // the caller has been closed: there is no file to open
-            return;
-        }
-        s.FileToOpen = source->questionFile();
+    const std::optional<FilePath> asked = askedAbout();
+    if (!asked) {
+        close(); // the caller has been closed: there is no file to open
+        return;
     }
+    s.FileToOpen = *asked;
     const auto answer = ShowMessageBox(
         this, {QStringLiteral("Trying to load the unknown format into the selected option may "
                               "cause an error if the file is not correct for the application. "
@@ -77,5 +95,10 @@ void question::Command3_Click()
 
 void ShowQuestion()
 {
-    ShowWindow<question>();
+    question *q = ShowWindow<question>();
+    // The title stays the design's "View?"; a screen reader also hears which
+    // file it is about.
+    if (const std::optional<FilePath> file = askedAbout())
+        q->setAccessibleDescription(
+            QStringLiteral("Which helper should open %1?").arg(file->displayText()));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "browser/form1.h"
 #include "controls/directorylistbox.h"
+#include "controls/filelistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/windows.h"
 #include "dialogs/aboutscreen.h"
@@ -126,12 +127,89 @@ private slots:
     void everyControlIsNamedAndOnTheTabChain();
     void namesAreTheWindowsOwnWords_data();
     void namesAreTheWindowsOwnWords();
+    void windowsSayWhatTheyAreAndHeadingsAreReadOnce_data();
+    void windowsSayWhatTheyAreAndHeadingsAreReadOnce();
+    void directoryListTellsOpenFoldersFromSubfolders();
+    void questionSaysWhichFile();
     void foundFilesAreAListOfPaths();
     void countIsSpokenNowAndThenAndAtTheEnd();
 
 private:
     std::unique_ptr<WindowFixture> fx;
 };
+
+namespace {
+// Every text a screen reader reads in a window: the names of what it can see.
+void readTexts(QAccessibleInterface *face, QStringList &texts)
+{
+    if (!face || face->state().invisible)
+        return;
+    if (face->role() == QAccessible::StaticText)
+        texts << face->text(QAccessible::Name);
+    for (int i = 0; i < face->childCount(); ++i)
+        readTexts(face->child(i), texts);
+}
+} // namespace
+
+void TestAccessibility::windowsSayWhatTheyAreAndHeadingsAreReadOnce_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QStringList>("headings"); // each read exactly once
+    QTest::newRow("main") << "main" << int(QAccessible::Window) << QStringList{};
+    QTest::newRow("search") << "search criteria" << int(QAccessible::Dialog) << QStringList{};
+    QTest::newRow("setup") << "setup" << int(QAccessible::Dialog)
+                           << QStringList{"Graphics Browser:", "Text Editor:",
+                                          "Archiver Program: (WINZIP, etc.)"};
+    QTest::newRow("question") << "question" << int(QAccessible::Dialog) << QStringList{};
+    QTest::newRow("about") << "about" << int(QAccessible::Dialog) << QStringList{"THE TRAWLER"};
+}
+
+void TestAccessibility::windowsSayWhatTheyAreAndHeadingsAreReadOnce()
+{
+    QFETCH(QString, window);
+    QFETCH(int, role);
+    QFETCH(QStringList, headings);
+    QWidget *w = open(window);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(face);
+    // A dialog or a frame, not a bare panel ("filler").
+    QCOMPARE(int(face->role()), role);
+    QStringList texts;
+    readTexts(face, texts);
+    for (const QString &heading : headings)
+        QVERIFY2(texts.count(heading) == 1, qPrintable(heading + " in: " + texts.join(" | ")));
+}
+
+void TestAccessibility::directoryListTellsOpenFoldersFromSubfolders()
+{
+    fx->files.file("top/inner/x.txt");
+    auto *dirs = Control<DirectoryListBox>(open("main"), "Dir1");
+    QCOMPARE(dirs->setPath(fx->files.path("top")), 0);
+    const QAbstractItemModel *model = dirs->model();
+    const int last = model->rowCount() - 1;
+    // The open folders, root first, each with its level; then the subfolders.
+    QCOMPARE(model->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(),
+             QString("open folder, level 1"));
+    QCOMPARE(model->index(last - 1, 0).data(Qt::AccessibleDescriptionRole).toString(),
+             QString("open folder, level %1").arg(last));
+    QCOMPARE(model->index(last, 0).data(Qt::AccessibleDescriptionRole).toString(),
+             QString("subfolder"));
+}
+
+void TestAccessibility::questionSaysWhichFile()
+{
+    const QString file = fx->files.file("docs/letter.wpd");
+    Form1 *main = static_cast<Form1 *>(open("main"));
+    main->File1()->setPath(fx->files.path("docs"));
+    main->File1()->setListIndex(0);
+    emit main->File1()->dblClick();
+    auto *q = LoadedWindow<question>();
+    QVERIFY(q);
+    QCOMPARE(q->windowTitle(), QString("View?")); // the design's own words stay
+    QCOMPARE(QAccessible::queryAccessibleInterface(q)->text(QAccessible::Description),
+             QString("Which helper should open %1?").arg(file));
+}
 
 void TestAccessibility::everyControlIsNamedAndOnTheTabChain_data()
 {
