@@ -23,6 +23,9 @@ arch=$(dpkg --print-architecture)
 # README says.
 build_package() {
     git clone -q . "$1/trawler"
+    (cd "$1/trawler" && "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout=600 build-dep -y -qq ./ >"$1/deps.log" 2>&1) ||
+        { tail -20 "$1/deps.log" >&2; echo "apt-get build-dep failed" >&2; exit 1; }
     (cd "$1/trawler" && dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
         { tail -40 "$1/build.log" >&2; echo "dpkg-buildpackage failed in $1" >&2; exit 1; }
 }
@@ -83,12 +86,19 @@ git clone -q . "$work/release"
 )
 echo "package: a plain Release build succeeds"
 
-# The README's other route: cmake --install, stripped, into a home of its
-# own, and the uninstall target that takes it back out.
+# The README's other route, as written: scripts/run.sh builds it, cmake
+# --install puts it, stripped, into a home of its own, the desktop is told of
+# the menu entry, and the uninstall target takes it all back out.
 home=$work/home
+git clone -q . "$work/local"
 (
-    cd "$work/release"
-    HOME=$home cmake --install build --strip --prefix "$home/.local" >/dev/null
+    cd "$work/local"
+    scripts/run.sh --version >/dev/null
+    export HOME=$home
+    cmake --install build/default --strip --prefix ~/.local >/dev/null
+    update-desktop-database ~/.local/share/applications
+    [[ -f $home/.local/share/applications/mimeinfo.cache ]] ||
+        { echo "update-desktop-database wrote no cache" >&2; exit 1; }
     for f in bin/trawler share/applications/org.trawler.Trawler.desktop \
         share/man/man1/trawler.1.gz share/metainfo/org.trawler.Trawler.metainfo.xml; do
         [[ -e $home/.local/$f ]] || { echo "cmake --install put no $f" >&2; exit 1; }
@@ -96,7 +106,8 @@ home=$work/home
     ! readelf -S "$home/.local/bin/trawler" | grep -q debug_info ||
         { echo "cmake --install --strip left debugging information" >&2; exit 1; }
     [[ $(PATH=$home/.local/bin:$PATH trawler --version) == "trawler 1.5" ]]
-    cmake --build build --target uninstall >/dev/null
+    cmake --build build/default --target uninstall >/dev/null
+    rm -f ~/.local/share/applications/mimeinfo.cache # update-desktop-database's, not install's
     [[ -z $(find "$home/.local" -type f) ]] ||
         { echo "uninstall left: $(find "$home/.local" -type f)" >&2; exit 1; }
 )
