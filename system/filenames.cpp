@@ -97,23 +97,27 @@ QString DecodeFileName(const char *bytes, qsizetype size)
     if (i == size)
         return QString::fromLatin1(bytes, size); // plain ASCII, the common case
 
-    QString text = QString::fromLatin1(bytes, i);
-    text.reserve(size);
+    // No name takes more UTF-16 units than it has bytes: written in place.
+    QString text(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype k = 0; k < i; ++k)
+        *out++ = p[k];
     while (i < size) {
         const int n = sequenceLength(p + i, size - i);
         if (n == 0) {
-            text.append(QChar(char16_t(EscapeBase + p[i++])));
+            *out++ = char16_t(EscapeBase + p[i++]);
             continue;
         }
         const char32_t c = codePoint(p + i, n);
         if (c > 0xFFFF) {
-            text.append(QChar(QChar::highSurrogate(c)));
-            text.append(QChar(QChar::lowSurrogate(c)));
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
         } else {
-            text.append(QChar(char16_t(c)));
+            *out++ = char16_t(c);
         }
         i += n;
     }
+    text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
     return text;
 }
 
