@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "shared/startup.h"
+#include "shared/startlocation.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/commandline.h"
-#include "app/intro.h"
-#include "app/startup.h"
+#include "app/splashwindow.h"
+#include "app/startupdecision.h"
 #include "controls/look.h"
 #include "controls/windows.h"
 #include "system/volumes.h"
@@ -43,6 +43,6 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(AppIcon()); // message boxes and the video window too
     LastWindowWatcher watcher;
     InstallStartUpDecision();
-    ShowWindow<INTRO>();
+    ShowWindow<SplashWindow>();
     return app.exec();
 }

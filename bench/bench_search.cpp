@@ -21,7 +21,7 @@
 #include "controls/directorylistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/look.h"
-#include "search/winseek.h"
+#include "search/searchwindow.h"
 #include "shared/sharedstate.h"
 
 #include <QApplication>
@@ -177,7 +177,7 @@ struct SearchRun
     double longestGapMs;
 };
 
-SearchRun runSearch(WinSeek *w, const QString &tree, const QString &pattern)
+SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern)
 {
     w->findChild<DirectoryListBox *>(QStringLiteral("dirList"))->setPath(tree);
     w->findChild<QLineEdit *>(QStringLiteral("txtSearchSpec"))->setText(pattern);
@@ -241,7 +241,7 @@ int main(int argc, char *argv[])
         else if (a == "--search-only")
             searchOnly = true;
         else if (a == "--sequential")
-            WinSeek::SetWalkMode(WalkMode::Sequential);
+            SearchWindow::SetWalkMode(WalkMode::Sequential);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -272,7 +272,7 @@ int main(int argc, char *argv[])
                 QThread::idealThreadCount());
 
     const long before = peakMegabytes();
-    auto *w = new WinSeek;
+    auto *w = new SearchWindow;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     QCoreApplication::processEvents();

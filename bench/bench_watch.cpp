@@ -9,7 +9,7 @@
 //   bench_watch [--files N] [--rate N] [--seconds N]
 //
 // Run it on a private X server: xvfb-run -a build/default/bench/bench_watch
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/look.h"
@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < files; ++i)
         touch(folder + "/file" + QByteArray::number(i) + ".txt");
 
-    QPointer<Form1> w = new Form1;
+    QPointer<BrowserWindow> w = new BrowserWindow;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     w->findChild<DirectoryListBox *>("Dir1")->setPath(FilePath::fromLocalBytes(folder).text());

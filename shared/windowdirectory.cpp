@@ -19,9 +19,9 @@ template <class Role> struct Entry
     }
 };
 
-Entry<BrowserWindow> &browserEntry()
+Entry<BrowserInterface> &browserEntry()
 {
-    static Entry<BrowserWindow> e;
+    static Entry<BrowserInterface> e;
     return e;
 }
 
@@ -35,7 +35,7 @@ Entry<QuestionSource> &searchEntry()
 
 namespace WindowDirectory {
 
-void enterBrowser(QWidget *window, BrowserWindow *browser)
+void enterBrowser(QWidget *window, BrowserInterface *browser)
 {
     browserEntry() = {window, browser};
 }
@@ -45,14 +45,14 @@ void enterSearch(QWidget *window, QuestionSource *search)
     searchEntry() = {window, search};
 }
 
-BrowserWindow *browser()
+BrowserInterface *browser()
 {
     return browserEntry().loaded();
 }
 
 void QuitProgram()
 {
-    if (BrowserWindow *b = browser())
+    if (BrowserInterface *b = browser())
         b->quit(); // which closes the others too
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible())

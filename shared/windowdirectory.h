@@ -10,7 +10,7 @@ class QWidget;
 /// The main window as the other windows use it: the file it would ask the
 /// question about (its file list's directory and selected name), and
 /// bringing a file into view.
-class BrowserWindow : public QuestionSource, public BrowserTarget
+class BrowserInterface : public QuestionSource, public BrowserTarget
 {
 public:
     /// "Quit": remembers where the browser is, then ends the program.
@@ -23,11 +23,11 @@ public:
 /// counts as gone at once, before its deferred deletion has run.
 namespace WindowDirectory {
 
-void enterBrowser(QWidget *window, BrowserWindow *browser);
+void enterBrowser(QWidget *window, BrowserInterface *browser);
 void enterSearch(QWidget *window, QuestionSource *search);
 
 /// The loaded main window, or nullptr.
-BrowserWindow *browser();
+BrowserInterface *browser();
 
 /// Ctrl+Q in any window: the browser's "Quit" when it is there, and every
 /// window of the program closed, so that the program ends.

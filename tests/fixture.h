@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/startup.h"
+#include "app/startupdecision.h"
 #include "controls/messagebox.h"
 #include "shared/settings.h"
 #include "shared/sharedstate.h"

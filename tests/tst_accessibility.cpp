@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/windows.h"
-#include "dialogs/aboutscreen.h"
-#include "dialogs/question.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/unknowntypequestion.h"
 #include "fixture.h"
-#include "search/winseek.h"
-#include "setup/browse.h"
-#include "setup/setup.h"
+#include "search/searchwindow.h"
+#include "setup/helperpicker.h"
+#include "setup/setupdialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -47,20 +47,20 @@ QList<QWidget *> usedControls(QWidget *window)
 QWidget *open(const QString &which)
 {
     if (which == "main")
-        return ShowWindow<Form1>();
+        return ShowWindow<BrowserWindow>();
     if (which == "setup")
-        return ShowWindow<SETUP>();
+        return ShowWindow<SetupDialog>();
     if (which == "graphics picker")
-        return ShowWindow<GBROWSE>();
+        return ShowWindow<ViewerPicker>();
     if (which == "editor picker")
-        return ShowWindow<TXBROWSE>();
+        return ShowWindow<EditorPicker>();
     if (which == "archiver picker")
-        return ShowWindow<ABROWSE>();
+        return ShowWindow<ArchiverPicker>();
     if (which == "question")
-        return ShowWindow<question>();
+        return ShowWindow<UnknownTypeQuestion>();
     if (which == "about")
-        return ShowWindow<ABOUTSCREEN>();
-    return ShowWindow<WinSeek>();
+        return ShowWindow<AboutBox>();
+    return ShowWindow<SearchWindow>();
 }
 
 // What the windows tell a screen reader while it is on: every event, with
@@ -101,9 +101,9 @@ private:
     static inline QElapsedTimer s_clock;
 };
 
-WinSeek *searchFor(const WindowFixture &fx, const QString &folder, const QString &pattern)
+SearchWindow *searchFor(const WindowFixture &fx, const QString &folder, const QString &pattern)
 {
-    auto *w = ShowWindow<WinSeek>();
+    auto *w = ShowWindow<SearchWindow>();
     w->findChild<QLineEdit *>("txtSearchSpec")->setText(pattern);
     w->findChild<DirectoryListBox *>("dirList")->setPath(fx.files.path(folder));
     Click(w, "cmdSearch");
@@ -200,11 +200,11 @@ void TestAccessibility::directoryListTellsOpenFoldersFromSubfolders()
 void TestAccessibility::questionSaysWhichFile()
 {
     const QString file = fx->files.file("docs/letter.wpd");
-    Form1 *main = static_cast<Form1 *>(open("main"));
+    BrowserWindow *main = static_cast<BrowserWindow *>(open("main"));
     main->File1()->setPath(fx->files.path("docs"));
     main->File1()->setListIndex(0);
     emit main->File1()->dblClick();
-    auto *q = LoadedWindow<question>();
+    auto *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);
     QCOMPARE(q->windowTitle(), QString("View?")); // the design's own words stay
     QCOMPARE(QAccessible::queryAccessibleInterface(q)->text(QAccessible::Description),
@@ -225,7 +225,7 @@ void TestAccessibility::everyControlIsNamedAndOnTheTabChain()
     QWidget *w = open(window);
     if (window == "search results") {
         fx->files.file("r/a.txt");
-        auto *search = static_cast<WinSeek *>(w);
+        auto *search = static_cast<SearchWindow *>(w);
         search->findChild<QLineEdit *>("txtSearchSpec")->setText("*.txt");
         search->findChild<DirectoryListBox *>("dirList")->setPath(fx->files.path("r"));
         Click(search, "cmdSearch");
@@ -320,7 +320,7 @@ void TestAccessibility::foundFilesAreAListOfPaths()
     fx->files.file("r/s/c.txt");
     Listening screenReader;
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-    WinSeek *w = searchFor(*fx, "r", "*.txt");
+    SearchWindow *w = searchFor(*fx, "r", "*.txt");
     auto *list = Control<LongListBox>(w, "lstFoundFiles");
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(list);
     QCOMPARE(face->role(), QAccessible::List);
@@ -368,9 +368,9 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
             fx->files.file(QString("many/d%1/f%2.txt").arg(d).arg(f));
     Listening screenReader;
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-    WinSeek::SetTurnMilliseconds(0);
-    const auto restore = qScopeGuard([] { WinSeek::SetTurnMilliseconds(-1); });
-    auto *w = ShowWindow<WinSeek>();
+    SearchWindow::SetTurnMilliseconds(0);
+    const auto restore = qScopeGuard([] { SearchWindow::SetTurnMilliseconds(-1); });
+    auto *w = ShowWindow<SearchWindow>();
     auto *count = Control<QLabel>(w, "lblCount");
     screenReader.heard.clear();
     QElapsedTimer searchTime;
@@ -388,11 +388,11 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
     const QString heard = names.join(", ");
     QVERIFY(!told.isEmpty());
     QCOMPARE(told.last().name, QString("Files Found: 2000"));
-    QVERIFY2(told.size() <= took / WinSeek::CountSpokenMilliseconds + 1, qPrintable(heard));
+    QVERIFY2(told.size() <= took / SearchWindow::CountSpokenMilliseconds + 1, qPrintable(heard));
     for (qsizetype i = 0; i < told.size(); ++i) {
         QVERIFY2(told.at(i).name.startsWith("Files Found: "), qPrintable(heard));
         if (i > 0 && i + 1 < told.size())
-            QVERIFY2(told.at(i).at - told.at(i - 1).at >= WinSeek::CountSpokenMilliseconds,
+            QVERIFY2(told.at(i).at - told.at(i - 1).at >= SearchWindow::CountSpokenMilliseconds,
                      qPrintable(heard));
     }
 }

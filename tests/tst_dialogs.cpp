@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/windows.h"
-#include "dialogs/aboutscreen.h"
-#include "dialogs/question.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/unknowntypequestion.h"
 #include "drops.h"
 #include "fixture.h"
 #include "recorder.h"
@@ -56,7 +56,7 @@ private slots:
     void aboutBox();
 
 private:
-    Form1 *m_form = nullptr;
+    BrowserWindow *m_form = nullptr;
     std::unique_ptr<WindowFixture> fx;
     std::unique_ptr<Recorder> viewer, editor;
 };
@@ -69,7 +69,7 @@ void TestDialogs::init()
     fx->files.file("DOCS/README.XYZ");
     fx->files.file("DOCS/other.doc");
     fx->useHelpers(viewer->path(), editor->path());
-    m_form = ShowWindow<Form1>();
+    m_form = ShowWindow<BrowserWindow>();
     m_form->File1()->setPath(fx->files.path("DOCS"));
 }
 
@@ -83,7 +83,7 @@ void TestDialogs::questionLayout()
 {
     m_form->File1()->setListIndex(0);
     emit m_form->File1()->dblClick();
-    question *q = LoadedWindow<question>();
+    UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);
     QCOMPARE(q->windowTitle(), QString("View?"));
     QCOMPARE(q->size(), QSize(145, 112));
@@ -93,7 +93,7 @@ void TestDialogs::questionLayout()
     QCOMPARE(Control<QPushButton>(q, "Command3")->text(), QString("&Cancel"));
     // A second unlisted file brings the same dialog forward.
     emit m_form->File1()->dblClick();
-    QCOMPARE(LoadedWindow<question>(), q);
+    QCOMPARE(LoadedWindow<UnknownTypeQuestion>(), q);
 }
 
 void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime_data()
@@ -110,7 +110,7 @@ void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime()
     list->setListIndex(1);
     QCOMPARE(list->fileName(), QString("README.XYZ"));
     emit list->dblClick();
-    question *q = LoadedWindow<question>();
+    UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);
     // The selection changes while the question is open: the answer concerns the new one.
     list->setListIndex(0);
@@ -130,7 +130,7 @@ void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime()
     Recorder *other = button == "Command1" ? viewer.get() : editor.get();
     QCOMPARE(helper->waitForArguments(), QStringList{chosen});
     QCOMPARE(Shared().FileToOpen.text(), chosen);
-    QVERIFY(!LoadedWindow<question>());
+    QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
     QVERIFY(other->staysIdle());
 }
 
@@ -139,14 +139,14 @@ void TestDialogs::questionNoAndCancelStartNothing()
     m_form->File1()->setListIndex(0);
     emit m_form->File1()->dblClick();
     fx->answer(QMessageBox::No);
-    Click(LoadedWindow<question>(), "Command1");
+    Click(LoadedWindow<UnknownTypeQuestion>(), "Command1");
     QCOMPARE(fx->boxes.size(), 1);
-    QVERIFY(!LoadedWindow<question>());
+    QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
 
     emit m_form->File1()->dblClick();
-    Click(LoadedWindow<question>(), "Command3");
+    Click(LoadedWindow<UnknownTypeQuestion>(), "Command3");
     QCOMPARE(fx->boxes.size(), 1); // Cancel shows no warning
-    QVERIFY(!LoadedWindow<question>());
+    QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
     QVERIFY(editor->staysIdle() && !viewer->ran());
 }
 
@@ -157,7 +157,7 @@ void TestDialogs::questionForADroppedFileUsesTheDroppedPath()
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dropped)});
     QVERIFY(DeliverDrop(m_form, &data));
-    question *q = LoadedWindow<question>();
+    UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);
     fx->answer(QMessageBox::Yes);
     Click(q, "Command2");
@@ -171,7 +171,7 @@ void TestDialogs::questionSaysWhenTheHelperCannotStart()
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dropped)});
     QVERIFY(DeliverDrop(m_form, &data));
-    question *q = LoadedWindow<question>();
+    UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);
     fx->answer(QMessageBox::Yes);
     Click(q, "Command2");
@@ -180,7 +180,7 @@ void TestDialogs::questionSaysWhenTheHelperCannotStart()
     QCOMPARE(fx->boxes.last().text, viewer->path() + " cannot be started: " +
                                         QString::fromLocal8Bit(strerror(EACCES)) + ".");
     QCOMPARE(fx->boxes.last().title, QString("Error"));
-    QTRY_VERIFY(!LoadedWindow<question>());
+    QTRY_VERIFY(!LoadedWindow<UnknownTypeQuestion>());
 }
 
 void TestDialogs::questionFromAResultsWindowUsesItsEntry()
@@ -199,7 +199,7 @@ void TestDialogs::questionFromAResultsWindowUsesItsEntry()
     ShowQuestion();
     results.setCurrentRow(1);
     fx->answer(QMessageBox::Yes);
-    Click(LoadedWindow<question>(), "Command1");
+    Click(LoadedWindow<UnknownTypeQuestion>(), "Command1");
     QCOMPARE(editor->waitForArguments(), QStringList{"/data/second one.xyz"});
     results.setAttribute(Qt::WA_DeleteOnClose, false);
     results.hide();
@@ -209,11 +209,11 @@ void TestDialogs::questionWhoseCallerClosedStartsNothing()
 {
     m_form->File1()->setListIndex(0);
     emit m_form->File1()->dblClick();
-    question *q = LoadedWindow<question>();
+    UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     m_form->close();
     Click(q, "Command1");
     QVERIFY(fx->boxes.isEmpty());
-    QVERIFY(!LoadedWindow<question>());
+    QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
     QVERIFY(editor->staysIdle());
 }
 
@@ -224,9 +224,9 @@ void TestDialogs::aboutBox()
     about->trigger();
     int boxes = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        boxes += qobject_cast<ABOUTSCREEN *>(w) && w->isVisible();
+        boxes += qobject_cast<AboutBox *>(w) && w->isVisible();
     QCOMPARE(boxes, 1);
-    ABOUTSCREEN *box = LoadedWindow<ABOUTSCREEN>();
+    AboutBox *box = LoadedWindow<AboutBox>();
     QCOMPARE(box->windowTitle(), QString("About"));
     QCOMPARE(box->size(), QSize(304, 201));
     QCOMPARE(box->pos(), QPoint(163, 125));
@@ -244,7 +244,7 @@ void TestDialogs::aboutBox()
 
     const QString dir = m_form->File1()->path();
     Click(box, "aboutOK");
-    QVERIFY(!LoadedWindow<ABOUTSCREEN>());
+    QVERIFY(!LoadedWindow<AboutBox>());
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_form->File1()->path(), dir);
 }

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/windows.h"
-#include "dialogs/question.h"
+#include "dialogs/unknowntypequestion.h"
 #include "drops.h"
 #include "events.h"
 #include "fixture.h"
 #include "recorder.h"
-#include "search/winseek.h"
+#include "search/searchwindow.h"
 #include "searching.h"
 #include "shared/fileentries.h"
 #include "system/filenames.h"
@@ -36,7 +36,7 @@
 
 namespace {
 
-LongListBox *found(WinSeek *w)
+LongListBox *found(SearchWindow *w)
 {
     return Control<LongListBox>(w, "lstFoundFiles");
 }
@@ -143,11 +143,11 @@ void TestEntries::menuEntriesPerList()
     QAbstractItemView *view = nullptr;
     QWidget *window = nullptr;
     if (list == "found") {
-        WinSeek *w = SearchIn(*fx, fx->files.path("M"), "*.txt");
+        SearchWindow *w = SearchIn(*fx, fx->files.path("M"), "*.txt");
         view = found(w);
         window = w;
     } else {
-        Form1 *f = ShowWindow<Form1>();
+        BrowserWindow *f = ShowWindow<BrowserWindow>();
         Control<FileListBox>(f, "File1")->setPath(fx->files.path("M"));
         view = Control<FileListBox>(f, "File1");
         window = f;
@@ -209,10 +209,10 @@ void TestEntries::showInBrowserLandsOnTheFile()
     for (const char *name :
          {"S/a/one.txt", "S/b/deep/a.txt", "S/b/deep/target.txt", "S/b/deep/z.txt"})
         fx->files.file(name);
-    Form1 *main = ShowWindow<Form1>();
+    BrowserWindow *main = ShowWindow<BrowserWindow>();
     Control<DriveListBox>(main, "Drive1")->setDrive("/");
     Control<QLineEdit>(main, "Text1")->setText(mainPattern);
-    WinSeek *w = SearchIn(*fx, fx->files.path("S"), "target.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("S"), "target.txt");
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     found(w)->setListIndex(0);
@@ -235,17 +235,17 @@ void TestEntries::showInBrowserLandsOnTheFile()
 void TestEntries::showInBrowserWithoutMainWindowDoesNothing()
 {
     fx->files.file("S/target.txt");
-    WinSeek *w = SearchIn(*fx, fx->files.path("S"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("S"), "*.txt");
     found(w)->setListIndex(0);
     std::unique_ptr<QMenu> menu(actionsOf(found(w))->menu());
     QAction *show = entry(menu.get(), "Show in &Browser");
     QVERIFY(!show->isEnabled());
     show->trigger(); // even when asked
-    QVERIFY(!LoadedWindow<Form1>());
+    QVERIFY(!LoadedWindow<BrowserWindow>());
     QVERIFY(m_started.isEmpty() && fx->boxes.isEmpty());
 
     // A main window opened while the menu's list was already there is found.
-    Form1 *main = ShowWindow<Form1>();
+    BrowserWindow *main = ShowWindow<BrowserWindow>();
     menu.reset(actionsOf(found(w))->menu());
     QVERIFY(entry(menu.get(), "Show in &Browser")->isEnabled());
     entry(menu.get(), "Show in &Browser")->trigger();
@@ -260,7 +260,7 @@ void TestEntries::copyPathPutsTheFullPathOnTheClipboard()
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    WinSeek *w = SearchIn(*fx, fx->files.path("C"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("C"), "*.txt");
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     found(w)->setFocus();
@@ -279,7 +279,7 @@ void TestEntries::copyPathPutsTheFullPathOnTheClipboard()
     QCOMPARE(FilePath::fromUrl(clipboard->mimeData()->urls().value(0)).localBytes(), raw);
 
     // The main window's file list, the same way.
-    Form1 *main = ShowWindow<Form1>();
+    BrowserWindow *main = ShowWindow<BrowserWindow>();
     main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main));
     auto *files = Control<FileListBox>(main, "File1");
@@ -324,7 +324,7 @@ void TestEntries::dragCarriesExactlyEncodedNames()
     const int fd = ::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    Form1 *main = ShowWindow<Form1>();
+    BrowserWindow *main = ShowWindow<BrowserWindow>();
     QVERIFY(DeliverDrop(main, data.get()));
     QCOMPARE(editor->waitForRawArguments(),
              (QList<QByteArray>{"--new-window", folder + '/' + name}));
@@ -385,7 +385,7 @@ void TestEntries::toolTipSaysWhatTheDoubleClickStarts()
     };
     QAbstractItemView *list = nullptr;
     if (window == "main") {
-        auto *files = Control<FileListBox>(ShowWindow<Form1>(), "File1");
+        auto *files = Control<FileListBox>(ShowWindow<BrowserWindow>(), "File1");
         QCOMPARE(files->setPath(fx->files.path("T")), 0);
         list = files;
     } else {
@@ -398,7 +398,7 @@ void TestEntries::toolTipSaysWhatTheDoubleClickStarts()
     HighlightRow(list, 0);
     actionsOf(list)->menu()->actions().first()->trigger(); // "Open", the double-click
     if (started == "question") {
-        QVERIFY(LoadedWindow<question>());
+        QVERIFY(LoadedWindow<UnknownTypeQuestion>());
         QVERIFY(m_started.isEmpty());
     } else if (started == "no sound") {
         QCOMPARE(fx->boxes.size(), 1);
@@ -424,7 +424,7 @@ void TestEntries::toolTipSaysWhatTheDoubleClickStarts()
 void TestEntries::toolTipShowsOnHoverAsPlainText()
 {
     Recorder file(fx->files, "H/<b>bold &amp;.txt");
-    auto *files = Control<FileListBox>(ShowWindow<Form1>(), "File1");
+    auto *files = Control<FileListBox>(ShowWindow<BrowserWindow>(), "File1");
     QVERIFY(QTest::qWaitForWindowExposed(files->window()));
     QCOMPARE(files->setPath(fx->files.path("H")), 0);
     QTRY_VERIFY(files->visualRect(files->model()->index(0, 0)).isValid());
@@ -450,7 +450,7 @@ void TestEntries::countToolTipNamesSkippedFolders()
     const auto unlocked = qScopeGuard(unlock);
 
     // Nothing skipped: it says so.
-    WinSeek *w = SearchIn(*fx, fx->files.path("K"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("K"), "*.txt");
     auto *count = Control<QLabel>(w, "lblCount");
     QCOMPARE(count->text(), QString("13"));
     QCOMPARE(plain(count->toolTip()),
@@ -479,7 +479,7 @@ void TestEntries::countToolTipNamesHiddenFolders()
     // reported as "every folder was searched".
     fx->files.file("Q/.hdir/inhidden.txt");
     fx->files.file("Q/shown/a.txt");
-    WinSeek *w = SearchIn(*fx, fx->files.path("Q"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("Q"), "*.txt");
     auto *count = Control<QLabel>(w, "lblCount");
     QCOMPARE(count->text(), QString("1"));
     QCOMPARE(plain(count->toolTip()),
@@ -493,7 +493,7 @@ void TestEntries::countToolTipNamesAnotherVolume()
     if (stat("/dev", &dev) != 0 || stat("/dev/pts", &pts) != 0 || dev.st_dev == pts.st_dev)
         QSKIP("no volume mounted inside /dev here");
     SetVolumeSource({});
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     Control<DirectoryListBox>(w, "dirList")->setPath("/dev");
     Control<QLineEdit>(w, "txtSearchSpec")->setText("no such file");
     Click(w, "cmdSearch");

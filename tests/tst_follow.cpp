@@ -4,13 +4,13 @@
 // the scroll position stay, a folder that goes gives way to the nearest one
 // above it; where the system watches nothing, F5 still reads again. And the
 // keys people expect of a file browser.
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/windows.h"
 #include "fixture.h"
-#include "search/winseek.h"
+#include "search/searchwindow.h"
 #include "system/filenames.h"
 #include "system/folderwatch.h"
 
@@ -86,14 +86,14 @@ void TestFollow::init()
 void TestFollow::cleanup()
 {
     FolderWatch::SetWatchesRefused(false);
-    WinSeek::SetTurnMilliseconds(-1);
+    SearchWindow::SetTurnMilliseconds(-1);
     CloseAllWindows();
     fx.reset();
 }
 
 void TestFollow::changesOnDiskReachBothLists()
 {
-    Form1 *w = ShowWindow<Form1>();
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     QCOMPARE(dirs->setPath(fx->files.path("docs")), 0);
     FileListBox *files = w->File1();
@@ -122,7 +122,7 @@ void TestFollow::highlightFoundAgainByItsBytes()
     const QByteArray folder = QFile::encodeName(fx->files.dir("alike"));
     makeFile(folder + "/b\xE8.txt");
     makeFile(folder + "/b\xE9.txt");
-    Form1 *w = ShowWindow<Form1>();
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
     Control<DirectoryListBox>(w, "Dir1")->setPath(DecodeFileName(folder));
     FileListBox *files = w->File1();
     QCOMPARE(files->listCount(), 2);
@@ -137,7 +137,7 @@ void TestFollow::highlightAndScrollStay()
 {
     for (int i = 0; i < 400; ++i)
         fx->files.file(QString("many/f%1.txt").arg(i, 3, 10, QChar('0')));
-    Form1 *w = ShowWindow<Form1>();
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     Control<DirectoryListBox>(w, "Dir1")->setPath(fx->files.path("many"));
     FileListBox *files = w->File1();
@@ -164,7 +164,7 @@ void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()
 {
     fx->files.file("top/mid/low/x.txt");
     fx->files.file("top/y.txt");
-    Form1 *w = ShowWindow<Form1>();
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     QCOMPARE(dirs->setPath(fx->files.path("top/mid/low")), 0);
     QVERIFY(QDir(fx->files.path("top/mid")).removeRecursively());
@@ -183,7 +183,7 @@ void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()
 void TestFollow::withoutWatchesF5StillReads()
 {
     FolderWatch::SetWatchesRefused(true);
-    Form1 *w = ShowWindow<Form1>();
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
@@ -204,14 +204,14 @@ void TestFollow::withoutWatchesF5StillReads()
 
 void TestFollow::searchWindowFollowsButNotWhileSearching()
 {
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
     QCOMPARE(dirs->setPath(fx->files.path("docs")), 0);
     fx->files.dir("docs/fresh");
     QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"fresh"}, 2000);
 
     // While a search reads the tree, its lists wait; afterwards they catch up.
-    WinSeek::SetTurnMilliseconds(0); // events at every folder, in so small a tree
+    SearchWindow::SetTurnMilliseconds(0); // events at every folder, in so small a tree
     bool madeDuringSearch = false;
     QTimer during;
     during.setInterval(0);
@@ -248,7 +248,7 @@ void TestFollow::keys()
 {
     QFETCH(QString, key);
     fx->files.file("docs/inner/i.txt");
-    Form1 *w = ShowWindow<Form1>();
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
@@ -265,12 +265,12 @@ void TestFollow::keys()
         QTest::keyClick(at, Qt::Key_Backspace);
     } else if (key == "ctrl+f") {
         QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(LoadedWindow<WinSeek>());
+        QVERIFY(LoadedWindow<SearchWindow>());
         return;
     } else {
         // Quit from either window ends the program: both windows close, and
         // the browser's place is remembered.
-        WinSeek *search = ShowWindow<WinSeek>();
+        SearchWindow *search = ShowWindow<SearchWindow>();
         QWidget *at = w;
         if (key.endsWith("search")) {
             search->activateWindow();
@@ -281,8 +281,8 @@ void TestFollow::keys()
             QVERIFY(QTest::qWaitForWindowActive(w));
         }
         QTest::keyClick(at, Qt::Key_Q, Qt::ControlModifier);
-        QVERIFY(!LoadedWindow<Form1>());
-        QVERIFY(!LoadedWindow<WinSeek>());
+        QVERIFY(!LoadedWindow<BrowserWindow>());
+        QVERIFY(!LoadedWindow<SearchWindow>());
         QVERIFY(fx->settingsBytes().contains(QFile::encodeName(fx->files.path("docs/inner"))));
         return;
     }

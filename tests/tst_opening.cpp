@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -47,7 +47,7 @@ private slots:
 
 private:
     void drop(const QStringList &paths);
-    Form1 *m_form = nullptr;
+    BrowserWindow *m_form = nullptr;
     std::unique_ptr<WindowFixture> fx;
     std::unique_ptr<Recorder> viewer, editor, archiver;
     QStringList m_started;
@@ -66,14 +66,14 @@ void TestOpening::init()
         [this](const QString &program, const QStringList &args) {
             m_started << QFileInfo(program).fileName() + " " + args.join(u'|');
         });
-    m_form = ShowWindow<Form1>();
+    m_form = ShowWindow<BrowserWindow>();
 }
 
 void TestOpening::cleanup()
 {
     m_watch.reset();
     m_form->close();
-    QTRY_VERIFY(WindowSlot<Form1>().isNull());
+    QTRY_VERIFY(WindowSlot<BrowserWindow>().isNull());
     fx.reset();
 }
 

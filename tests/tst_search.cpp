@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/pathlistmodel.h"
 #include "controls/windows.h"
-#include "dialogs/question.h"
+#include "dialogs/unknowntypequestion.h"
 #include "fixture.h"
 #include "recorder.h"
-#include "search/winseek.h"
+#include "search/searchwindow.h"
 #include "searching.h"
 #include "shared/sharedroutines.h"
 #include "system/treewalk.h"
@@ -29,17 +29,17 @@
 
 namespace {
 
-QLabel *count(WinSeek *w)
+QLabel *count(SearchWindow *w)
 {
     return Control<QLabel>(w, "lblCount");
 }
 
-LongListBox *found(WinSeek *w)
+LongListBox *found(SearchWindow *w)
 {
     return Control<LongListBox>(w, "lstFoundFiles");
 }
 
-QStringList entries(WinSeek *w)
+QStringList entries(SearchWindow *w)
 {
     QStringList list;
     const QAbstractItemModel *model = found(w)->model();
@@ -48,7 +48,7 @@ QStringList entries(WinSeek *w)
     return list;
 }
 
-QString caption(WinSeek *w, const char *button)
+QString caption(SearchWindow *w, const char *button)
 {
     return Control<QPushButton>(w, button)->text();
 }
@@ -121,7 +121,7 @@ void TestSearch::init()
     archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
     fx->useHelpers(viewer->path(), editor->path(), archiver->path());
     // Events run at every folder, so a small tree gives the user moments to act.
-    WinSeek::SetTurnMilliseconds(0);
+    SearchWindow::SetTurnMilliseconds(0);
     // The tree to search; the helpers' folder lies beside it.
     fx->files.file("P/A/a.txt");
     fx->files.file("P/B/b.txt");
@@ -137,15 +137,15 @@ void TestSearch::init()
 
 void TestSearch::cleanup()
 {
-    WinSeek::SetListCapacity(0);
-    WinSeek::SetTurnMilliseconds(-1);
+    SearchWindow::SetListCapacity(0);
+    SearchWindow::SetTurnMilliseconds(-1);
     CloseAllWindows();
     fx.reset();
 }
 
 void TestSearch::layout()
 {
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowTitle(), QString("The Trawler - Full Search"));
     QCOMPARE(w->size(), QSize(271, 236));
@@ -188,14 +188,14 @@ void TestSearch::layout()
 
 void TestSearch::openedFromTheMainWindowOnce()
 {
-    Form1 *main = ShowWindow<Form1>();
+    BrowserWindow *main = ShowWindow<BrowserWindow>();
     Control<QAction>(main, "mnuFullSearch")->trigger();
-    WinSeek *w = LoadedWindow<WinSeek>();
+    SearchWindow *w = LoadedWindow<SearchWindow>();
     QVERIFY(w);
-    QVERIFY(LoadedWindow<Form1>()); // beside it, not instead of it
+    QVERIFY(LoadedWindow<BrowserWindow>()); // beside it, not instead of it
     SearchIn(*fx, fx->files.path("P"), "*.txt");
     Control<QAction>(main, "mnuFullSearch")->trigger();
-    QCOMPARE(LoadedWindow<WinSeek>(), w); // brought forward as it is
+    QCOMPARE(LoadedWindow<SearchWindow>(), w); // brought forward as it is
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
     QCOMPARE(count(w)->text(), QString("4"));
 }
@@ -226,7 +226,7 @@ void TestSearch::resultsDeepestFirstOwnFilesLast()
     QFETCH(QString, start);
     QFETCH(QString, pattern);
     QFETCH(QStringList, expected);
-    WinSeek *w = SearchIn(*fx, fx->files.path(start), pattern);
+    SearchWindow *w = SearchIn(*fx, fx->files.path(start), pattern);
     QStringList want;
     for (const QString &e : std::as_const(expected))
         want << fx->files.path(e);
@@ -251,7 +251,7 @@ void TestSearch::namesEqualButForCaseKeepTheListsOrder()
 {
     fx->files.file("case/a.txt");
     fx->files.file("case/A.txt");
-    WinSeek *w = SearchIn(*fx, fx->files.path("case"), "*.TXT");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("case"), "*.TXT");
     QCOMPARE(entries(w), (QStringList{fx->files.path("case/A.txt"), fx->files.path("case/a.txt")}));
 }
 
@@ -259,7 +259,7 @@ void TestSearch::cancelKeepsWhatWasFound()
 {
     for (int i = 0; i < 40; ++i)
         fx->files.file(QString("big/d%1/f.txt").arg(i, 2, 10, QChar('0')));
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     QStringList countsSeen;
     EachEventRun canceller([&](int run) {
         if (!w->searching())
@@ -277,7 +277,7 @@ void TestSearch::cancelKeepsWhatWasFound()
     QCOMPARE(count(w)->text(), QString::number(n));
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
     QCOMPARE(caption(w, "cmdExit"), QString("E&xit"));
-    QVERIFY(LoadedWindow<WinSeek>()); // Cancel does not close
+    QVERIFY(LoadedWindow<SearchWindow>()); // Cancel does not close
     // The count's tooltip says where it stopped, not that everything was searched.
     QVERIFY2(count(w)->toolTip().contains("The search was cancelled at "),
              qPrintable(count(w)->toolTip()));
@@ -290,7 +290,7 @@ void TestSearch::bigFolderGoesInBySlices()
     const int n = 10000;
     for (int i = 0; i < n; ++i)
         fx->files.file(QString("wide/f%1.txt").arg(i));
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     const auto *model = qobject_cast<const PathListModel *>(found(w)->model());
     QVERIFY(model);
     EachEventRun canceller([&](int) {
@@ -317,7 +317,7 @@ void TestSearch::escapeCancelsAndExitWaitsAMoment()
     QFETCH(bool, escape);
     for (int i = 0; i < 40; ++i)
         fx->files.file(QString("big/d%1/f.txt").arg(i, 2, 10, QChar('0')));
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     EachEventRun canceller([&](int run) {
         if (w->searching() && run == 10) {
             if (escape)
@@ -328,18 +328,19 @@ void TestSearch::escapeCancelsAndExitWaitsAMoment()
     });
     SearchIn(*fx, fx->files.path("big"), "*.txt");
     QVERIFY(found(w)->model()->rowCount() < 40);
-    QCOMPARE(w->state(), WinSeek::State::Results);
+    QCOMPARE(w->state(), SearchWindow::State::Results);
     // A click meant for Cancel that comes just after the caption changed
     // keeps the window and its results; a later one closes it.
     Click(w, "cmdExit");
-    QCOMPARE(LoadedWindow<WinSeek>(), w);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (LoadedWindow<WinSeek>() && (Click(w, "cmdExit"), true), !LoadedWindow<WinSeek>()), 3000);
+    QCOMPARE(LoadedWindow<SearchWindow>(), w);
+    QTRY_VERIFY_WITH_TIMEOUT((LoadedWindow<SearchWindow>() && (Click(w, "cmdExit"), true),
+                              !LoadedWindow<SearchWindow>()),
+                             3000);
 }
 
 void TestSearch::homeAndEndInTheFoundList()
 {
-    WinSeek *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
     LongListBox *list = found(w);
     list->setFocus();
     list->setListIndex(1);
@@ -351,7 +352,7 @@ void TestSearch::homeAndEndInTheFoundList()
 
 void TestSearch::secondPressDuringASearchDoesNothing()
 {
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     int pressed = 0;
     EachEventRun presser([&](int) {
         if (w->searching() && pressed++ < 3)
@@ -365,8 +366,8 @@ void TestSearch::secondPressDuringASearchDoesNothing()
 
 void TestSearch::fullListEndsTheSearchOnce()
 {
-    WinSeek::SetListCapacity(3);
-    WinSeek *w = SearchIn(*fx, fx->files.path("P"), "*.*");
+    SearchWindow::SetListCapacity(3);
+    SearchWindow *w = SearchIn(*fx, fx->files.path("P"), "*.*");
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(fx->boxes.first().text,
              QString("You've filled the listbox. Search being abandoned..."));
@@ -383,7 +384,7 @@ void TestSearch::fullListEndsTheSearchOnce()
 
 void TestSearch::resetReturnsToTheCriteria()
 {
-    WinSeek *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
     QCOMPARE(entries(w).size(), 4);
     Click(w, "cmdSearch"); // "&Reset"
     QCOMPARE(entries(w).size(), 0);
@@ -398,12 +399,12 @@ void TestSearch::resetReturnsToTheCriteria()
     QCOMPARE(Control<QLineEdit>(w, "txtSearchSpec")->text(), QString("*.txt"));
     QCOMPARE(w->focusWidget(), Control<QWidget>(w, "txtSearchSpec"));
     Click(w, "cmdExit");
-    QTRY_VERIFY(!LoadedWindow<WinSeek>());
+    QTRY_VERIFY(!LoadedWindow<SearchWindow>());
 }
 
 void TestSearch::highlightedSubdirectoryOpensFirst()
 {
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
     dirs->setPath(fx->files.path("P"));
     dirs->setListIndex(1); // "B", highlighted only
@@ -416,7 +417,7 @@ void TestSearch::highlightedSubdirectoryOpensFirst()
 
 void TestSearch::directoryListTakesItsHighlightOnLosingFocus()
 {
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
@@ -431,7 +432,7 @@ void TestSearch::directoryListTakesItsHighlightOnLosingFocus()
 
 void TestSearch::patternBoxSelectsAllOnFocus()
 {
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto *box = Control<QLineEdit>(w, "txtSearchSpec");
@@ -450,7 +451,7 @@ void TestSearch::unreadableDriveSpringsBackSilently()
     SetVolumeSource([data] {
         return QList<Volume>{{"/", ""}, {data, "DATA"}, {"/no/such/mount", "GONE"}};
     });
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     auto *drives = Control<DriveListBox>(w, "drvList");
     drives->refresh();
     drives->setDrive(data);
@@ -471,7 +472,7 @@ void TestSearch::unreadableDirectoryIsSkipped()
         QFile::setPermissions(fx->files.path("locked"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
-    WinSeek *w = nullptr;
+    SearchWindow *w = nullptr;
     AsNobody(fx->files, {}, [&] { w = SearchIn(*fx, fx->files.path(), "*.txt"); });
     QVERIFY(w);
     QVERIFY(entries(w).contains(fx->files.path("open/z.txt")));
@@ -493,7 +494,7 @@ void TestSearch::unreadableHighlightedFolderIsTold()
         QFile::setPermissions(fx->files.path("locked"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
-    WinSeek *w = ShowWindow<WinSeek>();
+    SearchWindow *w = ShowWindow<SearchWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
     QCOMPARE(dirs->setPath(fx->files.path()), 0);
     for (int i = 0; dirs->highlightedPath() != fx->files.path("locked"); ++i) {
@@ -508,7 +509,7 @@ void TestSearch::unreadableHighlightedFolderIsTold()
     QCOMPARE(fx->boxes.first().text, QString("The folder %1 cannot be searched: Permission denied.")
                                          .arg(fx->files.path("locked")));
     QCOMPARE(fx->boxes.first().icon, QMessageBox::Warning);
-    QCOMPARE(w->state(), WinSeek::State::Criteria);
+    QCOMPARE(w->state(), SearchWindow::State::Criteria);
     QCOMPARE(dirs->path(), fx->files.path());
 }
 
@@ -516,7 +517,7 @@ void TestSearch::fileBeyondThePathLimitIsFoundButNotOpened()
 {
     const QString deepest = fx->files.deepFolders("deep", 20, 250);
     TestDir::deepFile(deepest, "bottom.txt");
-    WinSeek *w = SearchIn(*fx, fx->files.path("deep"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("deep"), "*.txt");
     QCOMPARE(entries(w), QStringList{deepest + "/bottom.txt"});
     found(w)->setListIndex(0);
     emit found(w)->dblClick();
@@ -551,7 +552,7 @@ void TestSearch::doubleClickOpensByTheSearchTable()
     QFETCH(QString, file);
     QFETCH(QString, helper);
     fx->files.file(file);
-    WinSeek *w = SearchIn(*fx, fx->files.path("found"), "*.*");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("found"), "*.*");
     QVERIFY(QTest::qWaitForWindowExposed(w));
     auto *list = found(w);
     list->setListIndex(0);
@@ -560,7 +561,7 @@ void TestSearch::doubleClickOpensByTheSearchTable()
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
     const QString path = fx->files.path(file);
     if (helper.isEmpty()) {
-        QVERIFY(LoadedWindow<question>());
+        QVERIFY(LoadedWindow<UnknownTypeQuestion>());
         QCOMPARE(Shared().QuestionCaller, IdentityOf(w));
         QCOMPARE(Shared().SearchWindowHandle, IdentityOf(w));
         QVERIFY(viewer->staysIdle() && editor->staysIdle() && archiver->staysIdle());
@@ -568,7 +569,7 @@ void TestSearch::doubleClickOpensByTheSearchTable()
     }
     const Recorder &r = helper == "viewer" ? *viewer : helper == "editor" ? *editor : *archiver;
     QCOMPARE(r.waitForArguments(), QStringList{path});
-    QVERIFY(!LoadedWindow<question>());
+    QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
 }
 
 void TestSearch::foundFileThatCannotBeOpenedIsTold_data()
@@ -582,7 +583,7 @@ void TestSearch::foundFileThatCannotBeOpenedIsTold()
 {
     QFETCH(QString, why);
     const QString file = fx->files.file("gone/notes.txt");
-    WinSeek *w = SearchIn(*fx, fx->files.path("gone"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("gone"), "*.txt");
     QCOMPARE(entries(w), QStringList{file});
     QString expected;
     if (why == "removed") {
@@ -605,7 +606,7 @@ void TestSearch::foundFileThatCannotBeOpenedIsTold()
 void TestSearch::enterOnAnEntryOpensItAndKeepsTheResults()
 {
     fx->files.file("found/pack.zip");
-    WinSeek *w = SearchIn(*fx, fx->files.path("found"), "*.zip");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("found"), "*.zip");
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     found(w)->setFocus();
@@ -627,7 +628,7 @@ void TestSearch::nameThatIsNotUtf8IsFoundAndOpenedByItsBytes()
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    WinSeek *w = SearchIn(*fx, fx->files.path("odd"), "caf?.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("odd"), "caf?.txt");
     QCOMPARE(count(w)->text(), QString("1"));
     QCOMPARE(entries(w), QStringList{fx->files.path("odd/inner/caf\uFFFD.txt")}); // as shown
     found(w)->setListIndex(0);
@@ -640,7 +641,7 @@ void TestSearch::waveWithoutSoundDevice()
     if (SoundDeviceCount() > 0)
         QSKIP("this machine has a sound output; the case needs none");
     fx->files.file("found/ding.wav");
-    WinSeek *w = SearchIn(*fx, fx->files.path("found"), "*.wav");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("found"), "*.wav");
     found(w)->setListIndex(0);
     emit found(w)->dblClick();
     QCOMPARE(fx->boxes.size(), 1);
@@ -653,10 +654,10 @@ void TestSearch::questionTakesTheSelectionAtAnswerTime()
 {
     fx->files.file("found/a.h");
     fx->files.file("found/b.h");
-    WinSeek *w = SearchIn(*fx, fx->files.path("found"), "*.h");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("found"), "*.h");
     found(w)->setListIndex(0);
     emit found(w)->dblClick();
-    question *q = LoadedWindow<question>();
+    UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);
     found(w)->setListIndex(1); // the user picks another entry before answering
     fx->answer(QMessageBox::Yes);
@@ -676,10 +677,10 @@ void TestSearch::backgroundDoubleClick()
 
     fx->files.file("main/$(touch x) 'it'.txt");
     fx->files.file("main/photo.gif");
-    Form1 *main = ShowWindow<Form1>();
+    BrowserWindow *main = ShowWindow<BrowserWindow>();
     Control<DriveListBox>(main, "Drive1")->setDrive(fx->files.path());
     Control<DirectoryListBox>(main, "Dir1")->setPath(fx->files.path("main"));
-    WinSeek *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
+    SearchWindow *w = SearchIn(*fx, fx->files.path("P"), "*.txt");
     QVERIFY(QTest::qWaitForWindowExposed(w));
     auto *page = Control<QWidget>(w, "Picture2");
     const QPoint background(page->width() - 3, 3);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "app/intro.h"
-#include "browser/form1.h"
+#include "app/splashwindow.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/windows.h"
 #include "fixture.h"
 #include "recorder.h"
-#include "setup/browse.h"
-#include "setup/setup.h"
+#include "setup/helperpicker.h"
+#include "setup/setupdialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,7 +21,7 @@
 
 namespace {
 
-QString boxText(SETUP *setup, SETUP::Helper helper)
+QString boxText(SetupDialog *setup, SetupDialog::Helper helper)
 {
     return setup->helperBox(helper)->text();
 }
@@ -83,7 +83,7 @@ void TestSetup::cleanup()
 
 void TestSetup::layout()
 {
-    SETUP *setup = ShowWindow<SETUP>();
+    SetupDialog *setup = ShowWindow<SetupDialog>();
     QCOMPARE(setup->windowTitle(), QString("SETUP"));
     QCOMPARE(setup->size(), QSize(370, 294));
     QCOMPARE(setup->minimumSize(), setup->maximumSize());
@@ -116,26 +116,27 @@ void TestSetup::layout()
 
 void TestSetup::firstRunWritesSevenEmptyLinesAndOpensTheMainWindow()
 {
-    INTRO *intro = ShowWindow<INTRO>();
+    SplashWindow *intro = ShowWindow<SplashWindow>();
     intro->Timer1_Timer();
-    SETUP *setup = LoadedWindow<SETUP>();
+    SetupDialog *setup = LoadedWindow<SetupDialog>();
     QVERIFY(setup);
-    QVERIFY(!LoadedWindow<Form1>());
-    for (auto helper : {SETUP::Helper::Viewer, SETUP::Helper::Editor, SETUP::Helper::Archiver})
+    QVERIFY(!LoadedWindow<BrowserWindow>());
+    for (auto helper :
+         {SetupDialog::Helper::Viewer, SetupDialog::Helper::Editor, SetupDialog::Helper::Archiver})
         QCOMPARE(boxText(setup, helper), QString());
     Click(setup, "iniOK");
     QCOMPARE(fx->settingsBytes(), QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
-    QVERIFY(!LoadedWindow<SETUP>());
-    QVERIFY(LoadedWindow<Form1>());
+    QVERIFY(!LoadedWindow<SetupDialog>());
+    QVERIFY(LoadedWindow<BrowserWindow>());
 }
 
 void TestSetup::shortFileFillsTheBoxesItHas()
 {
     fx->writeSettings("/usr/bin/viewer\r\n/usr/bin/editor\r\n");
-    SETUP *setup = ShowWindow<SETUP>();
-    QCOMPARE(boxText(setup, SETUP::Helper::Viewer), QString("/usr/bin/viewer"));
-    QCOMPARE(boxText(setup, SETUP::Helper::Editor), QString("/usr/bin/editor"));
-    QCOMPARE(boxText(setup, SETUP::Helper::Archiver), QString());
+    SetupDialog *setup = ShowWindow<SetupDialog>();
+    QCOMPARE(boxText(setup, SetupDialog::Helper::Viewer), QString("/usr/bin/viewer"));
+    QCOMPARE(boxText(setup, SetupDialog::Helper::Editor), QString("/usr/bin/editor"));
+    QCOMPARE(boxText(setup, SetupDialog::Helper::Archiver), QString());
     QVERIFY(fx->boxes.isEmpty());
 }
 
@@ -143,14 +144,14 @@ void TestSetup::cancelLeavesTheFileAsItWas()
 {
     const QByteArray content("v\r\ne\r\na\r\n*.TXT\r\n/\r\n/tmp\r\n 11 \r\n");
     fx->writeSettings(content);
-    SETUP *setup = ShowWindow<SETUP>();
-    setup->helperBox(SETUP::Helper::Editor)->setText("/somewhere/else");
+    SetupDialog *setup = ShowWindow<SetupDialog>();
+    setup->helperBox(SetupDialog::Helper::Editor)->setText("/somewhere/else");
     Click(setup, "Command4");
-    QVERIFY(!LoadedWindow<SETUP>());
+    QVERIFY(!LoadedWindow<SetupDialog>());
     QCOMPARE(fx->settingsBytes(), content);
-    QTRY_VERIFY(WindowSlot<SETUP>().isNull());
-    setup = ShowWindow<SETUP>();
-    QCOMPARE(boxText(setup, SETUP::Helper::Editor), QString("e"));
+    QTRY_VERIFY(WindowSlot<SetupDialog>().isNull());
+    setup = ShowWindow<SetupDialog>();
+    QCOMPARE(boxText(setup, SetupDialog::Helper::Editor), QString("e"));
 }
 
 void TestSetup::fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect()
@@ -161,18 +162,18 @@ void TestSetup::fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect()
     fx->files.file("docs/notes.txt");
     fx->writeSettings("/bin/v\r\n" + oldEditor.path().toUtf8() + "\r\n/bin/a\r\n" + tail);
     LoadSettings();
-    Form1 *form = ShowWindow<Form1>();
+    BrowserWindow *form = ShowWindow<BrowserWindow>();
     Control<QAction>(form, "mnuSetup")->trigger();
-    SETUP *setup = LoadedWindow<SETUP>();
+    SetupDialog *setup = LoadedWindow<SetupDialog>();
     QVERIFY(setup);
-    setup->helperBox(SETUP::Helper::Editor)->setText(newEditor.path());
+    setup->helperBox(SetupDialog::Helper::Editor)->setText(newEditor.path());
     Click(setup, "iniOK");
 
     // Lines 4 to 7 go back as they were read, line 7 in its text form.
     QCOMPARE(fx->settingsBytes(),
              "/bin/v\r\n" + newEditor.path().toUtf8() + "\r\n/bin/a\r\n" + tail);
-    QCOMPARE(LoadedWindow<Form1>(), form); // the same main window, brought forward
-    QVERIFY(!LoadedWindow<SETUP>());
+    QCOMPARE(LoadedWindow<BrowserWindow>(), form); // the same main window, brought forward
+    QVERIFY(!LoadedWindow<SetupDialog>());
     QCOMPARE(Shared().EditorPath, newEditor.path());
 
     form->File1()->setListIndex(0);
@@ -200,14 +201,14 @@ void TestSetup::failedWriteKeepsTheDialogOpen()
         fx->config.fifo(name);
     else
         fx->config.link(fx->files.fifo("device"), name);
-    SETUP *setup = ShowWindow<SETUP>();
-    setup->helperBox(SETUP::Helper::Viewer)->setText("/usr/bin/viewer");
+    SetupDialog *setup = ShowWindow<SetupDialog>();
+    setup->helperBox(SetupDialog::Helper::Viewer)->setText("/usr/bin/viewer");
     Click(setup, "iniOK");
     QCOMPARE(fx->boxes.size(), 1);
     QVERIFY(fx->boxes.first().text.contains(SettingsFilePath()));
-    QCOMPARE(LoadedWindow<SETUP>(), setup);
-    QCOMPARE(boxText(setup, SETUP::Helper::Viewer), QString("/usr/bin/viewer"));
-    QVERIFY(!LoadedWindow<Form1>());
+    QCOMPARE(LoadedWindow<SetupDialog>(), setup);
+    QCOMPARE(boxText(setup, SetupDialog::Helper::Viewer), QString("/usr/bin/viewer"));
+    QVERIFY(!LoadedWindow<BrowserWindow>());
     // What was there is left as it was.
     struct stat st;
     QCOMPARE(stat(QFile::encodeName(SettingsFilePath()).constData(), &st), 0);
@@ -222,19 +223,19 @@ void TestSetup::failedWriteKeepsTheDialogOpen()
 
 void TestSetup::browseTwiceGivesOnePicker()
 {
-    SETUP *setup = ShowWindow<SETUP>();
+    SetupDialog *setup = ShowWindow<SetupDialog>();
     Click(setup, "Command1");
-    GBROWSE *first = LoadedWindow<GBROWSE>();
+    ViewerPicker *first = LoadedWindow<ViewerPicker>();
     QVERIFY(first);
     Click(setup, "Command1");
-    QCOMPARE(LoadedWindow<GBROWSE>(), first);
+    QCOMPARE(LoadedWindow<ViewerPicker>(), first);
     int pickers = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        pickers += qobject_cast<GBROWSE *>(w) && w->isVisible();
+        pickers += qobject_cast<ViewerPicker *>(w) && w->isVisible();
     QCOMPARE(pickers, 1);
     Click(setup, "Command3");
-    QVERIFY(LoadedWindow<ABROWSE>()); // a second kind opens beside it
-    QVERIFY(LoadedWindow<SETUP>() == setup);
+    QVERIFY(LoadedWindow<ArchiverPicker>()); // a second kind opens beside it
+    QVERIFY(LoadedWindow<SetupDialog>() == setup);
 }
 
 void TestSetup::pickerLayouts_data()
@@ -266,9 +267,9 @@ void TestSetup::pickerLayouts()
     QFETCH(QRect, file1);
     QFETCH(QString, text1Frame);
     QFETCH(QStringList, focus);
-    QWidget *picker = which == 1   ? static_cast<QWidget *>(ShowWindow<GBROWSE>())
-                      : which == 2 ? static_cast<QWidget *>(ShowWindow<TXBROWSE>())
-                                   : static_cast<QWidget *>(ShowWindow<ABROWSE>());
+    QWidget *picker = which == 1   ? static_cast<QWidget *>(ShowWindow<ViewerPicker>())
+                      : which == 2 ? static_cast<QWidget *>(ShowWindow<EditorPicker>())
+                                   : static_cast<QWidget *>(ShowWindow<ArchiverPicker>());
     QCOMPARE(picker->windowTitle(), title);
     QCOMPARE(picker->size(), client);
     QCOMPARE(picker->minimumSize(), picker->maximumSize());
@@ -314,10 +315,10 @@ void TestSetup::pickWritesTheFullPath()
                                         QFile::ReadOwner | QFile::ExeOwner);
     fx->files.file(folder.isEmpty() ? "readme.txt" : folder + "/readme.txt");
     fx->writeSettings("v\r\ne\r\na\r\n");
-    SETUP *setup = ShowWindow<SETUP>();
-    QWidget *picker = which == 1   ? static_cast<QWidget *>(ShowWindow<GBROWSE>())
-                      : which == 2 ? static_cast<QWidget *>(ShowWindow<TXBROWSE>())
-                                   : static_cast<QWidget *>(ShowWindow<ABROWSE>());
+    SetupDialog *setup = ShowWindow<SetupDialog>();
+    QWidget *picker = which == 1   ? static_cast<QWidget *>(ShowWindow<ViewerPicker>())
+                      : which == 2 ? static_cast<QWidget *>(ShowWindow<EditorPicker>())
+                                   : static_cast<QWidget *>(ShowWindow<ArchiverPicker>());
     Control<DriveListBox>(picker, "Drive1")->setDrive(fx->files.path());
     Control<DirectoryListBox>(picker, "Dir1")->setPath(dir);
     auto *files = Control<FileListBox>(picker, "File1");
@@ -329,29 +330,29 @@ void TestSetup::pickWritesTheFullPath()
     QVERIFY(full.count("//") == 0);
     const QStringList expected = {which == 1 ? full : "v", which == 2 ? full : "e",
                                   which == 3 ? full : "a"};
-    QCOMPARE(
-        (QStringList{boxText(setup, SETUP::Helper::Viewer), boxText(setup, SETUP::Helper::Editor),
-                     boxText(setup, SETUP::Helper::Archiver)}),
-        expected);
+    QCOMPARE((QStringList{boxText(setup, SetupDialog::Helper::Viewer),
+                          boxText(setup, SetupDialog::Helper::Editor),
+                          boxText(setup, SetupDialog::Helper::Archiver)}),
+             expected);
 }
 
 void TestSetup::pickAfterSetupClosedReopensIt()
 {
     const QString program = fx->files.file("ed.exe");
     fx->writeSettings("v\r\ne\r\na\r\n");
-    SETUP *setup = ShowWindow<SETUP>();
+    SetupDialog *setup = ShowWindow<SetupDialog>();
     Click(setup, "Command2");
-    TXBROWSE *picker = LoadedWindow<TXBROWSE>();
+    EditorPicker *picker = LoadedWindow<EditorPicker>();
     Click(setup, "Command4");
-    QVERIFY(!LoadedWindow<SETUP>());
+    QVERIFY(!LoadedWindow<SetupDialog>());
     Control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path());
     Control<FileListBox>(picker, "File1")->setListIndex(0);
     emit Control<FileListBox>(picker, "File1")->dblClick();
-    SETUP *again = LoadedWindow<SETUP>();
+    SetupDialog *again = LoadedWindow<SetupDialog>();
     QVERIFY(again && again->isVisible());
-    QCOMPARE(boxText(again, SETUP::Helper::Editor), program);
-    QCOMPARE(boxText(again, SETUP::Helper::Viewer), QString("v"));
-    QVERIFY(!LoadedWindow<TXBROWSE>());
+    QCOMPARE(boxText(again, SetupDialog::Helper::Editor), program);
+    QCOMPARE(boxText(again, SetupDialog::Helper::Viewer), QString("v"));
+    QVERIFY(!LoadedWindow<EditorPicker>());
 }
 
 void TestSetup::pickerPatterns()
@@ -359,7 +360,7 @@ void TestSetup::pickerPatterns()
     fx->files.file("tools/a.exe");
     fx->files.file("tools/b.com");
     fx->files.file("tools/c.txt");
-    GBROWSE *picker = ShowWindow<GBROWSE>();
+    ViewerPicker *picker = ShowWindow<ViewerPicker>();
     Control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path("tools"));
     auto *files = Control<FileListBox>(picker, "File1");
     auto *text = Control<QLineEdit>(picker, "Text1");
@@ -378,8 +379,8 @@ void TestSetup::pickerPatterns()
 void TestSetup::pickerCancelAndUnreadableDrive()
 {
     fx->writeSettings("v\r\ne\r\na\r\n");
-    SETUP *setup = ShowWindow<SETUP>();
-    ABROWSE *picker = ShowWindow<ABROWSE>();
+    SetupDialog *setup = ShowWindow<SetupDialog>();
+    ArchiverPicker *picker = ShowWindow<ArchiverPicker>();
     auto *dir = Control<DirectoryListBox>(picker, "Dir1");
     const QString before = dir->path();
     fx->answer(QMessageBox::Cancel);
@@ -389,8 +390,8 @@ void TestSetup::pickerCancelAndUnreadableDrive()
              "Error reading drive " + (fx->files.path("gone") + " [GONE]").toUpper());
     QCOMPARE(dir->path(), before);
     Click(picker, "Command1");
-    QVERIFY(!LoadedWindow<ABROWSE>());
-    QCOMPARE(boxText(setup, SETUP::Helper::Archiver), QString("a"));
+    QVERIFY(!LoadedWindow<ArchiverPicker>());
+    QCOMPARE(boxText(setup, SetupDialog::Helper::Archiver), QString("a"));
 }
 
 QTEST_MAIN(TestSetup)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs twice: against a private audio server with a null sink, and with no
 // audio server at all. Each case skips itself in the other setting.
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/windows.h"
 #include "drops.h"
 #include "fixture.h"
@@ -118,7 +118,7 @@ void TestSound::noSoundCard()
     Recorder editor(fx.files, "editor");
     fx.writeSettings(("\r\n" + editor.path() + "\r\n\r\n\r\n\r\n\r\n\r\n").toUtf8());
     LoadSettings();
-    Form1 *form = ShowWindow<Form1>();
+    BrowserWindow *form = ShowWindow<BrowserWindow>();
     const QString a = fx.files.file("SOUNDS/DING.WAV"), b = fx.files.file("SOUNDS/b.wav"),
                   c = fx.files.file("SOUNDS/c.txt");
     QVERIFY(DropFiles(form, {a, b, c}));

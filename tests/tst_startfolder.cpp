@@ -3,12 +3,12 @@
 // remembered: the browser and the search show that folder, and "Quit"
 // remembers it byte for byte. The folder is entered before anything of the
 // program reads the working folder, so this suite has a main of its own.
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/windows.h"
 #include "fixture.h"
-#include "search/winseek.h"
+#include "search/searchwindow.h"
 #include "system/filepath.h"
 #include "system/volumes.h"
 
@@ -44,7 +44,7 @@ void TestStartFolder::browserListsAndQuitRemembersIt()
     QCOMPARE(LoadSettings(), 1);
     QCOMPARE(ProgramCurrentDirectory().localBytes(), startFolder());
 
-    Form1 *w = ShowWindow<Form1>();
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     QCOMPARE(FilePath::fromText(dirs->path()).localBytes(), startFolder());
     QCOMPARE(FilePath::fromText(w->File1()->path()).localBytes(), startFolder());
@@ -52,7 +52,7 @@ void TestStartFolder::browserListsAndQuitRemembersIt()
     QCOMPARE(w->File1()->list(0), QString("letter.txt"));
 
     // The search window starts there too.
-    WinSeek *search = ShowWindow<WinSeek>();
+    SearchWindow *search = ShowWindow<SearchWindow>();
     QCOMPARE(FilePath::fromText(Control<DirectoryListBox>(search, "dirList")->path()).localBytes(),
              startFolder());
     search->close();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "app/intro.h"
-#include "browser/form1.h"
+#include "app/splashwindow.h"
+#include "browser/browserwindow.h"
 #include "controls/windows.h"
 #include "fixture.h"
-#include "setup/setup.h"
+#include "setup/setupdialog.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -25,14 +25,14 @@ private slots:
 
 void TestStartup::cleanup()
 {
-    delete WindowSlot<INTRO>().data(); // the splash refuses to be closed before its time
+    delete WindowSlot<SplashWindow>().data(); // the splash refuses to be closed before its time
     CloseAllWindows();
 }
 
 void TestStartup::splashLayout()
 {
     WindowFixture fx;
-    INTRO *intro = ShowWindow<INTRO>();
+    SplashWindow *intro = ShowWindow<SplashWindow>();
     QCOMPARE(intro->windowTitle(), QString("WELCOME"));
     QCOMPARE(intro->size(), QSize(264, 160));
     QCOMPARE(intro->minimumSize(), intro->maximumSize());
@@ -53,7 +53,7 @@ void TestStartup::splashLayout()
 void TestStartup::splashIsNotShortenedByAClick()
 {
     WindowFixture fx;
-    INTRO *intro = ShowWindow<INTRO>();
+    SplashWindow *intro = ShowWindow<SplashWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(intro));
     QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseClick(intro->findChild<QLabel *>("Label4"), Qt::LeftButton);
@@ -90,12 +90,12 @@ void TestStartup::startLeadsToTheRightWindow()
     LastWindowWatcher watcher;
     QSignalSpy ended(&watcher, &LastWindowWatcher::lastWindowClosed);
 
-    INTRO *intro = ShowWindow<INTRO>();
+    SplashWindow *intro = ShowWindow<SplashWindow>();
     intro->Timer1_Timer(); // what the timer does after 8 seconds
     QVERIFY(!intro->isVisible());
-    QVERIFY(LoadedWindow<INTRO>() == nullptr);
-    QCOMPARE(LoadedWindow<Form1>() != nullptr, mainWindow);
-    QCOMPARE(LoadedWindow<SETUP>() != nullptr, !mainWindow);
+    QVERIFY(LoadedWindow<SplashWindow>() == nullptr);
+    QCOMPARE(LoadedWindow<BrowserWindow>() != nullptr, mainWindow);
+    QCOMPARE(LoadedWindow<SetupDialog>() != nullptr, !mainWindow);
     QCOMPARE(Shared().ViewerPath, QString(exists ? "/bin/v" : ""));
     // A line that could not be read is told, before setup opens with the rest.
     const bool told = content.size() > 5000;

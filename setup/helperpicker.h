@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "setup/setup.h"
+#include "setup/setupdialog.h"
 
 #include <QWidget>
 
@@ -50,7 +50,7 @@ protected:
                 ui.Command1, ui.Label1, ui.Label2, ui.Label3, ui.Panel3D6};
     }
 
-    HelperPicker(SETUP::Helper helper, QWidget *parent);
+    HelperPicker(SetupDialog::Helper helper, QWidget *parent);
     /// Wires and loads the picker once its layout is set up. `position` is
     /// the layout's place on the screen (uic leaves a window's position out).
     void load(const Controls &controls, QPoint position);
@@ -63,40 +63,40 @@ private:
 
     Controls m_ui{};
     FileBrowserTrio *m_trio = nullptr; // Drive1_Change, Dir1_Change, Text1_Change, Combo1_Click
-    SETUP::Helper m_helper;
+    SetupDialog::Helper m_helper;
 };
 
 /// The graphics viewer's picker.
-class GBROWSE : public HelperPicker
+class ViewerPicker : public HelperPicker
 {
     Q_OBJECT
 public:
-    explicit GBROWSE(QWidget *parent = nullptr);
-    ~GBROWSE() override;
+    explicit ViewerPicker(QWidget *parent = nullptr);
+    ~ViewerPicker() override;
 
 private:
     std::unique_ptr<Ui::GBROWSE> ui;
 };
 
 /// The text editor's picker.
-class TXBROWSE : public HelperPicker
+class EditorPicker : public HelperPicker
 {
     Q_OBJECT
 public:
-    explicit TXBROWSE(QWidget *parent = nullptr);
-    ~TXBROWSE() override;
+    explicit EditorPicker(QWidget *parent = nullptr);
+    ~EditorPicker() override;
 
 private:
     std::unique_ptr<Ui::TXBROWSE> ui;
 };
 
 /// The archiver's picker.
-class ABROWSE : public HelperPicker
+class ArchiverPicker : public HelperPicker
 {
     Q_OBJECT
 public:
-    explicit ABROWSE(QWidget *parent = nullptr);
-    ~ABROWSE() override;
+    explicit ArchiverPicker(QWidget *parent = nullptr);
+    ~ArchiverPicker() override;
 
 private:
     std::unique_ptr<Ui::ABROWSE> ui;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "dialogs/question.h"
+#include "dialogs/unknowntypequestion.h"
 #include "ui_question.h"
 
 #include "controls/look.h"
@@ -29,7 +29,8 @@ std::optional<FilePath> askedAbout()
 
 } // namespace
 
-question::question(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::question>())
+UnknownTypeQuestion::UnknownTypeQuestion(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::question>())
 {
     ui->setupUi(this);
     // A fixed dialog frame without a system-menu box; its buttons close it.
@@ -40,23 +41,23 @@ question::question(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::q
     Form_Load();
 }
 
-question::~question() = default;
+UnknownTypeQuestion::~UnknownTypeQuestion() = default;
 
-void question::wireHandlers()
+void UnknownTypeQuestion::wireHandlers()
 {
-    connect(ui->Command1, &QPushButton::clicked, this, &question::Command1_Click);
-    connect(ui->Command2, &QPushButton::clicked, this, &question::Command2_Click);
-    connect(ui->Command3, &QPushButton::clicked, this, &question::Command3_Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &UnknownTypeQuestion::Command1_Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &UnknownTypeQuestion::Command2_Click);
+    connect(ui->Command3, &QPushButton::clicked, this, &UnknownTypeQuestion::Command3_Click);
 }
 
-void question::Form_Load()
+void UnknownTypeQuestion::Form_Load()
 {
     SetBackColor(this, WindowGrey);
     ui->Panel3D1->setBackColor(WindowGrey);
     ui->Command1->setFocus();
 }
 
-void question::openWith(void (*open)(const FilePath &, QWidget *))
+void UnknownTypeQuestion::openWith(void (*open)(const FilePath &, QWidget *))
 {
     SharedState &s = Shared();
     // The file is decided now, from the caller as it is at this moment.
@@ -78,24 +79,24 @@ void question::openWith(void (*open)(const FilePath &, QWidget *))
         open(file, nullptr); // its failure is told after this dialog has gone
 }
 
-void question::Command1_Click()
+void UnknownTypeQuestion::Command1_Click()
 {
     openWith(&OpenInEditor);
 }
 
-void question::Command2_Click()
+void UnknownTypeQuestion::Command2_Click()
 {
     openWith(&OpenInViewer);
 }
 
-void question::Command3_Click()
+void UnknownTypeQuestion::Command3_Click()
 {
     close();
 }
 
 void ShowQuestion()
 {
-    question *q = ShowWindow<question>();
+    UnknownTypeQuestion *q = ShowWindow<UnknownTypeQuestion>();
     // The title stays the design's "View?"; a screen reader also hears which
     // file it is about.
     if (const std::optional<FilePath> file = askedAbout())

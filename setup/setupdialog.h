@@ -12,7 +12,7 @@ class SETUP;
 
 /// The setup dialog: the three helper programs' paths, typed or picked,
 /// saved to the settings file by "&Ok".
-class SETUP : public QWidget
+class SetupDialog : public QWidget
 {
     Q_OBJECT
 public:
@@ -23,8 +23,8 @@ public:
         Archiver = 3
     };
 
-    explicit SETUP(QWidget *parent = nullptr);
-    ~SETUP() override;
+    explicit SetupDialog(QWidget *parent = nullptr);
+    ~SetupDialog() override;
 
     /// The text box for a helper (Text1, Text2 or Text3), which the pickers fill.
     QLineEdit *helperBox(Helper helper) const;

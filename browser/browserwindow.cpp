@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "ui_Form1.h"
 
 #include "controls/directorylistbox.h"
@@ -9,17 +9,17 @@
 #include "controls/messagebox.h"
 #include "controls/sortedcombo.h"
 #include "controls/windows.h"
-#include "dialogs/aboutscreen.h"
-#include "dialogs/question.h"
-#include "search/winseek.h"
-#include "setup/setup.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/unknowntypequestion.h"
+#include "search/searchwindow.h"
+#include "setup/setupdialog.h"
 #include "shared/filebrowsing.h"
 #include "shared/fileentries.h"
 #include "shared/filetypes.h"
 #include "shared/settings.h"
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
-#include "shared/startup.h"
+#include "shared/startlocation.h"
 #include "system/filenames.h"
 #include "system/listing.h"
 #include "system/volumes.h"
@@ -31,7 +31,8 @@
 #include <QScopeGuard>
 #include <QShortcut>
 
-Form1::Form1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
+BrowserWindow::BrowserWindow(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
 {
     ui->setupUi(this);
     m_trio = new FileBrowserTrio({this, ui->Drive1, ui->Dir1, ui->File1, ui->Text1, ui->Combo1},
@@ -46,19 +47,19 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::For
     Form_Load();
 }
 
-Form1::~Form1() = default;
+BrowserWindow::~BrowserWindow() = default;
 
-FileListBox *Form1::File1() const
+FileListBox *BrowserWindow::File1() const
 {
     return ui->File1;
 }
 
-FilePath Form1::questionFile() const
+FilePath BrowserWindow::questionFile() const
 {
     return ui->File1->filePath(ui->File1->listIndex());
 }
 
-void Form1::showInBrowser(const FilePath &path)
+void BrowserWindow::showInBrowser(const FilePath &path)
 {
     const QString directory = path.parent().text();
     const QString name = path.name();
@@ -102,7 +103,7 @@ void Form1::showInBrowser(const FilePath &path)
     RaiseAndActivate(this);
 }
 
-const QStringList &Form1::TypeEntries()
+const QStringList &BrowserWindow::TypeEntries()
 {
     static const QStringList entries = {
         AllFilesTypeEntry,
@@ -124,7 +125,7 @@ const QStringList &Form1::TypeEntries()
     return entries;
 }
 
-QString Form1::StatusTextFor(const QString &pattern)
+QString BrowserWindow::StatusTextFor(const QString &pattern)
 {
     static const QStringList graphics = {"*.BMP", "*.GIF", "*.PCX", "*.JPG", "*.WMF"};
     static const QStringList text = {"*.INI", "*.BAT", "*.SYS", "*.CPP", "*.TXT"};
@@ -141,32 +142,33 @@ QString Form1::StatusTextFor(const QString &pattern)
     return QStringLiteral("Double-Click on a file to View it.");
 }
 
-void Form1::wireHandlers()
+void BrowserWindow::wireHandlers()
 {
     // Drive1, Dir1, Text1 and Combo1 are wired by the trio.
     connect(m_trio, &FileBrowserTrio::typeChosen, this,
             [this](const QString &pattern) { setStatus(StatusTextFor(pattern)); });
-    connect(ui->File1, &FileListBox::dblClick, this, &Form1::File1_DblClick);
+    connect(ui->File1, &FileListBox::dblClick, this, &BrowserWindow::File1_DblClick);
     new FileEntryActions({ui->File1, &MainWindowFileTypes(),
                           [this](int row) { return ui->File1->filePath(row); },
                           [this] { File1_DblClick(); }});
-    connect(ui->mnuQuit, &QAction::triggered, this, &Form1::mnuQuit_Click);
-    connect(ui->mnuSetup, &QAction::triggered, this, &Form1::mnuSetup_Click);
-    connect(ui->mnuFullSearch, &QAction::triggered, this, &Form1::mnuFullSearch_Click);
-    connect(ui->mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
-    connect(ui->mnuShowHidden, &QAction::triggered, this, &Form1::mnuShowHidden_Click);
-    connect(ui->mnuShowSystemFiles, &QAction::triggered, this, &Form1::mnuShowSystemFiles_Click);
-    connect(ui->mnuBatchEdit, &QAction::triggered, this, &Form1::mnuBatchEdit_Click);
-    connect(ui->mnuRun, &QAction::triggered, this, &Form1::mnuRun_Click);
+    connect(ui->mnuQuit, &QAction::triggered, this, &BrowserWindow::mnuQuit_Click);
+    connect(ui->mnuSetup, &QAction::triggered, this, &BrowserWindow::mnuSetup_Click);
+    connect(ui->mnuFullSearch, &QAction::triggered, this, &BrowserWindow::mnuFullSearch_Click);
+    connect(ui->mnuAbout, &QAction::triggered, this, &BrowserWindow::mnuAbout_Click);
+    connect(ui->mnuShowHidden, &QAction::triggered, this, &BrowserWindow::mnuShowHidden_Click);
+    connect(ui->mnuShowSystemFiles, &QAction::triggered, this,
+            &BrowserWindow::mnuShowSystemFiles_Click);
+    connect(ui->mnuBatchEdit, &QAction::triggered, this, &BrowserWindow::mnuBatchEdit_Click);
+    connect(ui->mnuRun, &QAction::triggered, this, &BrowserWindow::mnuRun_Click);
     // Keys people expect, beside the menus' own (whose texts stay as they are):
     // Ctrl+F the full search, Ctrl+Q as Quit. F5, Alt+Up and Backspace are the trio's.
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
-            &Form1::mnuFullSearch_Click);
+            &BrowserWindow::mnuFullSearch_Click);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
-            &Form1::mnuQuit_Click);
+            &BrowserWindow::mnuQuit_Click);
 }
 
-Form1::StepResult Form1::retryingStep(const std::function<bool()> &stepWorks)
+BrowserWindow::StepResult BrowserWindow::retryingStep(const std::function<bool()> &stepWorks)
 {
     while (!stepWorks()) {
         if (!AskRetryReadingDrive(this, Shared().SavedDrive))
@@ -175,7 +177,7 @@ Form1::StepResult Form1::retryingStep(const std::function<bool()> &stepWorks)
     return StepResult::Done;
 }
 
-void Form1::Form_Load()
+void BrowserWindow::Form_Load()
 {
     SharedState &s = Shared();
     // The load sequence moves the lists and reports failures itself.
@@ -247,7 +249,7 @@ void Form1::Form_Load()
         openAt(*start);
 }
 
-void Form1::openAt(const StartLocation &start)
+void BrowserWindow::openAt(const StartLocation &start)
 {
     if (!start.file.isEmpty()) {
         showInBrowser(start.folder.child(start.file)); // highlighted, shown by the pattern
@@ -257,7 +259,7 @@ void Form1::openAt(const StartLocation &start)
         ui->Drive1->setDrive(DriveOfPath(ui->Dir1->path(), ui->Drive1->volumes()));
 }
 
-void Form1::setStatus(const QString &text)
+void BrowserWindow::setStatus(const QString &text)
 {
     // The status line sizes itself to its text and stays centred on its panel.
     ui->Label2->setText(text);
@@ -265,7 +267,7 @@ void Form1::setStatus(const QString &text)
     ui->Label2->move((ui->Panel3D6->width() - ui->Label2->width()) / 2, ui->Label2->y());
 }
 
-void Form1::File1_DblClick()
+void BrowserWindow::File1_DblClick()
 {
     if (!CarryOut(MainWindowFileTypes().planFor(questionFile()), this)) {
         // The question dialog reads the file from this list itself when answered.
@@ -292,13 +294,13 @@ QList<FilePath> localPaths(const QMimeData *data)
 
 } // namespace
 
-void Form1::dragEnterEvent(QDragEnterEvent *event)
+void BrowserWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!localPaths(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
-void Form1::dropEvent(QDropEvent *event)
+void BrowserWindow::dropEvent(QDropEvent *event)
 {
     const QList<FilePath> paths = localPaths(event->mimeData());
     if (paths.isEmpty())
@@ -307,7 +309,7 @@ void Form1::dropEvent(QDropEvent *event)
     Form_DropFiles(paths);
 }
 
-void Form1::Form_DropFiles(const QList<FilePath> &paths)
+void BrowserWindow::Form_DropFiles(const QList<FilePath> &paths)
 {
     // All paths are taken first, then handled in the order of the drop.
     SharedState &s = Shared();
@@ -326,7 +328,7 @@ void Form1::Form_DropFiles(const QList<FilePath> &paths)
         s.FileToOpen = lastUnlisted;
 }
 
-void Form1::mnuQuit_Click()
+void BrowserWindow::mnuQuit_Click()
 {
     SharedState &s = Shared();
     s.SavedPattern = ui->Text1->text();
@@ -348,37 +350,37 @@ void Form1::mnuQuit_Click()
     }
 }
 
-void Form1::mnuSetup_Click()
+void BrowserWindow::mnuSetup_Click()
 {
-    ShowWindow<SETUP>();
+    ShowWindow<SetupDialog>();
 }
 
-void Form1::mnuFullSearch_Click()
+void BrowserWindow::mnuFullSearch_Click()
 {
-    ShowWindow<WinSeek>(); // beside this window, without blocking it
+    ShowWindow<SearchWindow>(); // beside this window, without blocking it
 }
 
-void Form1::mnuAbout_Click()
+void BrowserWindow::mnuAbout_Click()
 {
-    ShowWindow<ABOUTSCREEN>();
+    ShowWindow<AboutBox>();
 }
 
 // The entry's own check mark flips as the entry is chosen.
-void Form1::mnuShowHidden_Click()
+void BrowserWindow::mnuShowHidden_Click()
 {
     SharedState &s = Shared();
     s.ShowHidden = s.ShowHidden == 0 ? 1 : 0;
     showFileKinds();
 }
 
-void Form1::mnuShowSystemFiles_Click()
+void BrowserWindow::mnuShowSystemFiles_Click()
 {
     SharedState &s = Shared();
     s.ShowSystem = s.ShowSystem == 0 ? 1 : 0;
     showFileKinds();
 }
 
-void Form1::showFileKinds()
+void BrowserWindow::showFileKinds()
 {
     // The switches are the shared values; the file list only follows them.
     const SharedState &s = Shared();
@@ -390,13 +392,13 @@ void Form1::showFileKinds()
         ui->File1->refresh();
 }
 
-void Form1::mnuBatchEdit_Click()
+void BrowserWindow::mnuBatchEdit_Click()
 {
     ui->mnuRun->setChecked(false);
     Shared().BatchMode = 0;
 }
 
-void Form1::mnuRun_Click()
+void BrowserWindow::mnuRun_Click()
 {
     ui->mnuBatchEdit->setChecked(false);
     Shared().BatchMode = 1;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/winseek.h"
+#include "search/searchwindow.h"
 #include "ui_WinSeek.h"
 
 #include "controls/directorylistbox.h"
@@ -11,7 +11,7 @@
 #include "controls/messagebox.h"
 #include "controls/pathlistmodel.h"
 #include "controls/windows.h"
-#include "dialogs/question.h"
+#include "dialogs/unknowntypequestion.h"
 #include "shared/filebrowsing.h"
 #include "shared/fileentries.h"
 #include "shared/filetypes.h"
@@ -41,13 +41,13 @@ namespace {
 
 int &turnMilliseconds()
 {
-    static int turn = WinSeek::DefaultTurnMilliseconds;
+    static int turn = SearchWindow::DefaultTurnMilliseconds;
     return turn;
 }
 
 qsizetype &listCapacity()
 {
-    static qsizetype capacity = WinSeek::DefaultListCapacity;
+    static qsizetype capacity = SearchWindow::DefaultListCapacity;
     return capacity;
 }
 
@@ -77,22 +77,22 @@ QString skipReason(int error)
 
 // The count's tooltip: whether the search saw every folder below its start,
 // and where it stopped when it ended early.
-QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, WinSeek::SearchEnd end,
+QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, SearchWindow::SearchEnd end,
                            const QString &endedIn)
 {
     QStringList lines;
     switch (end) {
-    case WinSeek::SearchEnd::Whole:
+    case SearchWindow::SearchEnd::Whole:
         if (skipped.isEmpty())
             return QStringLiteral(
                 "No folder was skipped: every folder below the start was searched.");
         break;
-    case WinSeek::SearchEnd::Cancelled:
+    case SearchWindow::SearchEnd::Cancelled:
         lines << QStringLiteral("The search was cancelled at %1: it and the folders after it "
                                 "were not searched.")
                      .arg(DisplayFileName(endedIn));
         break;
-    case WinSeek::SearchEnd::ListFull:
+    case SearchWindow::SearchEnd::ListFull:
         lines << QStringLiteral("The list was full at %1: the rest of it and the folders after it "
                                 "were not searched.")
                      .arg(DisplayFileName(endedIn));
@@ -114,10 +114,10 @@ QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, WinSeek::S
 
 /// One run of the search: lets pending events run whenever a turn's worth
 /// of work is done, and moves what it finds into the list in batches.
-class WinSeek::Search : public TreeWalkVisitor
+class SearchWindow::Search : public TreeWalkVisitor
 {
 public:
-    explicit Search(WinSeek &window) : w(window)
+    explicit Search(SearchWindow &window) : w(window)
     {
         m_sinceShown.start();
         m_sinceEvents.start();
@@ -192,7 +192,7 @@ private:
         return w.m_keepSearching;
     }
 
-    WinSeek &w;
+    SearchWindow &w;
     QElapsedTimer m_sinceShown, m_sinceEvents;
 };
 
@@ -204,27 +204,27 @@ WalkMode &walkMode()
 }
 } // namespace
 
-void WinSeek::SetWalkMode(WalkMode mode)
+void SearchWindow::SetWalkMode(WalkMode mode)
 {
     walkMode() = mode;
 }
 
-void WinSeek::SetTurnMilliseconds(int milliseconds)
+void SearchWindow::SetTurnMilliseconds(int milliseconds)
 {
     turnMilliseconds() = milliseconds >= 0 ? milliseconds : DefaultTurnMilliseconds;
 }
 
-void WinSeek::SetListCapacity(qsizetype capacity)
+void SearchWindow::SetListCapacity(qsizetype capacity)
 {
     listCapacity() = capacity > 0 ? capacity : DefaultListCapacity;
 }
 
-qsizetype WinSeek::ListCapacity()
+qsizetype SearchWindow::ListCapacity()
 {
     return listCapacity();
 }
 
-WinSeek::WinSeek(QWidget *parent)
+SearchWindow::SearchWindow(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::WinSeek>()), m_found(new PathListModel(this))
 {
     ui->setupUi(this);
@@ -243,9 +243,9 @@ WinSeek::WinSeek(QWidget *parent)
     Form_Load();
 }
 
-WinSeek::~WinSeek() = default;
+SearchWindow::~SearchWindow() = default;
 
-void WinSeek::wireHandlers()
+void SearchWindow::wireHandlers()
 {
     // Ctrl+Q quits from here too, as the browser's Quit does.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
@@ -255,16 +255,16 @@ void WinSeek::wireHandlers()
     ui->dirList->installEventFilter(this);                   // dirList_LostFocus
     ui->Picture2->installEventFilter(this);                  // Picture2_DblClick
     ui->lstFoundFiles->viewport()->installEventFilter(this); // a use of the results
-    connect(ui->cmdSearch, &QPushButton::clicked, this, &WinSeek::cmdSearch_Click);
-    connect(ui->cmdExit, &QPushButton::clicked, this, &WinSeek::cmdExit_Click);
-    connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &WinSeek::lstFoundFiles_DblClick);
+    connect(ui->cmdSearch, &QPushButton::clicked, this, &SearchWindow::cmdSearch_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &SearchWindow::cmdExit_Click);
+    connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &SearchWindow::lstFoundFiles_DblClick);
     new FileEntryActions({ui->lstFoundFiles, &SearchWindowFileTypes(),
                           [this](int row) { return m_found->filePath(row); },
                           [this] { lstFoundFiles_DblClick(); },
                           [] { return static_cast<BrowserTarget *>(WindowDirectory::browser()); }});
 }
 
-void WinSeek::Form_Load()
+void SearchWindow::Form_Load()
 {
     CenterOnScreen(this);
     SetBackColor(this, WindowGrey);
@@ -288,12 +288,12 @@ void WinSeek::Form_Load()
     ui->cmdSearch->setFocus();
 }
 
-FilePath WinSeek::questionFile() const
+FilePath SearchWindow::questionFile() const
 {
     return m_found->filePath(ui->lstFoundFiles->listIndex());
 }
 
-bool WinSeek::eventFilter(QObject *watched, QEvent *event)
+bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->txtSearchSpec && event->type() == QEvent::FocusIn) {
         txtSearchSpec_GotFocus();
@@ -315,7 +315,7 @@ bool WinSeek::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void WinSeek::keyPressEvent(QKeyEvent *event)
+void SearchWindow::keyPressEvent(QKeyEvent *event)
 {
     // Enter presses the focused button, elsewhere the default button; the
     // lists take their own Enter and never let it come here.
@@ -331,7 +331,7 @@ void WinSeek::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void WinSeek::closeEvent(QCloseEvent *event)
+void SearchWindow::closeEvent(QCloseEvent *event)
 {
     if (m_state == State::Searching) {
         // The search is below us on the stack: stop it, and close once it has returned.
@@ -343,18 +343,18 @@ void WinSeek::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void WinSeek::txtSearchSpec_GotFocus()
+void SearchWindow::txtSearchSpec_GotFocus()
 {
     // After the event, so that a click into the box does not undo the selection.
     QTimer::singleShot(0, ui->txtSearchSpec, &QLineEdit::selectAll);
 }
 
-void WinSeek::dirList_LostFocus()
+void SearchWindow::dirList_LostFocus()
 {
     ui->dirList->setPath(ui->dirList->highlightedPath());
 }
 
-void WinSeek::cmdSearch_Click()
+void SearchWindow::cmdSearch_Click()
 {
     switch (m_state) {
     case State::Searching:
@@ -390,7 +390,7 @@ void WinSeek::cmdSearch_Click()
         close();
 }
 
-bool WinSeek::SearchDirectory(const QString &directory)
+bool SearchWindow::SearchDirectory(const QString &directory)
 {
     m_skipped.clear();
     m_end = SearchEnd::Whole;
@@ -402,7 +402,7 @@ bool WinSeek::SearchDirectory(const QString &directory)
     return end == WalkEnd::Abandoned;
 }
 
-void WinSeek::showCount()
+void SearchWindow::showCount()
 {
     const QString count = QString::number(m_found->rowCount());
     ui->lblCount->setText(count);
@@ -418,7 +418,7 @@ void WinSeek::showCount()
     ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(m_skipped, m_end, m_endedIn)));
 }
 
-void WinSeek::cmdExit_Click()
+void SearchWindow::cmdExit_Click()
 {
     if (m_state == State::Searching) {
         m_keepSearching = false; // Cancel: the search stops before the next directory
@@ -431,13 +431,13 @@ void WinSeek::cmdExit_Click()
     close();
 }
 
-void WinSeek::setListsFollowDisk(bool on)
+void SearchWindow::setListsFollowDisk(bool on)
 {
     ui->dirList->setFollowsDisk(on);
     ui->filList->setFollowsDisk(on);
 }
 
-void WinSeek::setState(State state)
+void SearchWindow::setState(State state)
 {
     // The page and the buttons' captions follow the state, never the other
     // way round: what a button does is decided by the state alone.
@@ -463,7 +463,7 @@ void WinSeek::setState(State state)
     }
 }
 
-void WinSeek::ReturnToCriteria()
+void SearchWindow::ReturnToCriteria()
 {
     m_found->clear();
     showCount();
@@ -476,7 +476,7 @@ void WinSeek::ReturnToCriteria()
     ui->drvList->setDrive(DriveOfPath(start, ui->drvList->volumes()));
 }
 
-void WinSeek::lstFoundFiles_DblClick()
+void SearchWindow::lstFoundFiles_DblClick()
 {
     const FilePath path = questionFile();
     if (path.isEmpty())
@@ -504,11 +504,11 @@ void WinSeek::lstFoundFiles_DblClick()
     }
 }
 
-void WinSeek::Picture2_DblClick()
+void SearchWindow::Picture2_DblClick()
 {
     ShowPlainMessage(this, QStringLiteral("HI THERE"));
     // The main window's selected file, read from its file list.
-    const BrowserWindow *main = WindowDirectory::browser();
+    const BrowserInterface *main = WindowDirectory::browser();
     if (!main)
         return;
     const FilePath fullPath = main->questionFile();

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "setup/setup.h"
+#include "setup/setupdialog.h"
 #include "ui_SETUP.h"
 
 #include "controls/look.h"
 #include "controls/messagebox.h"
 #include "controls/singleline.h"
 #include "controls/windows.h"
-#include "setup/browse.h"
+#include "setup/helperpicker.h"
 #include "shared/settings.h"
 #include "shared/sharedroutines.h"
-#include "shared/startup.h"
+#include "shared/startlocation.h"
 #include "system/filenames.h"
 
-SETUP::SETUP(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
+SetupDialog::SetupDialog(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
 {
     ui->setupUi(this);
     // A fixed dialog frame; its control menu (the close button) stays.
@@ -23,9 +23,9 @@ SETUP::SETUP(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>(
     Form_Load();
 }
 
-SETUP::~SETUP() = default;
+SetupDialog::~SetupDialog() = default;
 
-QLineEdit *SETUP::helperBox(Helper helper) const
+QLineEdit *SetupDialog::helperBox(Helper helper) const
 {
     switch (helper) {
     case Helper::Viewer:
@@ -38,16 +38,16 @@ QLineEdit *SETUP::helperBox(Helper helper) const
     return nullptr;
 }
 
-void SETUP::wireHandlers()
+void SetupDialog::wireHandlers()
 {
-    connect(ui->iniOK, &QPushButton::clicked, this, &SETUP::iniOK_Click);
-    connect(ui->Command1, &QPushButton::clicked, this, &SETUP::Command1_Click);
-    connect(ui->Command2, &QPushButton::clicked, this, &SETUP::Command2_Click);
-    connect(ui->Command3, &QPushButton::clicked, this, &SETUP::Command3_Click);
-    connect(ui->Command4, &QPushButton::clicked, this, &SETUP::Command4_Click);
+    connect(ui->iniOK, &QPushButton::clicked, this, &SetupDialog::iniOK_Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &SetupDialog::Command1_Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &SetupDialog::Command2_Click);
+    connect(ui->Command3, &QPushButton::clicked, this, &SetupDialog::Command3_Click);
+    connect(ui->Command4, &QPushButton::clicked, this, &SetupDialog::Command4_Click);
 }
 
-void SETUP::Form_Load()
+void SetupDialog::Form_Load()
 {
     CenterOnScreen(this);
     SetBackColor(this, WindowGrey);
@@ -77,7 +77,7 @@ void SETUP::Form_Load()
     ui->Text1->setFocus();
 }
 
-void SETUP::iniOK_Click()
+void SetupDialog::iniOK_Click()
 {
     QString error;
     if (!WriteSettings(ui->Text1->text(), ui->Text2->text(), ui->Text3->text(), &error)) {
@@ -91,22 +91,22 @@ void SETUP::iniOK_Click()
     LoadSettingsAndOpenNextWindow();
 }
 
-void SETUP::Command1_Click()
+void SetupDialog::Command1_Click()
 {
-    ShowWindow<GBROWSE>();
+    ShowWindow<ViewerPicker>();
 }
 
-void SETUP::Command2_Click()
+void SetupDialog::Command2_Click()
 {
-    ShowWindow<TXBROWSE>();
+    ShowWindow<EditorPicker>();
 }
 
-void SETUP::Command3_Click()
+void SetupDialog::Command3_Click()
 {
-    ShowWindow<ABROWSE>();
+    ShowWindow<ArchiverPicker>();
 }
 
-void SETUP::Command4_Click()
+void SetupDialog::Command4_Click()
 {
     close();
 }

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "app/intro.h"
+#include "app/splashwindow.h"
 #include "ui_INTRO.h"
 
 #include "controls/look.h"
 #include "controls/windows.h"
 #include "shared/sharedroutines.h"
-#include "shared/startup.h"
+#include "shared/startlocation.h"
 
 #include <QCloseEvent>
 #include <QTimer>
 
-INTRO::INTRO(QWidget *parent)
+SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::INTRO>()), m_timer1(new QTimer(this))
 {
     ui->setupUi(this);
@@ -23,14 +23,14 @@ INTRO::INTRO(QWidget *parent)
     Form_Load();
 }
 
-INTRO::~INTRO() = default;
+SplashWindow::~SplashWindow() = default;
 
-void INTRO::wireHandlers()
+void SplashWindow::wireHandlers()
 {
-    connect(m_timer1, &QTimer::timeout, this, &INTRO::Timer1_Timer);
+    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::Timer1_Timer);
 }
 
-void INTRO::Form_Load()
+void SplashWindow::Form_Load()
 {
     SetBackColor(this, WindowGrey);
     SetBackColor(ui->Label1, WindowGrey);
@@ -43,7 +43,7 @@ void INTRO::Form_Load()
     m_timer1->start();
 }
 
-void INTRO::closeEvent(QCloseEvent *event)
+void SplashWindow::closeEvent(QCloseEvent *event)
 {
     // The splash has no close control of its own; a window manager's close
     // (Alt+F4) must not end the program before the next window opens.
@@ -53,7 +53,7 @@ void INTRO::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void INTRO::Timer1_Timer()
+void SplashWindow::Timer1_Timer()
 {
     m_timer1->stop();
     m_timerFired = true;

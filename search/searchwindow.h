@@ -20,12 +20,12 @@ class WinSeek;
 /// The full-search window: a pattern, a drive and a directory on its
 /// criteria page; every matching file of the tree below on its results
 /// page, opened by a double-click as the main window opens files.
-class WinSeek : public QWidget, public QuestionSource
+class SearchWindow : public QWidget, public QuestionSource
 {
     Q_OBJECT
 public:
-    explicit WinSeek(QWidget *parent = nullptr);
-    ~WinSeek() override;
+    explicit SearchWindow(QWidget *parent = nullptr);
+    ~SearchWindow() override;
 
     /// The most entries the found-files list holds; a search that finds
     /// more ends with a message, keeping what it found.

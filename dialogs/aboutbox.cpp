@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: MIT
-#include "dialogs/aboutscreen.h"
+#include "dialogs/aboutbox.h"
 #include "ui_ABOUTSCREEN.h"
 
 #include "controls/look.h"
 
-ABOUTSCREEN::ABOUTSCREEN(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ABOUTSCREEN>())
+AboutBox::AboutBox(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ABOUTSCREEN>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
     move(163, 125); // the layout's place on the screen, whatever its size
-    connect(ui->aboutOK, &QPushButton::clicked, this, &ABOUTSCREEN::aboutOK_Click);
+    connect(ui->aboutOK, &QPushButton::clicked, this, &AboutBox::aboutOK_Click);
     Form_Load();
 }
 
-ABOUTSCREEN::~ABOUTSCREEN() = default;
+AboutBox::~AboutBox() = default;
 
-void ABOUTSCREEN::Form_Load()
+void AboutBox::Form_Load()
 {
     SetBackColor(this, WindowGrey);
     ui->Panel3D1->setBackColor(WindowGrey);
@@ -43,7 +43,7 @@ void ABOUTSCREEN::Form_Load()
     ui->Picture1->setFocus();
 }
 
-void ABOUTSCREEN::aboutOK_Click()
+void AboutBox::aboutOK_Click()
 {
     close();
 }

@@ -12,12 +12,12 @@ class INTRO;
 
 /// The splash window: shown for 8 seconds, then it closes itself, reads the
 /// settings and opens the main window or, without complete settings, setup.
-class INTRO : public QWidget
+class SplashWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit INTRO(QWidget *parent = nullptr);
-    ~INTRO() override;
+    explicit SplashWindow(QWidget *parent = nullptr);
+    ~SplashWindow() override;
 
     static constexpr int SplashMilliseconds = 8000;
     QTimer *timer() const { return m_timer1; }

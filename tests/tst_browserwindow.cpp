@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -58,7 +58,7 @@ private slots:
     void batchEntries();
 
 private:
-    Form1 *open();
+    BrowserWindow *open();
     std::unique_ptr<WindowFixture> fx;
     QString m_gone;
 };
@@ -83,21 +83,21 @@ void TestForm1::init()
 
 void TestForm1::cleanup()
 {
-    if (Form1 *w = LoadedWindow<Form1>())
+    if (BrowserWindow *w = LoadedWindow<BrowserWindow>())
         w->close();
-    QTRY_VERIFY(WindowSlot<Form1>().isNull());
+    QTRY_VERIFY(WindowSlot<BrowserWindow>().isNull());
     fx.reset();
 }
 
-Form1 *TestForm1::open()
+BrowserWindow *TestForm1::open()
 {
     LoadSettings();
-    return ShowWindow<Form1>();
+    return ShowWindow<BrowserWindow>();
 }
 
 void TestForm1::layout()
 {
-    Form1 *w = open();
+    BrowserWindow *w = open();
     QCOMPARE(w->windowTitle(), QString("The Trawler v1.5"));
     QCOMPARE(w->centralWidget()->size(), QSize(277, 304));
     QCOMPARE(w->minimumSize(), w->maximumSize()); // the size snaps back: it is fixed
@@ -124,7 +124,7 @@ void TestForm1::layout()
 void TestForm1::loadWithoutSavedValues()
 {
     fx->writeSettings(settingsWith("", "", "", ""));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     auto *combo = Control<QComboBox>(w, "Combo1");
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(combo->currentText(), QString("*.*   - All Files"));
@@ -171,7 +171,7 @@ void TestForm1::restoreTypeEntry()
     QFETCH(QString, pattern);
     QFETCH(QString, status);
     fx->writeSettings(settingsWith("*.TXT", "", "", line7));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     QCOMPARE(Control<QComboBox>(w, "Combo1")->currentIndex(), index);
     QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), pattern);
     QCOMPARE(w->File1()->pattern(), pattern);
@@ -205,7 +205,7 @@ void TestForm1::typeSelection()
     QFETCH(QString, pattern);
     QFETCH(QString, status);
     fx->writeSettings(settingsWith("", "", "", " 11 "));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     auto *combo = Control<QComboBox>(w, "Combo1");
     combo->setCurrentIndex(index);
     QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), pattern);
@@ -217,7 +217,7 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
 {
     fx->writeSettings(
         settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(), " 0 "));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     QCOMPARE(w->File1()->path(), fx->files.path("docs"));
     QCOMPARE(w->File1()->listCount(), 4);
     auto *text = Control<QLineEdit>(w, "Text1");
@@ -237,7 +237,7 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
 void TestForm1::onePickAppliesTheEntryOnce()
 {
     fx->writeSettings(settingsWith("", "", "", " 0 "));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     auto *trio = w->findChild<FileBrowserTrio *>();
     QVERIFY(trio);
     QSignalSpy applied(trio, &FileBrowserTrio::typeChosen);
@@ -273,7 +273,7 @@ void TestForm1::unreadableDriveAtLoad()
     });
     fx->answer(QMessageBox::Cancel);
 
-    Form1 *w = open();
+    BrowserWindow *w = open();
     const int expectedBoxes = mountOnRetry ? 1 : 2;
     QCOMPARE(fx->boxes.size(), expectedBoxes);
     const MessageBoxRequest &box = fx->boxes.first();
@@ -302,7 +302,7 @@ void TestForm1::unreadableDriveChange()
 {
     fx->writeSettings(
         settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(), " 0 "));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     auto *drive = Control<DriveListBox>(w, "Drive1");
     auto *dir = Control<DirectoryListBox>(w, "Dir1");
 
@@ -344,7 +344,7 @@ void TestForm1::missingSavedDirectoryIsSkipped()
     const QByteArray saved =
         directory.isEmpty() ? QByteArray() : fx->files.path(directory).toUtf8();
     fx->writeSettings(settingsWith("", fx->files.path().toUtf8(), saved, " 11 "));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     QCOMPARE(fx->boxes.size(), 0);
     // The lists stay on the saved drive's current directory.
     QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), fx->files.path());
@@ -367,7 +367,7 @@ void TestForm1::quitWritesStateAndNextStartRestoresIt()
     QFETCH(QString, typed);
     QFETCH(QByteArray, line7);
     fx->writeSettings(settingsWith("", "", "", ""));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     Control<DriveListBox>(w, "Drive1")->setDrive(fx->files.path());
     Control<DirectoryListBox>(w, "Dir1")->setPath(fx->files.path("docs/sub"));
     Control<QComboBox>(w, "Combo1")->setCurrentIndex(index);
@@ -383,12 +383,12 @@ void TestForm1::quitWritesStateAndNextStartRestoresIt()
                                       pattern.toUtf8() + "\r\n" + drive.toUtf8() + "\r\n" +
                                       fx->files.path("docs/sub").toUtf8() + "\r\n" + line7 +
                                       "\r\n");
-    QTRY_VERIFY(WindowSlot<Form1>().isNull());
+    QTRY_VERIFY(WindowSlot<BrowserWindow>().isNull());
 
     // The next start restores the drive, the directory and the entry.
     ResetSharedState();
     ResetDriveCurrentDirectories();
-    Form1 *again = open();
+    BrowserWindow *again = open();
     QCOMPARE(Control<DriveListBox>(again, "Drive1")->drive(), drive);
     QCOMPARE(Control<DirectoryListBox>(again, "Dir1")->path(), fx->files.path("docs/sub"));
     QCOMPARE(Control<QComboBox>(again, "Combo1")->currentIndex(), index);
@@ -397,7 +397,7 @@ void TestForm1::quitWritesStateAndNextStartRestoresIt()
 void TestForm1::quitReportsAFailedWrite()
 {
     fx->writeSettings(settingsWith("", "", "", ""));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     QFile::remove(SettingsFilePath());
     fx->config.dir("trawler/TRAWLER.INI"); // a folder where the file should go
     menu(w, "mnuQuit")->trigger();
@@ -423,7 +423,7 @@ void TestForm1::fileAskedForSwitchesItsViewOn()
     QFETCH(QString, name);
     QFETCH(bool, hidden);
     QFETCH(bool, system);
-    Form1 *w = open();
+    BrowserWindow *w = open();
     w->showInBrowser(FilePath::fromText(fx->files.path("docs/" + name)));
     QCOMPARE(w->File1()->fileName(), name);
     QCOMPARE(menu(w, "mnuShowHidden")->isChecked(), hidden);
@@ -436,7 +436,7 @@ void TestForm1::viewToggles()
 {
     fx->writeSettings(
         settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(), " 0 "));
-    Form1 *w = open();
+    BrowserWindow *w = open();
     QAction *hidden = menu(w, "mnuShowHidden");
     QAction *system = menu(w, "mnuShowSystemFiles");
     QVERIFY(!hidden->isChecked() && !system->isChecked());
@@ -455,7 +455,7 @@ void TestForm1::viewToggles()
 
 void TestForm1::batchEntries()
 {
-    Form1 *w = open();
+    BrowserWindow *w = open();
     QAction *edit = menu(w, "mnuBatchEdit");
     QAction *run = menu(w, "mnuRun");
     QVERIFY(edit->isChecked() && !run->isChecked());
@@ -479,4 +479,4 @@ void TestForm1::batchEntries()
 }
 
 QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+#include "tst_browserwindow.moc"

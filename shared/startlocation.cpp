@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shared/startup.h"
+#include "shared/startlocation.h"
 
 #include <QtGlobal>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "app/startup.h"
+#include "app/startupdecision.h"
 
-#include "browser/form1.h"
+#include "browser/browserwindow.h"
 #include "controls/messagebox.h"
 #include "controls/windows.h"
-#include "setup/setup.h"
+#include "setup/setupdialog.h"
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
-#include "shared/startup.h"
+#include "shared/startlocation.h"
 
 void InstallStartUpDecision()
 {
@@ -17,8 +17,8 @@ void InstallStartUpDecision()
         if (!problem.isEmpty())
             ShowMessageBox(nullptr, {problem, ProgramTitle, QMessageBox::Warning, QMessageBox::Ok});
         if (loaded == 0)
-            ShowWindow<SETUP>();
+            ShowWindow<SetupDialog>();
         else
-            ShowWindow<Form1>();
+            ShowWindow<BrowserWindow>();
     });
 }

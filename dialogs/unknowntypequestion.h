@@ -13,12 +13,12 @@ class question;
 
 /// The question for a file of an unlisted type: open it in the text editor
 /// or the graphics viewer, after a warning.
-class question : public QWidget
+class UnknownTypeQuestion : public QWidget
 {
     Q_OBJECT
 public:
-    explicit question(QWidget *parent = nullptr);
-    ~question() override;
+    explicit UnknownTypeQuestion(QWidget *parent = nullptr);
+    ~UnknownTypeQuestion() override;
 
 private:
     void wireHandlers();

@@ -17,12 +17,12 @@ class Form1;
 
 /// The main window: drive, directory and file lists tied together, narrowed
 /// by a pattern box or a type filter, with the menus of the program.
-class Form1 : public QMainWindow, public BrowserWindow
+class BrowserWindow : public QMainWindow, public BrowserInterface
 {
     Q_OBJECT
 public:
-    explicit Form1(QWidget *parent = nullptr);
-    ~Form1() override;
+    explicit BrowserWindow(QWidget *parent = nullptr);
+    ~BrowserWindow() override;
 
     /// The file list, read by the question dialog and the search window.
     FileListBox *File1() const;

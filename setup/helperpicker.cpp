@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "setup/browse.h"
+#include "setup/helperpicker.h"
 #include "ui_ABROWSE.h"
 #include "ui_GBROWSE.h"
 #include "ui_TXBROWSE.h"
@@ -13,7 +13,7 @@
 #include "controls/windows.h"
 #include "shared/filebrowsing.h"
 
-HelperPicker::HelperPicker(SETUP::Helper helper, QWidget *parent)
+HelperPicker::HelperPicker(SetupDialog::Helper helper, QWidget *parent)
     : QWidget(parent), m_helper(helper)
 {
 }
@@ -65,9 +65,9 @@ void HelperPicker::File1_DblClick()
 {
     const QString fullPath = m_ui.File1->filePath(m_ui.File1->listIndex()).text();
     // A setup dialog closed meanwhile is opened again to receive the pick.
-    SETUP *setup = LoadedWindow<SETUP>();
+    SetupDialog *setup = LoadedWindow<SetupDialog>();
     if (!setup)
-        setup = ShowWindow<SETUP>();
+        setup = ShowWindow<SetupDialog>();
     setup->helperBox(m_helper)->setText(fullPath);
     close();
 }
@@ -78,29 +78,29 @@ void HelperPicker::Command1_Click()
 }
 
 // Each picker's place on the screen, from its layout (2640, 2295 twips and so on).
-GBROWSE::GBROWSE(QWidget *parent)
-    : HelperPicker(SETUP::Helper::Viewer, parent), ui(std::make_unique<Ui::GBROWSE>())
+ViewerPicker::ViewerPicker(QWidget *parent)
+    : HelperPicker(SetupDialog::Helper::Viewer, parent), ui(std::make_unique<Ui::GBROWSE>())
 {
     ui->setupUi(this);
     load(controlsOf(*ui), {176, 153});
 }
 
-GBROWSE::~GBROWSE() = default;
+ViewerPicker::~ViewerPicker() = default;
 
-TXBROWSE::TXBROWSE(QWidget *parent)
-    : HelperPicker(SETUP::Helper::Editor, parent), ui(std::make_unique<Ui::TXBROWSE>())
+EditorPicker::EditorPicker(QWidget *parent)
+    : HelperPicker(SetupDialog::Helper::Editor, parent), ui(std::make_unique<Ui::TXBROWSE>())
 {
     ui->setupUi(this);
     load(controlsOf(*ui), {198, 161});
 }
 
-TXBROWSE::~TXBROWSE() = default;
+EditorPicker::~EditorPicker() = default;
 
-ABROWSE::ABROWSE(QWidget *parent)
-    : HelperPicker(SETUP::Helper::Archiver, parent), ui(std::make_unique<Ui::ABROWSE>())
+ArchiverPicker::ArchiverPicker(QWidget *parent)
+    : HelperPicker(SetupDialog::Helper::Archiver, parent), ui(std::make_unique<Ui::ABROWSE>())
 {
     ui->setupUi(this);
     load(controlsOf(*ui), {195, 175});
 }
 
-ABROWSE::~ABROWSE() = default;
+ArchiverPicker::~ArchiverPicker() = default;

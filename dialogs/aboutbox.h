@@ -10,12 +10,12 @@ class ABOUTSCREEN;
 }
 
 /// The About box: the title, the icon, the version and the contact lines.
-class ABOUTSCREEN : public QWidget
+class AboutBox : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ABOUTSCREEN(QWidget *parent = nullptr);
-    ~ABOUTSCREEN() override;
+    explicit AboutBox(QWidget *parent = nullptr);
+    ~AboutBox() override;
 
 private:
     void Form_Load();
