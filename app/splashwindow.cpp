@@ -20,17 +20,17 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_timer1->setSingleShot(true);
     m_timer1->setInterval(SplashMilliseconds);
     wireHandlers();
-    Form_Load();
+    load();
 }
 
 SplashWindow::~SplashWindow() = default;
 
 void SplashWindow::wireHandlers()
 {
-    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::Timer1_Timer);
+    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::onTimerElapsed);
 }
 
-void SplashWindow::Form_Load()
+void SplashWindow::load()
 {
     SetBackColor(this, WindowGrey);
     SetBackColor(ui->Label1, WindowGrey);
@@ -53,7 +53,7 @@ void SplashWindow::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void SplashWindow::Timer1_Timer()
+void SplashWindow::onTimerElapsed()
 {
     m_timer1->stop();
     m_timerFired = true;

@@ -12,6 +12,7 @@ class INTRO;
 
 /// The splash window: shown for 8 seconds, then it closes itself, reads the
 /// settings and opens the main window or, without complete settings, setup.
+/// The design's INTRO.
 class SplashWindow : public QWidget
 {
     Q_OBJECT
@@ -22,13 +23,13 @@ public:
     static constexpr int SplashMilliseconds = 8000;
     QTimer *timer() const { return m_timer1; }
 
-    void Timer1_Timer();
+    void onTimerElapsed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void Form_Load();
+    void load();
     void wireHandlers();
 
     std::unique_ptr<Ui::INTRO> ui;

@@ -44,7 +44,7 @@ BrowserWindow::BrowserWindow(QWidget *parent)
     setFixedSize(sizeHint());
     WindowDirectory::enterBrowser(this, this);
     wireHandlers();
-    Form_Load();
+    load();
 }
 
 BrowserWindow::~BrowserWindow() = default;
@@ -86,11 +86,11 @@ void BrowserWindow::showInBrowser(const FilePath &path)
         const ListingOptions needs = SwitchesToList(path);
         if (needs.hidden && s.ShowHidden == 0) {
             ui->mnuShowHidden->setChecked(true);
-            mnuShowHidden_Click();
+            onShowHiddenToggled();
         }
         if (needs.system && s.ShowSystem == 0) {
             ui->mnuShowSystemFiles->setChecked(true);
-            mnuShowSystemFiles_Click();
+            onShowSystemFilesToggled();
         }
         row = rowOf();
     }
@@ -147,25 +147,25 @@ void BrowserWindow::wireHandlers()
     // Drive1, Dir1, Text1 and Combo1 are wired by the trio.
     connect(m_trio, &FileBrowserTrio::typeChosen, this,
             [this](const QString &pattern) { setStatus(StatusTextFor(pattern)); });
-    connect(ui->File1, &FileListBox::dblClick, this, &BrowserWindow::File1_DblClick);
+    connect(ui->File1, &FileListBox::dblClick, this, &BrowserWindow::onFileDoubleClicked);
     new FileEntryActions({ui->File1, &MainWindowFileTypes(),
                           [this](int row) { return ui->File1->filePath(row); },
-                          [this] { File1_DblClick(); }});
-    connect(ui->mnuQuit, &QAction::triggered, this, &BrowserWindow::mnuQuit_Click);
-    connect(ui->mnuSetup, &QAction::triggered, this, &BrowserWindow::mnuSetup_Click);
-    connect(ui->mnuFullSearch, &QAction::triggered, this, &BrowserWindow::mnuFullSearch_Click);
-    connect(ui->mnuAbout, &QAction::triggered, this, &BrowserWindow::mnuAbout_Click);
-    connect(ui->mnuShowHidden, &QAction::triggered, this, &BrowserWindow::mnuShowHidden_Click);
+                          [this] { onFileDoubleClicked(); }});
+    connect(ui->mnuQuit, &QAction::triggered, this, &BrowserWindow::onQuit);
+    connect(ui->mnuSetup, &QAction::triggered, this, &BrowserWindow::onSetup);
+    connect(ui->mnuFullSearch, &QAction::triggered, this, &BrowserWindow::onFullSearch);
+    connect(ui->mnuAbout, &QAction::triggered, this, &BrowserWindow::onAbout);
+    connect(ui->mnuShowHidden, &QAction::triggered, this, &BrowserWindow::onShowHiddenToggled);
     connect(ui->mnuShowSystemFiles, &QAction::triggered, this,
-            &BrowserWindow::mnuShowSystemFiles_Click);
-    connect(ui->mnuBatchEdit, &QAction::triggered, this, &BrowserWindow::mnuBatchEdit_Click);
-    connect(ui->mnuRun, &QAction::triggered, this, &BrowserWindow::mnuRun_Click);
+            &BrowserWindow::onShowSystemFilesToggled);
+    connect(ui->mnuBatchEdit, &QAction::triggered, this, &BrowserWindow::onBatchEditChosen);
+    connect(ui->mnuRun, &QAction::triggered, this, &BrowserWindow::onBatchRunChosen);
     // Keys people expect, beside the menus' own (whose texts stay as they are):
     // Ctrl+F the full search, Ctrl+Q as Quit. F5, Alt+Up and Backspace are the trio's.
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
-            &BrowserWindow::mnuFullSearch_Click);
+            &BrowserWindow::onFullSearch);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
-            &BrowserWindow::mnuQuit_Click);
+            &BrowserWindow::onQuit);
 }
 
 BrowserWindow::StepResult BrowserWindow::retryingStep(const std::function<bool()> &stepWorks)
@@ -177,7 +177,7 @@ BrowserWindow::StepResult BrowserWindow::retryingStep(const std::function<bool()
     return StepResult::Done;
 }
 
-void BrowserWindow::Form_Load()
+void BrowserWindow::load()
 {
     SharedState &s = Shared();
     // The load sequence moves the lists and reports failures itself.
@@ -267,7 +267,7 @@ void BrowserWindow::setStatus(const QString &text)
     ui->Label2->move((ui->Panel3D6->width() - ui->Label2->width()) / 2, ui->Label2->y());
 }
 
-void BrowserWindow::File1_DblClick()
+void BrowserWindow::onFileDoubleClicked()
 {
     if (!CarryOut(MainWindowFileTypes().planFor(questionFile()), this)) {
         // The question dialog reads the file from this list itself when answered.
@@ -306,10 +306,10 @@ void BrowserWindow::dropEvent(QDropEvent *event)
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    Form_DropFiles(paths);
+    openDroppedFiles(paths);
 }
 
-void BrowserWindow::Form_DropFiles(const QList<FilePath> &paths)
+void BrowserWindow::openDroppedFiles(const QList<FilePath> &paths)
 {
     // All paths are taken first, then handled in the order of the drop.
     SharedState &s = Shared();
@@ -328,7 +328,7 @@ void BrowserWindow::Form_DropFiles(const QList<FilePath> &paths)
         s.FileToOpen = lastUnlisted;
 }
 
-void BrowserWindow::mnuQuit_Click()
+void BrowserWindow::onQuit()
 {
     SharedState &s = Shared();
     s.SavedPattern = ui->Text1->text();
@@ -350,30 +350,30 @@ void BrowserWindow::mnuQuit_Click()
     }
 }
 
-void BrowserWindow::mnuSetup_Click()
+void BrowserWindow::onSetup()
 {
     ShowWindow<SetupDialog>();
 }
 
-void BrowserWindow::mnuFullSearch_Click()
+void BrowserWindow::onFullSearch()
 {
     ShowWindow<SearchWindow>(); // beside this window, without blocking it
 }
 
-void BrowserWindow::mnuAbout_Click()
+void BrowserWindow::onAbout()
 {
     ShowWindow<AboutBox>();
 }
 
 // The entry's own check mark flips as the entry is chosen.
-void BrowserWindow::mnuShowHidden_Click()
+void BrowserWindow::onShowHiddenToggled()
 {
     SharedState &s = Shared();
     s.ShowHidden = s.ShowHidden == 0 ? 1 : 0;
     showFileKinds();
 }
 
-void BrowserWindow::mnuShowSystemFiles_Click()
+void BrowserWindow::onShowSystemFilesToggled()
 {
     SharedState &s = Shared();
     s.ShowSystem = s.ShowSystem == 0 ? 1 : 0;
@@ -392,13 +392,13 @@ void BrowserWindow::showFileKinds()
         ui->File1->refresh();
 }
 
-void BrowserWindow::mnuBatchEdit_Click()
+void BrowserWindow::onBatchEditChosen()
 {
     ui->mnuRun->setChecked(false);
     Shared().BatchMode = 0;
 }
 
-void BrowserWindow::mnuRun_Click()
+void BrowserWindow::onBatchRunChosen()
 {
     ui->mnuBatchEdit->setChecked(false);
     Shared().BatchMode = 1;

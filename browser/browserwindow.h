@@ -17,6 +17,7 @@ class Form1;
 
 /// The main window: drive, directory and file lists tied together, narrowed
 /// by a pattern box or a type filter, with the menus of the program.
+/// The design's Form1; its layout keeps that name.
 class BrowserWindow : public QMainWindow, public BrowserInterface
 {
     Q_OBJECT
@@ -33,7 +34,7 @@ public:
     /// switching on the view of hidden or system files for a file that needs
     /// it), then comes to the front.
     void showInBrowser(const FilePath &path) override;
-    void quit() override { mnuQuit_Click(); }
+    void quit() override { onQuit(); }
 
     /// The fifteen type-filter entries, in the order they are added.
     static const QStringList &TypeEntries();
@@ -52,17 +53,17 @@ private:
     };
 
     void wireHandlers();
-    void Form_Load();
-    void File1_DblClick();
-    void Form_DropFiles(const QList<FilePath> &paths);
-    void mnuQuit_Click();
-    void mnuSetup_Click();
-    void mnuFullSearch_Click();
-    void mnuAbout_Click();
-    void mnuShowHidden_Click();
-    void mnuShowSystemFiles_Click();
-    void mnuBatchEdit_Click();
-    void mnuRun_Click();
+    void load();
+    void onFileDoubleClicked();
+    void openDroppedFiles(const QList<FilePath> &paths);
+    void onQuit();
+    void onSetup();
+    void onFullSearch();
+    void onAbout();
+    void onShowHiddenToggled();
+    void onShowSystemFilesToggled();
+    void onBatchEditChosen();
+    void onBatchRunChosen();
 
     void setStatus(const QString &text);
     /// The folder (or the file in it) named on the command line.
@@ -73,5 +74,5 @@ private:
     StepResult retryingStep(const std::function<bool()> &stepWorks);
 
     std::unique_ptr<Ui::Form1> ui;
-    FileBrowserTrio *m_trio; // Drive1_Change, Dir1_Change, Text1_Change, Combo1_Click
+    FileBrowserTrio *m_trio; // the drive, directory, pattern and type handlers
 };

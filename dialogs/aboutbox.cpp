@@ -10,13 +10,13 @@ AboutBox::AboutBox(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::A
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
     move(163, 125); // the layout's place on the screen, whatever its size
-    connect(ui->aboutOK, &QPushButton::clicked, this, &AboutBox::aboutOK_Click);
-    Form_Load();
+    connect(ui->aboutOK, &QPushButton::clicked, this, &AboutBox::onOkClicked);
+    load();
 }
 
 AboutBox::~AboutBox() = default;
 
-void AboutBox::Form_Load()
+void AboutBox::load()
 {
     SetBackColor(this, WindowGrey);
     ui->Panel3D1->setBackColor(WindowGrey);
@@ -43,7 +43,7 @@ void AboutBox::Form_Load()
     ui->Picture1->setFocus();
 }
 
-void AboutBox::aboutOK_Click()
+void AboutBox::onOkClicked()
 {
     close();
 }

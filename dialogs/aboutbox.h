@@ -10,6 +10,7 @@ class ABOUTSCREEN;
 }
 
 /// The About box: the title, the icon, the version and the contact lines.
+/// The design's ABOUTSCREEN.
 class AboutBox : public QWidget
 {
     Q_OBJECT
@@ -18,8 +19,8 @@ public:
     ~AboutBox() override;
 
 private:
-    void Form_Load();
-    void aboutOK_Click();
+    void load();
+    void onOkClicked();
 
     std::unique_ptr<Ui::ABOUTSCREEN> ui;
 };

@@ -38,19 +38,19 @@ UnknownTypeQuestion::UnknownTypeQuestion(QWidget *parent)
     setFixedSize(size());
     move(243, 212); // the layout's place: not centred
     wireHandlers();
-    Form_Load();
+    load();
 }
 
 UnknownTypeQuestion::~UnknownTypeQuestion() = default;
 
 void UnknownTypeQuestion::wireHandlers()
 {
-    connect(ui->Command1, &QPushButton::clicked, this, &UnknownTypeQuestion::Command1_Click);
-    connect(ui->Command2, &QPushButton::clicked, this, &UnknownTypeQuestion::Command2_Click);
-    connect(ui->Command3, &QPushButton::clicked, this, &UnknownTypeQuestion::Command3_Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &UnknownTypeQuestion::onEditorClicked);
+    connect(ui->Command2, &QPushButton::clicked, this, &UnknownTypeQuestion::onViewerClicked);
+    connect(ui->Command3, &QPushButton::clicked, this, &UnknownTypeQuestion::onCancelClicked);
 }
 
-void UnknownTypeQuestion::Form_Load()
+void UnknownTypeQuestion::load()
 {
     SetBackColor(this, WindowGrey);
     ui->Panel3D1->setBackColor(WindowGrey);
@@ -79,17 +79,17 @@ void UnknownTypeQuestion::openWith(void (*open)(const FilePath &, QWidget *))
         open(file, nullptr); // its failure is told after this dialog has gone
 }
 
-void UnknownTypeQuestion::Command1_Click()
+void UnknownTypeQuestion::onEditorClicked()
 {
     openWith(&OpenInEditor);
 }
 
-void UnknownTypeQuestion::Command2_Click()
+void UnknownTypeQuestion::onViewerClicked()
 {
     openWith(&OpenInViewer);
 }
 
-void UnknownTypeQuestion::Command3_Click()
+void UnknownTypeQuestion::onCancelClicked()
 {
     close();
 }

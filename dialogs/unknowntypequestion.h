@@ -12,7 +12,7 @@ class question;
 }
 
 /// The question for a file of an unlisted type: open it in the text editor
-/// or the graphics viewer, after a warning.
+/// or the graphics viewer, after a warning. The design's "question" form.
 class UnknownTypeQuestion : public QWidget
 {
     Q_OBJECT
@@ -22,10 +22,10 @@ public:
 
 private:
     void wireHandlers();
-    void Form_Load();
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
+    void load();
+    void onEditorClicked();
+    void onViewerClicked();
+    void onCancelClicked();
     void openWith(void (*open)(const FilePath &, QWidget *));
 
     std::unique_ptr<Ui::question> ui;

@@ -240,7 +240,7 @@ SearchWindow::SearchWindow(QWidget *parent)
     setFixedSize(size());
     WindowDirectory::enterSearch(this, this);
     wireHandlers();
-    Form_Load();
+    load();
 }
 
 SearchWindow::~SearchWindow() = default;
@@ -250,21 +250,22 @@ void SearchWindow::wireHandlers()
     // Ctrl+Q quits from here too, as the browser's Quit does.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
             &WindowDirectory::QuitProgram);
-    // drvList_Change, dirList_Change and txtSearchSpec_Change are the trio's.
-    ui->txtSearchSpec->installEventFilter(this);             // txtSearchSpec_GotFocus
-    ui->dirList->installEventFilter(this);                   // dirList_LostFocus
-    ui->Picture2->installEventFilter(this);                  // Picture2_DblClick
+    // The drive, directory and pattern handlers are the trio's.
+    ui->txtSearchSpec->installEventFilter(this);             // onPatternFocused
+    ui->dirList->installEventFilter(this);                   // onDirectoryListLeft
+    ui->Picture2->installEventFilter(this);                  // onResultsPageDoubleClicked
     ui->lstFoundFiles->viewport()->installEventFilter(this); // a use of the results
-    connect(ui->cmdSearch, &QPushButton::clicked, this, &SearchWindow::cmdSearch_Click);
-    connect(ui->cmdExit, &QPushButton::clicked, this, &SearchWindow::cmdExit_Click);
-    connect(ui->lstFoundFiles, &LongListBox::dblClick, this, &SearchWindow::lstFoundFiles_DblClick);
+    connect(ui->cmdSearch, &QPushButton::clicked, this, &SearchWindow::onSearchClicked);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &SearchWindow::onExitClicked);
+    connect(ui->lstFoundFiles, &LongListBox::dblClick, this,
+            &SearchWindow::onFoundFileDoubleClicked);
     new FileEntryActions({ui->lstFoundFiles, &SearchWindowFileTypes(),
                           [this](int row) { return m_found->filePath(row); },
-                          [this] { lstFoundFiles_DblClick(); },
+                          [this] { onFoundFileDoubleClicked(); },
                           [] { return static_cast<BrowserTarget *>(WindowDirectory::browser()); }});
 }
 
-void SearchWindow::Form_Load()
+void SearchWindow::load()
 {
     CenterOnScreen(this);
     SetBackColor(this, WindowGrey);
@@ -296,12 +297,12 @@ FilePath SearchWindow::questionFile() const
 bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->txtSearchSpec && event->type() == QEvent::FocusIn) {
-        txtSearchSpec_GotFocus();
+        onPatternFocused();
     } else if (watched == ui->dirList && event->type() == QEvent::FocusOut) {
         // Focus that moves to another window leaves the list as it is.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            dirList_LostFocus();
+            onDirectoryListLeft();
     } else if (watched == ui->lstFoundFiles->viewport() &&
                event->type() == QEvent::MouseButtonPress) {
         // The user is at the results: an "E&xit" pressed now is meant.
@@ -310,7 +311,7 @@ bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
         // The page's own background: not its list, its frame or its labels.
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (!ui->Picture2->childAt(mouse->position().toPoint()))
-            Picture2_DblClick();
+            onResultsPageDoubleClicked();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -325,7 +326,7 @@ void SearchWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Escape && m_state == State::Searching) {
-        cmdExit_Click(); // as Cancel
+        onExitClicked(); // as Cancel
         return;
     }
     QWidget::keyPressEvent(event);
@@ -343,24 +344,24 @@ void SearchWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void SearchWindow::txtSearchSpec_GotFocus()
+void SearchWindow::onPatternFocused()
 {
     // After the event, so that a click into the box does not undo the selection.
     QTimer::singleShot(0, ui->txtSearchSpec, &QLineEdit::selectAll);
 }
 
-void SearchWindow::dirList_LostFocus()
+void SearchWindow::onDirectoryListLeft()
 {
     ui->dirList->setPath(ui->dirList->highlightedPath());
 }
 
-void SearchWindow::cmdSearch_Click()
+void SearchWindow::onSearchClicked()
 {
     switch (m_state) {
     case State::Searching:
         return; // the lists are the search's; a second search must not start
     case State::Results:
-        ReturnToCriteria();
+        returnToCriteria();
         ui->txtSearchSpec->setFocus();
         return;
     case State::Criteria:
@@ -380,7 +381,7 @@ void SearchWindow::cmdSearch_Click()
     // What the search finds is what was there as it read: the lists wait.
     setListsFollowDisk(false);
     ui->filList->setPattern(ui->txtSearchSpec->text());
-    SearchDirectory(ui->dirList->path());
+    searchDirectory(ui->dirList->path());
     ui->filList->setPath(ui->dirList->path());
     setListsFollowDisk(true);
     setState(State::Results);
@@ -390,7 +391,7 @@ void SearchWindow::cmdSearch_Click()
         close();
 }
 
-bool SearchWindow::SearchDirectory(const QString &directory)
+bool SearchWindow::searchDirectory(const QString &directory)
 {
     m_skipped.clear();
     m_end = SearchEnd::Whole;
@@ -418,7 +419,7 @@ void SearchWindow::showCount()
     ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(m_skipped, m_end, m_endedIn)));
 }
 
-void SearchWindow::cmdExit_Click()
+void SearchWindow::onExitClicked()
 {
     if (m_state == State::Searching) {
         m_keepSearching = false; // Cancel: the search stops before the next directory
@@ -463,7 +464,7 @@ void SearchWindow::setState(State state)
     }
 }
 
-void SearchWindow::ReturnToCriteria()
+void SearchWindow::returnToCriteria()
 {
     m_found->clear();
     showCount();
@@ -476,7 +477,7 @@ void SearchWindow::ReturnToCriteria()
     ui->drvList->setDrive(DriveOfPath(start, ui->drvList->volumes()));
 }
 
-void SearchWindow::lstFoundFiles_DblClick()
+void SearchWindow::onFoundFileDoubleClicked()
 {
     const FilePath path = questionFile();
     if (path.isEmpty())
@@ -504,7 +505,7 @@ void SearchWindow::lstFoundFiles_DblClick()
     }
 }
 
-void SearchWindow::Picture2_DblClick()
+void SearchWindow::onResultsPageDoubleClicked()
 {
     ShowPlainMessage(this, QStringLiteral("HI THERE"));
     // The main window's selected file, read from its file list.

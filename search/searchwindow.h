@@ -20,6 +20,7 @@ class WinSeek;
 /// The full-search window: a pattern, a drive and a directory on its
 /// criteria page; every matching file of the tree below on its results
 /// page, opened by a double-click as the main window opens files.
+/// The design's WinSeek; its layout keeps that name.
 class SearchWindow : public QWidget, public QuestionSource
 {
     Q_OBJECT
@@ -83,15 +84,15 @@ private:
     class Search;
 
     void wireHandlers();
-    void Form_Load();
-    void txtSearchSpec_GotFocus();
-    void dirList_LostFocus();
-    void cmdSearch_Click();
-    void cmdExit_Click();
-    void lstFoundFiles_DblClick();
-    void Picture2_DblClick();
-    bool SearchDirectory(const QString &directory);
-    void ReturnToCriteria();
+    void load();
+    void onPatternFocused();
+    void onDirectoryListLeft();
+    void onSearchClicked();
+    void onExitClicked();
+    void onFoundFileDoubleClicked();
+    void onResultsPageDoubleClicked();
+    bool searchDirectory(const QString &directory);
+    void returnToCriteria();
     void setState(State state);
     /// The criteria page's lists follow the disk, or wait while a search reads.
     void setListsFollowDisk(bool on);

@@ -32,17 +32,17 @@ void HelperPicker::load(const Controls &controls, QPoint position)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowIcon(AppIcon());
     wireHandlers();
-    Form_Load();
+    fillLists();
 }
 
 void HelperPicker::wireHandlers()
 {
     // Drive1, Dir1, Text1 and Combo1 are wired by the trio.
-    connect(m_ui.File1, &FileListBox::dblClick, this, &HelperPicker::File1_DblClick);
-    connect(m_ui.Command1, &QPushButton::clicked, this, &HelperPicker::Command1_Click);
+    connect(m_ui.File1, &FileListBox::dblClick, this, &HelperPicker::onFileDoubleClicked);
+    connect(m_ui.Command1, &QPushButton::clicked, this, &HelperPicker::onCancelClicked);
 }
 
-void HelperPicker::Form_Load()
+void HelperPicker::fillLists()
 {
     SetBackColor(this, WindowGrey);
     m_ui.Panel3D6->setBackColor(WindowGrey);
@@ -61,7 +61,7 @@ void HelperPicker::Form_Load()
     m_ui.Drive1->setFocus();
 }
 
-void HelperPicker::File1_DblClick()
+void HelperPicker::onFileDoubleClicked()
 {
     const QString fullPath = m_ui.File1->filePath(m_ui.File1->listIndex()).text();
     // A setup dialog closed meanwhile is opened again to receive the pick.
@@ -72,7 +72,7 @@ void HelperPicker::File1_DblClick()
     close();
 }
 
-void HelperPicker::Command1_Click()
+void HelperPicker::onCancelClicked()
 {
     close();
 }

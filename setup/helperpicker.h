@@ -57,16 +57,16 @@ protected:
 
 private:
     void wireHandlers();
-    void Form_Load();
-    void File1_DblClick();
-    void Command1_Click();
+    void fillLists();
+    void onFileDoubleClicked();
+    void onCancelClicked();
 
     Controls m_ui{};
-    FileBrowserTrio *m_trio = nullptr; // Drive1_Change, Dir1_Change, Text1_Change, Combo1_Click
+    FileBrowserTrio *m_trio = nullptr; // the drive, directory, pattern and type handlers
     SetupDialog::Helper m_helper;
 };
 
-/// The graphics viewer's picker.
+/// The graphics viewer's picker (the design's GBROWSE layout).
 class ViewerPicker : public HelperPicker
 {
     Q_OBJECT
@@ -78,7 +78,7 @@ private:
     std::unique_ptr<Ui::GBROWSE> ui;
 };
 
-/// The text editor's picker.
+/// The text editor's picker (the design's TXBROWSE layout).
 class EditorPicker : public HelperPicker
 {
     Q_OBJECT
@@ -90,7 +90,7 @@ private:
     std::unique_ptr<Ui::TXBROWSE> ui;
 };
 
-/// The archiver's picker.
+/// The archiver's picker (the design's ABROWSE layout).
 class ArchiverPicker : public HelperPicker
 {
     Q_OBJECT

@@ -20,7 +20,7 @@ SetupDialog::SetupDialog(QWidget *parent) : QWidget(parent), ui(std::make_unique
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     wireHandlers();
-    Form_Load();
+    load();
 }
 
 SetupDialog::~SetupDialog() = default;
@@ -40,14 +40,14 @@ QLineEdit *SetupDialog::helperBox(Helper helper) const
 
 void SetupDialog::wireHandlers()
 {
-    connect(ui->iniOK, &QPushButton::clicked, this, &SetupDialog::iniOK_Click);
-    connect(ui->Command1, &QPushButton::clicked, this, &SetupDialog::Command1_Click);
-    connect(ui->Command2, &QPushButton::clicked, this, &SetupDialog::Command2_Click);
-    connect(ui->Command3, &QPushButton::clicked, this, &SetupDialog::Command3_Click);
-    connect(ui->Command4, &QPushButton::clicked, this, &SetupDialog::Command4_Click);
+    connect(ui->iniOK, &QPushButton::clicked, this, &SetupDialog::onOkClicked);
+    connect(ui->Command1, &QPushButton::clicked, this, &SetupDialog::onBrowseViewerClicked);
+    connect(ui->Command2, &QPushButton::clicked, this, &SetupDialog::onBrowseEditorClicked);
+    connect(ui->Command3, &QPushButton::clicked, this, &SetupDialog::onBrowseArchiverClicked);
+    connect(ui->Command4, &QPushButton::clicked, this, &SetupDialog::onCancelClicked);
 }
 
-void SetupDialog::Form_Load()
+void SetupDialog::load()
 {
     CenterOnScreen(this);
     SetBackColor(this, WindowGrey);
@@ -77,7 +77,7 @@ void SetupDialog::Form_Load()
     ui->Text1->setFocus();
 }
 
-void SetupDialog::iniOK_Click()
+void SetupDialog::onOkClicked()
 {
     QString error;
     if (!WriteSettings(ui->Text1->text(), ui->Text2->text(), ui->Text3->text(), &error)) {
@@ -91,22 +91,22 @@ void SetupDialog::iniOK_Click()
     LoadSettingsAndOpenNextWindow();
 }
 
-void SetupDialog::Command1_Click()
+void SetupDialog::onBrowseViewerClicked()
 {
     ShowWindow<ViewerPicker>();
 }
 
-void SetupDialog::Command2_Click()
+void SetupDialog::onBrowseEditorClicked()
 {
     ShowWindow<EditorPicker>();
 }
 
-void SetupDialog::Command3_Click()
+void SetupDialog::onBrowseArchiverClicked()
 {
     ShowWindow<ArchiverPicker>();
 }
 
-void SetupDialog::Command4_Click()
+void SetupDialog::onCancelClicked()
 {
     close();
 }

@@ -11,7 +11,7 @@ class SETUP;
 }
 
 /// The setup dialog: the three helper programs' paths, typed or picked,
-/// saved to the settings file by "&Ok".
+/// saved to the settings file by "&Ok". The design's SETUP.
 class SetupDialog : public QWidget
 {
     Q_OBJECT
@@ -31,12 +31,12 @@ public:
 
 private:
     void wireHandlers();
-    void Form_Load();
-    void iniOK_Click();
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
+    void load();
+    void onOkClicked();
+    void onBrowseViewerClicked();
+    void onBrowseEditorClicked();
+    void onBrowseArchiverClicked();
+    void onCancelClicked();
 
     std::unique_ptr<Ui::SETUP> ui;
 };

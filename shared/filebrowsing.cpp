@@ -39,13 +39,14 @@ void FollowDriveChange(QWidget *window, DriveListBox *drive, DirectoryListBox *d
 FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unreadable)
     : QObject(controls.window), m_c(controls), m_unreadable(unreadable)
 {
-    connect(m_c.drive, &DriveListBox::driveChanged, this, &FileBrowserTrio::Drive1_Change);
-    connect(m_c.directory, &DirectoryListBox::pathChanged, this, &FileBrowserTrio::Dir1_Change);
+    connect(m_c.drive, &DriveListBox::driveChanged, this, &FileBrowserTrio::onDriveChanged);
+    connect(m_c.directory, &DirectoryListBox::pathChanged, this,
+            &FileBrowserTrio::onDirectoryChanged);
     KeepOnOneLine(m_c.pattern);
     LabelForScreenReaders(m_c.drive);
     if (m_c.types)
         LabelForScreenReaders(m_c.types);
-    connect(m_c.pattern, &QLineEdit::textChanged, this, &FileBrowserTrio::Text1_Change);
+    connect(m_c.pattern, &QLineEdit::textChanged, this, &FileBrowserTrio::onPatternChanged);
     // The keys people expect of a file browser, beside the windows' own.
     auto *reread = new QShortcut(QKeySequence(Qt::Key_F5), m_c.window);
     connect(reread, &QShortcut::activated, this, &FileBrowserTrio::rereadAll);
@@ -59,14 +60,14 @@ FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unrea
         connect(back, &QShortcut::activated, this, &FileBrowserTrio::openParent);
     }
     if (m_c.types) {
-        connect(m_c.types, &QComboBox::currentIndexChanged, this, &FileBrowserTrio::Combo1_Click);
+        connect(m_c.types, &QComboBox::currentIndexChanged, this, &FileBrowserTrio::onTypeChosen);
         // A pick of the entry already chosen changes no index, so only
         // `activated` tells of it; it applies the entry again when a typed
         // pattern has replaced it. A pick of another entry has been applied
         // by the index change just before, and is not applied twice.
         connect(m_c.types, &QComboBox::activated, this, [this] {
             if (!typeEntryApplied())
-                Combo1_Click();
+                onTypeChosen();
         });
     }
 }
@@ -89,7 +90,7 @@ void FileBrowserTrio::openParent()
         m_c.directory->setPath(shown.parent().text()); // the lists follow as at a double-click
 }
 
-void FileBrowserTrio::Drive1_Change()
+void FileBrowserTrio::onDriveChanged()
 {
     if (!m_followsDrive)
         return;
@@ -104,17 +105,17 @@ void FileBrowserTrio::Drive1_Change()
     }
 }
 
-void FileBrowserTrio::Dir1_Change()
+void FileBrowserTrio::onDirectoryChanged()
 {
     m_c.files->setPath(m_c.directory->path());
 }
 
-void FileBrowserTrio::Text1_Change()
+void FileBrowserTrio::onPatternChanged()
 {
     m_c.files->setPattern(m_c.pattern->text());
 }
 
-void FileBrowserTrio::Combo1_Click()
+void FileBrowserTrio::onTypeChosen()
 {
     if (m_c.types->currentIndex() < 0)
         return;

@@ -63,10 +63,10 @@ public:
     /// Alt+Up, or Backspace in a list: the directory above the shown one.
     void openParent();
 
-    void Drive1_Change();
-    void Dir1_Change();
-    void Text1_Change();
-    void Combo1_Click();
+    void onDriveChanged();
+    void onDirectoryChanged();
+    void onPatternChanged();
+    void onTypeChosen();
 
 signals:
     /// A type-filter entry was applied; its pattern is now the file list's.

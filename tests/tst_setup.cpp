@@ -117,7 +117,7 @@ void TestSetup::layout()
 void TestSetup::firstRunWritesSevenEmptyLinesAndOpensTheMainWindow()
 {
     SplashWindow *intro = ShowWindow<SplashWindow>();
-    intro->Timer1_Timer();
+    intro->onTimerElapsed();
     SetupDialog *setup = LoadedWindow<SetupDialog>();
     QVERIFY(setup);
     QVERIFY(!LoadedWindow<BrowserWindow>());

@@ -91,7 +91,7 @@ void TestStartup::startLeadsToTheRightWindow()
     QSignalSpy ended(&watcher, &LastWindowWatcher::lastWindowClosed);
 
     SplashWindow *intro = ShowWindow<SplashWindow>();
-    intro->Timer1_Timer(); // what the timer does after 8 seconds
+    intro->onTimerElapsed(); // what the timer does after 8 seconds
     QVERIFY(!intro->isVisible());
     QVERIFY(LoadedWindow<SplashWindow>() == nullptr);
     QCOMPARE(LoadedWindow<BrowserWindow>() != nullptr, mainWindow);
