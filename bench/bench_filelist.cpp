@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     }
     const double o = median(ours), l = median(ls);
     std::printf("file list of %d files: %.1f ms; ls -f: %.1f ms; ratio %.2f x (median of %d)\n",
-                list.listCount(), o, l, o / l, rounds);
+                list.fileCount(), o, l, o / l, rounds);
     std::printf("  of which the listing itself (read, match, sort): %.1f ms\n", median(listing));
     return 0;
 }

@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
     w->findChild<DirectoryListBox *>("Dir1")->setPath(FilePath::fromLocalBytes(folder).text());
     FileListBox *list = w->File1();
     std::printf("bench_watch: %d files shown, %d changes a second for %d s by another process\n",
-                list->listCount(), rate, seconds);
+                list->fileCount(), rate, seconds);
 
     // How late a timer that should run every 5 ms comes: the longest a
     // click would wait, measured without keeping the processor busy itself.
@@ -158,8 +158,8 @@ int main(int argc, char *argv[])
             expected.sort();
         }
         QStringList shown;
-        for (int i = 0; i < list->listCount(); ++i)
-            shown << list->list(i);
+        for (int i = 0; i < list->fileCount(); ++i)
+            shown << list->fileName(i);
         shown.sort();
         if (shown == expected) {
             settledAfter = wall.elapsed() - writerDoneAt;

@@ -69,8 +69,8 @@ void BrowserWindow::showInBrowser(const FilePath &path)
         return; // gone or unreadable since it was found: the browser stays where it was
     ui->Drive1->setDrive(DriveOfPath(directory, ui->Drive1->volumes()));
     auto rowOf = [this, &name] {
-        for (int i = 0; i < ui->File1->listCount(); ++i) {
-            if (ui->File1->list(i) == name)
+        for (int i = 0; i < ui->File1->fileCount(); ++i) {
+            if (ui->File1->fileName(i) == name)
                 return i;
         }
         return -1;
@@ -384,12 +384,8 @@ void BrowserWindow::showFileKinds()
 {
     // The switches are the shared values; the file list only follows them.
     const SharedState &s = Shared();
-    const ListingOptions before = ui->File1->listingOptions();
     ui->File1->setShowHidden(s.ShowHidden == 1);
     ui->File1->setShowSystem(s.ShowSystem == 1);
-    const ListingOptions after = ui->File1->listingOptions();
-    if (after.hidden != before.hidden || after.system != before.system)
-        ui->File1->refresh();
 }
 
 void BrowserWindow::onBatchEditChosen()

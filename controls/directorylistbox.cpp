@@ -202,42 +202,50 @@ void DirectoryListBox::rebuild()
     setCurrentIndex(m_model->index(int(m_chain.size()) - 1));
 }
 
-int DirectoryListBox::rowOfIndex(int listIndex) const
+int DirectoryListBox::rowOfEntry(int entry) const
 {
-    return int(m_chain.size()) + listIndex; // -1 is the last chain row
+    return int(m_chain.size()) + entry; // -1 is the last chain row
 }
 
-int DirectoryListBox::indexOfRow(int row) const
+int DirectoryListBox::entryOfRow(int row) const
 {
     return row - int(m_chain.size());
 }
 
-QString DirectoryListBox::list(int index) const
+QString DirectoryListBox::entryPath(int entry) const
 {
-    if (index >= 0)
-        return index < m_subdirectories.size() ? JoinPath(path(), m_subdirectories.at(index))
+    if (entry >= 0)
+        return entry < m_subdirectories.size() ? JoinPath(path(), m_subdirectories.at(entry))
                                                : QString();
-    const int row = rowOfIndex(index);
+    const int row = rowOfEntry(entry);
     return row >= 0 ? m_chain.at(row) : QString();
 }
 
-int DirectoryListBox::listIndex() const
+std::optional<int> DirectoryListBox::highlightedEntry() const
 {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? indexOfRow(current.row()) : -1;
+    if (!current.isValid())
+        return std::nullopt;
+    return entryOfRow(current.row());
 }
 
-void DirectoryListBox::setListIndex(int index)
+void DirectoryListBox::highlightEntry(int entry)
 {
-    const int row = rowOfIndex(index);
+    const int row = rowOfEntry(entry);
     if (row >= 0 && row < m_model->rowCount())
         setCurrentIndex(m_model->index(row));
+}
+
+QString DirectoryListBox::highlightedPath() const
+{
+    const std::optional<int> entry = highlightedEntry();
+    return entry ? entryPath(*entry) : QString();
 }
 
 void DirectoryListBox::openRow(const QModelIndex &index)
 {
     if (index.isValid())
-        setPath(list(indexOfRow(index.row())));
+        setPath(entryPath(entryOfRow(index.row())));
 }
 
 void DirectoryListBox::enterPressed()

@@ -3,6 +3,8 @@
 
 #include "controls/pathlistbox.h"
 
+#include <optional>
+
 #include <QStringList>
 
 class FolderRowModel;
@@ -10,8 +12,10 @@ class FolderRowModel;
 /// The directory list: the chain from "/" down to the current path
 /// (open folders), then the current path's subdirectories (closed folders).
 ///
-/// Rows are numbered as the windows expect: 0 .. listCount()-1 are the
-/// subdirectories, -1 is the current path, -2 its parent, and so on up to "/".
+/// Besides the list's own rows (ListBox::listIndex, top to bottom), its
+/// entries have the numbering the windows expect: 0 .. subdirectoryCount()-1
+/// are the subdirectories, -1 is the current path, -2 its parent, and so on
+/// up to "/".
 class DirectoryListBox : public PathListBox
 {
     Q_OBJECT
@@ -35,16 +39,18 @@ public:
     static int rowIndent(int level, int rowWidth);
     bool recordsDriveDirectory() const { return m_recordsDriveDirectory; }
 
-    int listCount() const { return int(m_subdirectories.size()); }
-    /// The full path of row `index` (see the class comment); empty when out of range.
-    QString list(int index) const;
-    /// The highlighted row in the numbering above.
-    int listIndex() const;
-    void setListIndex(int index);
-    /// The full path of the highlighted row.
-    QString highlightedPath() const { return list(listIndex()); }
-    /// True when the highlighted row is the current path's own row.
-    bool currentPathHighlighted() const { return listIndex() == -1; }
+    int subdirectoryCount() const { return int(m_subdirectories.size()); }
+    /// The full path of entry `entry` (see the class comment); empty when
+    /// there is none.
+    QString entryPath(int entry) const;
+    /// The highlighted entry in the numbering above; nullopt when no row is
+    /// highlighted.
+    std::optional<int> highlightedEntry() const;
+    void highlightEntry(int entry);
+    /// The full path of the highlighted entry; empty when none is.
+    QString highlightedPath() const;
+    /// True when the highlighted entry is the current path's own.
+    bool currentPathHighlighted() const { return highlightedEntry() == -1; }
 
 protected:
     void enterPressed() override;
@@ -53,8 +59,8 @@ private:
     int showPath(const QString &path) override { return setPath(path); }
     bool reread() override { return refresh() == 0; }
     void openRow(const QModelIndex &index);
-    int rowOfIndex(int listIndex) const;
-    int indexOfRow(int row) const;
+    int rowOfEntry(int entry) const;
+    int entryOfRow(int row) const;
     void rebuild();
 
     FolderRowModel *m_model;

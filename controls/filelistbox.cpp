@@ -43,12 +43,14 @@ void FileListBox::setPattern(const QString &pattern)
 
 void FileListBox::setShowHidden(bool on)
 {
-    m_options.hidden = on;
+    if (std::exchange(m_options.hidden, on) != on)
+        refresh();
 }
 
 void FileListBox::setShowSystem(bool on)
 {
-    m_options.system = on;
+    if (std::exchange(m_options.system, on) != on)
+        refresh();
 }
 
 int FileListBox::refresh()
@@ -65,18 +67,18 @@ void FileListBox::setListsNames(bool on)
     refresh();
 }
 
-int FileListBox::listCount() const
+int FileListBox::fileCount() const
 {
     return m_model->rowCount();
 }
 
-QString FileListBox::list(int index) const
+QString FileListBox::fileName(int row) const
 {
-    return m_model->name(index);
+    return m_model->name(row);
 }
 
 FilePath FileListBox::filePath(int index) const
 {
-    const QString name = list(index);
+    const QString name = fileName(index);
     return name.isEmpty() ? FilePath() : FilePath::fromText(path()).child(name);
 }

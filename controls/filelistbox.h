@@ -20,6 +20,7 @@ public:
     QString pattern() const { return m_patternText; }
     void setPattern(const QString &pattern);
     bool showHidden() const { return m_options.hidden; }
+    /// Each switch, like the pattern, lists the directory again when it changes.
     void setShowHidden(bool on);
     bool showSystem() const { return m_options.system; }
     void setShowSystem(bool on);
@@ -36,10 +37,11 @@ public:
     const FilePattern &filePattern() const { return m_pattern; }
     ListingOptions listingOptions() const { return m_options; }
 
-    int listCount() const;
-    QString list(int index) const;
+    int fileCount() const;
+    /// The name of the file in row `row`, empty when there is none.
+    QString fileName(int row) const;
     /// The highlighted file's name, empty when none.
-    QString fileName() const { return list(listIndex()); }
+    QString highlightedFileName() const { return fileName(listIndex()); }
     /// The full path of the file in row `index`, empty when there is none.
     FilePath filePath(int index) const;
 

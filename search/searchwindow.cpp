@@ -352,7 +352,9 @@ void SearchWindow::onPatternFocused()
 
 void SearchWindow::onDirectoryListLeft()
 {
-    ui->dirList->setPath(ui->dirList->highlightedPath());
+    // Nothing highlighted leaves the list where it is, as the current path would.
+    if (const QString highlighted = ui->dirList->highlightedPath(); !highlighted.isEmpty())
+        ui->dirList->setPath(highlighted);
 }
 
 void SearchWindow::onSearchClicked()
@@ -367,7 +369,7 @@ void SearchWindow::onSearchClicked()
     case State::Criteria:
         break;
     }
-    if (!ui->dirList->currentPathHighlighted()) {
+    if (const std::optional<int> entry = ui->dirList->highlightedEntry(); entry && *entry != -1) {
         // A highlighted subdirectory is opened first; the next press searches it.
         const QString folder = ui->dirList->highlightedPath();
         if (const int error = ui->dirList->setPath(folder); error != 0) {

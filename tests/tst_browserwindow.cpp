@@ -219,7 +219,7 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
         settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(), " 0 "));
     BrowserWindow *w = open();
     QCOMPARE(w->File1()->path(), fx->files.path("docs"));
-    QCOMPARE(w->File1()->listCount(), 4);
+    QCOMPARE(w->File1()->fileCount(), 4);
     auto *text = Control<QLineEdit>(w, "Text1");
     text->clear();
     const QString statusBefore = Control<QLabel>(w, "Label2")->text();
@@ -228,9 +228,9 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
     for (int i = 0; i < typed.size(); ++i) {
         QTest::keyClick(text, typed.at(i).toLatin1());
         QCOMPARE(w->File1()->pattern(), typed.left(i + 1));
-        QCOMPARE(w->File1()->listCount(), counts.at(i));
+        QCOMPARE(w->File1()->fileCount(), counts.at(i));
     }
-    QCOMPARE(w->File1()->list(0), QString("notes.TXT"));
+    QCOMPARE(w->File1()->fileName(0), QString("notes.TXT"));
     QCOMPARE(Control<QLabel>(w, "Label2")->text(), statusBefore);
 }
 
@@ -328,7 +328,7 @@ void TestForm1::unreadableDriveChange()
     drive->setDrive(m_gone);
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(dir->path(), m_gone);
-    QCOMPARE(w->File1()->list(0), QString("found.txt"));
+    QCOMPARE(w->File1()->fileName(0), QString("found.txt"));
 }
 
 void TestForm1::missingSavedDirectoryIsSkipped_data()
@@ -425,7 +425,7 @@ void TestForm1::fileAskedForSwitchesItsViewOn()
     QFETCH(bool, system);
     BrowserWindow *w = open();
     w->showInBrowser(FilePath::fromText(fx->files.path("docs/" + name)));
-    QCOMPARE(w->File1()->fileName(), name);
+    QCOMPARE(w->File1()->highlightedFileName(), name);
     QCOMPARE(menu(w, "mnuShowHidden")->isChecked(), hidden);
     QCOMPARE(menu(w, "mnuShowSystemFiles")->isChecked(), system);
     QCOMPARE(Shared().ShowHidden, hidden ? 1 : 0);
@@ -440,17 +440,17 @@ void TestForm1::viewToggles()
     QAction *hidden = menu(w, "mnuShowHidden");
     QAction *system = menu(w, "mnuShowSystemFiles");
     QVERIFY(!hidden->isChecked() && !system->isChecked());
-    QCOMPARE(w->File1()->listCount(), 4);
+    QCOMPARE(w->File1()->fileCount(), 4);
     hidden->trigger();
     QVERIFY(hidden->isChecked());
     QCOMPARE(Shared().ShowHidden, 1);
-    QCOMPARE(w->File1()->listCount(), 5);
+    QCOMPARE(w->File1()->fileCount(), 5);
     system->trigger();
-    QCOMPARE(w->File1()->listCount(), 6);
+    QCOMPARE(w->File1()->fileCount(), 6);
     hidden->trigger();
     QVERIFY(!hidden->isChecked());
     QCOMPARE(Shared().ShowHidden, 0);
-    QCOMPARE(w->File1()->listCount(), 5);
+    QCOMPARE(w->File1()->fileCount(), 5);
 }
 
 void TestForm1::batchEntries()

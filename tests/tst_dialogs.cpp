@@ -108,7 +108,7 @@ void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime()
     QFETCH(QString, button);
     FileListBox *list = m_form->File1();
     list->setListIndex(1);
-    QCOMPARE(list->fileName(), QString("README.XYZ"));
+    QCOMPARE(list->highlightedFileName(), QString("README.XYZ"));
     emit list->dblClick();
     UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);

@@ -225,7 +225,7 @@ void TestEntries::showInBrowserLandsOnTheFile()
     QCOMPARE(Control<DirectoryListBox>(main, "Dir1")->path(), fx->files.path("S/b/deep"));
     auto *files = Control<FileListBox>(main, "File1");
     QCOMPARE(files->path(), fx->files.path("S/b/deep"));
-    QCOMPARE(files->fileName(), QString("target.txt"));
+    QCOMPARE(files->highlightedFileName(), QString("target.txt"));
     QCOMPARE(Control<QLineEdit>(main, "Text1")->text(), patternAfter);
     QTRY_VERIFY(main->isActiveWindow());
     // The search window keeps its results.
@@ -249,7 +249,7 @@ void TestEntries::showInBrowserWithoutMainWindowDoesNothing()
     menu.reset(actionsOf(found(w))->menu());
     QVERIFY(entry(menu.get(), "Show in &Browser")->isEnabled());
     entry(menu.get(), "Show in &Browser")->trigger();
-    QCOMPARE(Control<FileListBox>(main, "File1")->fileName(), QString("target.txt"));
+    QCOMPARE(Control<FileListBox>(main, "File1")->highlightedFileName(), QString("target.txt"));
 }
 
 void TestEntries::copyPathPutsTheFullPathOnTheClipboard()

@@ -98,13 +98,13 @@ void TestFileLists::directoryRows()
     QCOMPARE(dirs.setPath(m_dir.path("docs")), 0);
     QCOMPARE(dirs.path(), m_dir.path("docs"));
     // Subdirectories sorted, dot-names left out; the current path is row -1.
-    QCOMPARE(dirs.listCount(), 2);
-    QCOMPARE(dirs.list(0), m_dir.path("docs/Archive"));
-    QCOMPARE(dirs.list(1), m_dir.path("docs/letters"));
-    QCOMPARE(dirs.list(-1), m_dir.path("docs"));
-    QCOMPARE(dirs.list(-2), m_dir.path());
+    QCOMPARE(dirs.subdirectoryCount(), 2);
+    QCOMPARE(dirs.entryPath(0), m_dir.path("docs/Archive"));
+    QCOMPARE(dirs.entryPath(1), m_dir.path("docs/letters"));
+    QCOMPARE(dirs.entryPath(-1), m_dir.path("docs"));
+    QCOMPARE(dirs.entryPath(-2), m_dir.path());
     const int depth = int(m_dir.path("docs").count('/'));
-    QCOMPARE(dirs.list(-1 - depth), QString("/"));
+    QCOMPARE(dirs.entryPath(-1 - depth), QString("/"));
     QCOMPARE(dirs.model()->rowCount(), depth + 1 + 2);
     QCOMPARE(dirs.model()->index(0, 0).data().toString(), QString("/"));
     QVERIFY(dirs.currentPathHighlighted());
@@ -123,7 +123,13 @@ void TestFileLists::directoryOpenAndHighlight()
     dirs.setFocus();
     QTest::keyClick(&dirs, Qt::Key_Down);
     QCOMPARE(highlighted.count(), 1);
-    QCOMPARE(dirs.listIndex(), 0);
+    QCOMPARE(dirs.highlightedEntry(), 0);
+    // Nothing highlighted is its own answer, not the current path's -1.
+    dirs.setCurrentIndex({});
+    QCOMPARE(dirs.highlightedEntry(), std::nullopt);
+    QCOMPARE(dirs.highlightedPath(), QString());
+    dirs.highlightEntry(0);
+    QCOMPARE(dirs.highlightedEntry(), 0);
     QVERIFY(!dirs.currentPathHighlighted());
     QCOMPARE(dirs.highlightedPath(), m_dir.path("docs/Archive"));
     QCOMPARE(changed.count(), 0);
@@ -135,7 +141,7 @@ void TestFileLists::directoryOpenAndHighlight()
     QVERIFY(dirs.currentPathHighlighted());
 
     // Opening a chain row goes up.
-    dirs.setListIndex(-2);
+    dirs.highlightEntry(-2);
     QTest::keyClick(&dirs, Qt::Key_Enter);
     QCOMPARE(dirs.path(), m_dir.path("docs"));
 }
@@ -148,7 +154,7 @@ void TestFileLists::directoryFailureKeepsPlace()
     QCOMPARE(dirs.setPath("/no/such/mount"), ENOENT);
     QCOMPARE(dirs.setPath(""), ENOENT); // not the working directory
     QCOMPARE(dirs.path(), m_dir.path("docs"));
-    QCOMPARE(dirs.listCount(), 2);
+    QCOMPARE(dirs.subdirectoryCount(), 2);
     QCOMPARE(changed.count(), 0);
 }
 
@@ -157,32 +163,28 @@ void TestFileLists::fileListFollowsPatternAndSwitches()
     FileListBox files;
     QCOMPARE(files.pattern(), QString("*.*"));
     QCOMPARE(files.setPath(m_dir.path("docs")), 0);
-    QCOMPARE(files.listCount(), 2);
-    QCOMPARE(files.list(0), QString("photo.GIF"));
+    QCOMPARE(files.fileCount(), 2);
+    QCOMPARE(files.fileName(0), QString("photo.GIF"));
 
     QSignalSpy patternChanged(&files, &FileListBox::patternChanged);
     files.setPattern("*.txt");
-    QCOMPARE(files.listCount(), 1);
-    QCOMPARE(files.list(0), QString("readme.txt"));
+    QCOMPARE(files.fileCount(), 1);
+    QCOMPARE(files.fileName(0), QString("readme.txt"));
     QCOMPARE(patternChanged.count(), 1);
     files.setPattern("*.*  ");
-    QCOMPARE(files.listCount(), 2);
+    QCOMPARE(files.fileCount(), 2);
 
     files.setShowHidden(true);
-    QCOMPARE(files.listCount(), 2); // a switch takes effect at the next refresh
-    files.refresh();
-    QCOMPARE(files.listCount(), 3);
+    QCOMPARE(files.fileCount(), 3); // a switch takes effect at once, as the pattern does
     files.setShowSystem(true);
-    files.refresh();
-    QCOMPARE(files.listCount(), 4);
+    QCOMPARE(files.fileCount(), 4);
     files.setShowHidden(false);
     files.setShowSystem(false);
-    files.refresh();
-    QCOMPARE(files.listCount(), 2);
+    QCOMPARE(files.fileCount(), 2);
 
     QCOMPARE(files.setPath("/no/such/dir"), ENOENT);
     QCOMPARE(files.path(), m_dir.path("docs"));
-    QCOMPARE(files.listCount(), 2);
+    QCOMPARE(files.fileCount(), 2);
 }
 
 void TestFileLists::fileListEnterIsDoubleClick()
@@ -193,9 +195,9 @@ void TestFileLists::fileListEnterIsDoubleClick()
     files.setFocus();
     QTest::keyClick(&files, Qt::Key_Return);
     QCOMPARE(dbl.count(), 0); // nothing highlighted yet
-    QCOMPARE(files.fileName(), QString());
+    QCOMPARE(files.highlightedFileName(), QString());
     files.setListIndex(1);
-    QCOMPARE(files.fileName(), QString("readme.txt"));
+    QCOMPARE(files.highlightedFileName(), QString("readme.txt"));
     QTest::keyClick(&files, Qt::Key_Return);
     QCOMPARE(dbl.count(), 1);
 }
@@ -234,7 +236,7 @@ void TestFileLists::mouseDoubleClicks()
     QSignalSpy dbl(files, &FileListBox::dblClick);
     doubleClickRow(files, 1);
     QCOMPARE(dbl.count(), 1);
-    QCOMPARE(files->fileName(), QString("readme.txt"));
+    QCOMPARE(files->highlightedFileName(), QString("readme.txt"));
 }
 
 void TestFileLists::volumeMountedAfterTheListsExist()
@@ -275,12 +277,12 @@ void TestFileLists::fileListWithoutNamesStillChecksItsPath()
     QCOMPARE(files.setPath(m_dir.path("docs")), 0);
     files.setPattern("*.txt");
     QCOMPARE(files.path(), m_dir.path("docs"));
-    QCOMPARE(files.listCount(), 0);
+    QCOMPARE(files.fileCount(), 0);
     QCOMPARE(files.setPath(m_dir.path("docs/readme.txt")), ENOTDIR);
     QCOMPARE(files.setPath("/no/such/dir"), ENOENT);
     QCOMPARE(files.path(), m_dir.path("docs"));
     files.setListsNames(true);
-    QCOMPARE(files.listCount(), 1);
+    QCOMPARE(files.fileCount(), 1);
 }
 
 void TestFileLists::deepFoldersStayInSight()

@@ -40,16 +40,16 @@ void makeFile(const QString &path)
 QStringList names(const FileListBox *files)
 {
     QStringList out;
-    for (int i = 0; i < files->listCount(); ++i)
-        out << files->list(i);
+    for (int i = 0; i < files->fileCount(); ++i)
+        out << files->fileName(i);
     return out;
 }
 
 QStringList subfolders(const DirectoryListBox *dirs)
 {
     QStringList out;
-    for (int i = 0; i < dirs->listCount(); ++i)
-        out << FilePath::fromText(dirs->list(i)).name();
+    for (int i = 0; i < dirs->subdirectoryCount(); ++i)
+        out << FilePath::fromText(dirs->entryPath(i)).name();
     return out;
 }
 
@@ -111,7 +111,7 @@ void TestFollow::changesOnDiskReachBothLists()
     QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"final.txt"}, 2000);
     // A name that is not UTF-8 comes in with its bytes.
     makeFile(QFile::encodeName(fx->files.path("docs")) + "/caf\xE9.txt");
-    QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 2, 2000);
     QCOMPARE(files->filePath(1).baseName(), QByteArray("caf\xE9.txt"));
 }
 
@@ -125,11 +125,11 @@ void TestFollow::highlightFoundAgainByItsBytes()
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     Control<DirectoryListBox>(w, "Dir1")->setPath(DecodeFileName(folder));
     FileListBox *files = w->File1();
-    QCOMPARE(files->listCount(), 2);
+    QCOMPARE(files->fileCount(), 2);
     files->setListIndex(1);
     const QByteArray highlighted = files->filePath(1).localBytes();
     makeFile(folder + "/a.txt");
-    QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 3, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 3, 2000);
     QCOMPARE(files->filePath(files->listIndex()).localBytes(), highlighted);
 }
 
@@ -149,15 +149,15 @@ void TestFollow::highlightAndScrollStay()
     // Entries come and go elsewhere in the folder, one of them before it.
     makeFile(fx->files.path("many/e.txt"));
     QVERIFY(QFile::remove(fx->files.path("many/f399.txt")));
-    QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 400, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(files->list(0), QString("e.txt"), 2000);
-    QCOMPARE(files->fileName(), QString("f300.txt"));
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 400, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileName(0), QString("e.txt"), 2000);
+    QCOMPARE(files->highlightedFileName(), QString("f300.txt"));
     QCOMPARE(files->verticalScrollBar()->value(), scrolled);
 
     // The highlighted entry itself removed: nothing is highlighted in its place.
     QVERIFY(QFile::remove(fx->files.path("many/f300.txt")));
-    QTRY_COMPARE_WITH_TIMEOUT(files->listCount(), 399, 2000);
-    QCOMPARE(files->fileName(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 399, 2000);
+    QCOMPARE(files->highlightedFileName(), QString());
 }
 
 void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()

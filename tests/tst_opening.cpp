@@ -136,7 +136,7 @@ void TestOpening::doubleClick()
     FileListBox *list = m_form->File1();
     QCOMPARE(list->setPath(fx->files.path("docs")), 0);
     list->setListIndex(0);
-    QCOMPARE(list->fileName(), name);
+    QCOMPARE(list->highlightedFileName(), name);
     emit list->dblClick();
 
     const QString full = fx->files.path("docs/" + name);
@@ -250,8 +250,8 @@ void TestOpening::namesThatAreNotUtf8OpenByTheirBytes()
     // Listed, shown with a replacement character, and opened by its own bytes.
     FileListBox *list = m_form->File1();
     QCOMPARE(list->setPath(DecodeFileName(docs)), 0);
-    QCOMPARE(list->listCount(), 1);
-    QCOMPARE(EncodeFileName(list->list(0)), QByteArray("caf\xE9.txt"));
+    QCOMPARE(list->fileCount(), 1);
+    QCOMPARE(EncodeFileName(list->fileName(0)), QByteArray("caf\xE9.txt"));
     QCOMPARE(list->model()->index(0, 0).data().toString(), QString("caf\uFFFD.txt"));
     list->setListIndex(0);
     emit list->dblClick();
@@ -269,7 +269,7 @@ void TestOpening::namesThatAreNotUtf8OpenByTheirBytes()
     QVERIFY(dirs);
     QCOMPARE(dirs->setPath(DecodeFileName(folder)), 0);
     QCOMPARE(EncodeFileName(list->path()), folder);
-    QCOMPARE(list->list(0), QString("inner.txt"));
+    QCOMPARE(list->fileName(0), QString("inner.txt"));
 }
 
 void TestOpening::byteOrderMarkNamesOpenThemselves()
@@ -286,10 +286,11 @@ void TestOpening::byteOrderMarkNamesOpenThemselves()
     }
     FileListBox *list = m_form->File1();
     QCOMPARE(list->setPath(DecodeFileName(docs)), 0);
-    QCOMPARE(list->listCount(), 3);
-    for (int row = 0; row < list->listCount(); ++row) {
+    QCOMPARE(list->fileCount(), 3);
+    for (int row = 0; row < list->fileCount(); ++row) {
         const QByteArray expected = list->filePath(row).localBytes();
-        QCOMPARE(FilePath::fromText(list->list(row)).localBytes(), expected.mid(docs.size() + 1));
+        QCOMPARE(FilePath::fromText(list->fileName(row)).localBytes(),
+                 expected.mid(docs.size() + 1));
         if (expected == batch)
             continue;
         editor->reset();
@@ -303,7 +304,7 @@ void TestOpening::byteOrderMarkNamesOpenThemselves()
     ProgramStartWatch watch(
         [&](const QString &program, const QStringList &) { ran << EncodeFileName(program); });
     const int row = [&] {
-        for (int i = 0; i < list->listCount(); ++i)
+        for (int i = 0; i < list->fileCount(); ++i)
             if (list->filePath(i).localBytes() == batch)
                 return i;
         return -1;

@@ -407,7 +407,7 @@ void TestSearch::highlightedSubdirectoryOpensFirst()
     SearchWindow *w = ShowWindow<SearchWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
     dirs->setPath(fx->files.path("P"));
-    dirs->setListIndex(1); // "B", highlighted only
+    dirs->highlightEntry(1); // "B", highlighted only
     Click(w, "cmdSearch");
     QCOMPARE(dirs->path(), fx->files.path("P/B"));
     QVERIFY(Control<QWidget>(w, "Picture1")->isVisible()); // no search yet
@@ -498,8 +498,8 @@ void TestSearch::unreadableHighlightedFolderIsTold()
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
     QCOMPARE(dirs->setPath(fx->files.path()), 0);
     for (int i = 0; dirs->highlightedPath() != fx->files.path("locked"); ++i) {
-        QVERIFY(i < dirs->listCount());
-        dirs->setListIndex(i);
+        QVERIFY(i < dirs->subdirectoryCount());
+        dirs->highlightEntry(i);
     }
     AsNobody(fx->files, {}, [&] {
         Click(w, "cmdSearch");

@@ -322,7 +322,7 @@ void TestSetup::pickWritesTheFullPath()
     Control<DriveListBox>(picker, "Drive1")->setDrive(fx->files.path());
     Control<DirectoryListBox>(picker, "Dir1")->setPath(dir);
     auto *files = Control<FileListBox>(picker, "File1");
-    QCOMPARE(files->listCount(), 1); // "*.EXE": program files only
+    QCOMPARE(files->fileCount(), 1); // "*.EXE": program files only
     files->setListIndex(0);
     emit files->dblClick();
 
@@ -364,16 +364,16 @@ void TestSetup::pickerPatterns()
     Control<DirectoryListBox>(picker, "Dir1")->setPath(fx->files.path("tools"));
     auto *files = Control<FileListBox>(picker, "File1");
     auto *text = Control<QLineEdit>(picker, "Text1");
-    QCOMPARE(files->listCount(), 1);
+    QCOMPARE(files->fileCount(), 1);
     Control<QComboBox>(picker, "Combo1")->setCurrentIndex(0);
     QCOMPARE(text->text(), QString("*.*  "));
-    QCOMPARE(files->listCount(), 3);
+    QCOMPARE(files->fileCount(), 3);
     text->clear();
     QTest::keyClicks(text, "*.COM");
-    QCOMPARE(files->listCount(), 1);
-    QCOMPARE(files->list(0), QString("b.com"));
+    QCOMPARE(files->fileCount(), 1);
+    QCOMPARE(files->fileName(0), QString("b.com"));
     text->setText("*");
-    QCOMPARE(files->listCount(), 3);
+    QCOMPARE(files->fileCount(), 3);
 }
 
 void TestSetup::pickerCancelAndUnreadableDrive()

@@ -48,8 +48,8 @@ void TestStartFolder::browserListsAndQuitRemembersIt()
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     QCOMPARE(FilePath::fromText(dirs->path()).localBytes(), startFolder());
     QCOMPARE(FilePath::fromText(w->File1()->path()).localBytes(), startFolder());
-    QCOMPARE(w->File1()->listCount(), 1);
-    QCOMPARE(w->File1()->list(0), QString("letter.txt"));
+    QCOMPARE(w->File1()->fileCount(), 1);
+    QCOMPARE(w->File1()->fileName(0), QString("letter.txt"));
 
     // The search window starts there too.
     SearchWindow *search = ShowWindow<SearchWindow>();
