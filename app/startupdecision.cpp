@@ -13,10 +13,10 @@ void InstallStartUpDecision()
 {
     SetStartUpDecision([] {
         QString problem;
-        const int loaded = LoadSettings(&problem);
+        const bool loaded = LoadSettings(&problem);
         if (!problem.isEmpty())
             ShowMessageBox(nullptr, {problem, ProgramTitle, QMessageBox::Warning, QMessageBox::Ok});
-        if (loaded == 0)
+        if (!loaded)
             ShowWindow<SetupDialog>();
         else
             ShowWindow<BrowserWindow>();

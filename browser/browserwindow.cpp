@@ -84,11 +84,11 @@ void BrowserWindow::showInBrowser(const FilePath &path)
         // A hidden or a system file: shown from now on, as the View menu would.
         const SharedState &s = Shared();
         const ListingOptions needs = SwitchesToList(path);
-        if (needs.hidden && s.ShowHidden == 0) {
+        if (needs.hidden && !s.ShowHidden) {
             ui->mnuShowHidden->setChecked(true);
             onShowHiddenToggled();
         }
-        if (needs.system && s.ShowSystem == 0) {
+        if (needs.system && !s.ShowSystem) {
             ui->mnuShowSystemFiles->setChecked(true);
             onShowSystemFilesToggled();
         }
@@ -187,8 +187,8 @@ void BrowserWindow::load()
     CenterOnScreen(this);
     setAcceptDrops(true); // files dropped from the file manager
     ui->mnuBatchEdit->setChecked(true);
-    s.ShowHidden = 0;
-    s.ShowSystem = 0;
+    s.ShowHidden = false;
+    s.ShowSystem = false;
     showFileKinds();
 
     SetBackColor(this, WindowGrey);
@@ -369,14 +369,14 @@ void BrowserWindow::onAbout()
 void BrowserWindow::onShowHiddenToggled()
 {
     SharedState &s = Shared();
-    s.ShowHidden = s.ShowHidden == 0 ? 1 : 0;
+    s.ShowHidden = !s.ShowHidden;
     showFileKinds();
 }
 
 void BrowserWindow::onShowSystemFilesToggled()
 {
     SharedState &s = Shared();
-    s.ShowSystem = s.ShowSystem == 0 ? 1 : 0;
+    s.ShowSystem = !s.ShowSystem;
     showFileKinds();
 }
 
@@ -384,18 +384,18 @@ void BrowserWindow::showFileKinds()
 {
     // The switches are the shared values; the file list only follows them.
     const SharedState &s = Shared();
-    ui->File1->setShowHidden(s.ShowHidden == 1);
-    ui->File1->setShowSystem(s.ShowSystem == 1);
+    ui->File1->setShowHidden(s.ShowHidden);
+    ui->File1->setShowSystem(s.ShowSystem);
 }
 
 void BrowserWindow::onBatchEditChosen()
 {
     ui->mnuRun->setChecked(false);
-    Shared().BatchMode = 0;
+    Shared().BatchMode = BatchFiles::Edit;
 }
 
 void BrowserWindow::onBatchRunChosen()
 {
     ui->mnuBatchEdit->setChecked(false);
-    Shared().BatchMode = 1;
+    Shared().BatchMode = BatchFiles::Run;
 }

@@ -56,7 +56,7 @@ OpenPlan FileTypeTable::planFor(const FilePath &fullPath) const
     case FileAction::OpenInEditor:
         return HelperPlan(Helper::Editor, fullPath);
     case FileAction::EditOrRunBatch:
-        if (s.BatchMode != 1)
+        if (s.BatchMode != BatchFiles::Run)
             return HelperPlan(Helper::Editor, fullPath);
         plan.step = OpenPlan::Step::RunFile;
         plan.command.program = fullPath; // the batch file is the program

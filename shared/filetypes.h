@@ -15,7 +15,7 @@ enum class FileAction
 {
     OpenInViewer,
     OpenInEditor,
-    EditOrRunBatch, // run when BatchMode is 1, else edit
+    EditOrRunBatch, // run when BatchMode is Run, else edit
     OpenInArchiver,
     PlayMedia,
     PlayWave, // or "No Sound Card Detected"

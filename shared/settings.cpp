@@ -351,17 +351,17 @@ QStringList ReadSettingsLines(int count)
     return result;
 }
 
-int LoadSettings(QString *problem)
+bool LoadSettings(QString *problem)
 {
     QFile file;
     if (!openSettingsFile(file)) {
         settingsFile().seen = Lines(); // read: nothing there
-        return 0;
+        return false;
     }
     return LoadSettingsFrom(file, problem);
 }
 
-int LoadSettingsFrom(QIODevice &file, QString *problem)
+bool LoadSettingsFrom(QIODevice &file, QString *problem)
 {
     QList<QByteArray> lines;
     const ReadEnd end = readLines(file, SettingsLines, &lines);
@@ -394,7 +394,7 @@ int LoadSettingsFrom(QIODevice &file, QString *problem)
         else
             s.SavedTypeIndex.setText(text);
     }
-    return end == ReadEnd::Complete && lines.size() == SettingsLines && !unreadable ? 1 : 0;
+    return end == ReadEnd::Complete && lines.size() == SettingsLines && !unreadable;
 }
 
 bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,

@@ -10,16 +10,16 @@ QString SettingsFilePath();
 /// Resolves the path again from the environment (tests that move XDG_CONFIG_HOME).
 void ResolveSettingsFilePath();
 
-/// Reads the seven lines into the shared settings values. Returns 1 when the
-/// file exists and all seven lines were read, 0 otherwise; lines read before
+/// Reads the seven lines into the shared settings values. True when the
+/// file exists and all seven lines were read, false otherwise; lines read before
 /// a failure keep their new values. A line longer than the system's longest
 /// path is a failure too: its value stays empty, the lines after it are
 /// read, `problem` says which line it was, and a write keeps that line as
 /// it stands unless the writer owns it.
-int LoadSettings(QString *problem = nullptr);
+bool LoadSettings(QString *problem = nullptr);
 class QIODevice;
 /// The same from an open device (the file, or bytes in memory).
-int LoadSettingsFrom(QIODevice &device, QString *problem = nullptr);
+bool LoadSettingsFrom(QIODevice &device, QString *problem = nullptr);
 
 /// Reads up to `count` lines of the settings file (the setup dialog's boxes);
 /// fewer when the file is missing or short, or a line is too long to be a value.

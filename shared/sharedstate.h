@@ -44,6 +44,13 @@ using WindowIdentity = quintptr;
 /// The value of `QuestionCaller` for a dropped file; no window has this identity.
 inline constexpr WindowIdentity DroppedFileMarker = 22875;
 
+/// What a double-click on a batch file does: "Edit *.BAT files" or "Run *.BAT Files".
+enum class BatchFiles
+{
+    Edit,
+    Run,
+};
+
 /// The program-wide shared values. They hold nothing until first set; an
 /// empty identity (0) equals no window's.
 struct SharedState
@@ -56,9 +63,9 @@ struct SharedState
     QString SavedDirectory;
     TypeIndexValue SavedTypeIndex;
 
-    int ShowHidden = 0;
-    int ShowSystem = 0;
-    int BatchMode = 0;
+    bool ShowHidden = false;
+    bool ShowSystem = false;
+    BatchFiles BatchMode = BatchFiles::Edit;
 
     FilePath FileToOpen;
     WindowIdentity QuestionCaller = 0;

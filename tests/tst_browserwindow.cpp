@@ -428,8 +428,8 @@ void TestForm1::fileAskedForSwitchesItsViewOn()
     QCOMPARE(w->File1()->highlightedFileName(), name);
     QCOMPARE(menu(w, "mnuShowHidden")->isChecked(), hidden);
     QCOMPARE(menu(w, "mnuShowSystemFiles")->isChecked(), system);
-    QCOMPARE(Shared().ShowHidden, hidden ? 1 : 0);
-    QCOMPARE(Shared().ShowSystem, system ? 1 : 0);
+    QCOMPARE(Shared().ShowHidden, hidden);
+    QCOMPARE(Shared().ShowSystem, system);
 }
 
 void TestForm1::viewToggles()
@@ -443,13 +443,13 @@ void TestForm1::viewToggles()
     QCOMPARE(w->File1()->fileCount(), 4);
     hidden->trigger();
     QVERIFY(hidden->isChecked());
-    QCOMPARE(Shared().ShowHidden, 1);
+    QCOMPARE(Shared().ShowHidden, true);
     QCOMPARE(w->File1()->fileCount(), 5);
     system->trigger();
     QCOMPARE(w->File1()->fileCount(), 6);
     hidden->trigger();
     QVERIFY(!hidden->isChecked());
-    QCOMPARE(Shared().ShowHidden, 0);
+    QCOMPARE(Shared().ShowHidden, false);
     QCOMPARE(w->File1()->fileCount(), 5);
 }
 
@@ -459,23 +459,23 @@ void TestForm1::batchEntries()
     QAction *edit = menu(w, "mnuBatchEdit");
     QAction *run = menu(w, "mnuRun");
     QVERIFY(edit->isChecked() && !run->isChecked());
-    QCOMPARE(Shared().BatchMode, 0);
+    QCOMPARE(Shared().BatchMode, BatchFiles::Edit);
 
     edit->trigger(); // picking the checked entry removes its mark, keeps its value
     QVERIFY(!edit->isChecked() && !run->isChecked());
-    QCOMPARE(Shared().BatchMode, 0);
+    QCOMPARE(Shared().BatchMode, BatchFiles::Edit);
 
     run->trigger();
     QVERIFY(!edit->isChecked() && run->isChecked());
-    QCOMPARE(Shared().BatchMode, 1);
+    QCOMPARE(Shared().BatchMode, BatchFiles::Run);
 
     run->trigger();
     QVERIFY(!edit->isChecked() && !run->isChecked());
-    QCOMPARE(Shared().BatchMode, 1);
+    QCOMPARE(Shared().BatchMode, BatchFiles::Run);
 
     edit->trigger();
     QVERIFY(edit->isChecked() && !run->isChecked());
-    QCOMPARE(Shared().BatchMode, 0);
+    QCOMPARE(Shared().BatchMode, BatchFiles::Edit);
 }
 
 QTEST_MAIN(TestForm1)

@@ -376,7 +376,7 @@ void TestEntries::toolTipSaysWhatTheDoubleClickStarts()
     QFETCH(int, batchMode);
     QFETCH(QString, toolTip);
     QFETCH(QString, started);
-    Shared().BatchMode = batchMode;
+    Shared().BatchMode = batchMode == 1 ? BatchFiles::Run : BatchFiles::Edit;
     Recorder file(fx->files, "T/" + name); // a batch file that runs records itself
     auto fill = [&](QString text) {
         return text.replace("{viewer}", viewer->path())

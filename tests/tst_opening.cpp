@@ -131,7 +131,7 @@ void TestOpening::doubleClick()
     QFETCH(QString, name);
     QFETCH(int, batchMode);
     QFETCH(QString, helper);
-    Shared().BatchMode = batchMode;
+    Shared().BatchMode = batchMode == 1 ? BatchFiles::Run : BatchFiles::Edit;
     Recorder file(fx->files, "docs/" + name); // the file itself records when run
     FileListBox *list = m_form->File1();
     QCOMPARE(list->setPath(fx->files.path("docs")), 0);
@@ -182,7 +182,7 @@ void TestOpening::dropBatchFile_data()
 void TestOpening::dropBatchFile()
 {
     QFETCH(int, batchMode);
-    Shared().BatchMode = batchMode;
+    Shared().BatchMode = batchMode == 1 ? BatchFiles::Run : BatchFiles::Edit;
     Recorder batch(fx->files, "AUTOEXEC.BAT"); // compared as ".bat"
     drop({batch.path()});
     if (batchMode == 0) {
@@ -299,7 +299,7 @@ void TestOpening::byteOrderMarkNamesOpenThemselves()
         QCOMPARE(editor->waitForRawArguments(), QList<QByteArray>{expected});
     }
     // A batch file run as itself is the marked one, not a look-alike.
-    Shared().BatchMode = 1;
+    Shared().BatchMode = BatchFiles::Run;
     QList<QByteArray> ran;
     ProgramStartWatch watch(
         [&](const QString &program, const QStringList &) { ran << EncodeFileName(program); });
@@ -336,7 +336,7 @@ void TestOpening::startFailureIsTold()
     const QString helper =
         fx->files.file("bin/not-executable", "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner);
     fx->useHelpers(viewer->path(), helper);
-    Shared().BatchMode = name.endsWith(".bat") ? 1 : 0;
+    Shared().BatchMode = name.endsWith(".bat") ? BatchFiles::Run : BatchFiles::Edit;
     const QString file = fx->files.file("docs/" + name, "#!/bin/sh\n", QFile::ReadOwner);
     if (route == "drop") {
         drop({file});
@@ -349,7 +349,7 @@ void TestOpening::startFailureIsTold()
     QVERIFY(m_started.isEmpty());
     QCOMPARE(fx->boxes.size(), 1);
     const MessageBoxRequest &box = fx->boxes.first();
-    const QString program = Shared().BatchMode == 1 ? file : helper;
+    const QString program = Shared().BatchMode == BatchFiles::Run ? file : helper;
     QCOMPARE(box.text,
              program + " cannot be started: " + QString::fromLocal8Bit(strerror(EACCES)) + ".");
     QCOMPARE(box.title, QString("Error"));

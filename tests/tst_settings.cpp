@@ -139,7 +139,7 @@ void TestSettings::load()
 
     m_config->file("trawler/TRAWLER.INI", content);
     setAllShared("old");
-    QCOMPARE(LoadSettings(), result);
+    QCOMPARE(LoadSettings(), result == 1);
     QCOMPARE(sharedValues(), values);
 }
 
@@ -165,7 +165,7 @@ void TestSettings::loadSpecialPaths()
         m_config->link(m_config->path("nowhere"), name);
 
     setAllShared("old");
-    QCOMPARE(LoadSettings(), 0);
+    QCOMPARE(LoadSettings(), false);
     QCOMPARE(sharedValues(), QStringList(7, "old"));
     QVERIFY(ReadSettingsLines(3).isEmpty());
 }
@@ -237,7 +237,7 @@ void TestSettings::writeRoundTrip()
     QVERIFY(WriteSettings());
     const QStringList written = sharedValues();
     ResetSharedState();
-    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(LoadSettings(), true);
     QCOMPARE(sharedValues(), written);
     QCOMPARE(Shared().SavedTypeIndex.toIndex().value_or(-99), -1);
 }
@@ -271,7 +271,7 @@ void TestSettings::writeNeverSplitsALine()
     expected << " 2 ";
     QCOMPARE(readAll(SettingsFilePath()), (expected.join("\r\n") + "\r\n").toUtf8());
     setAllShared("old");
-    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(LoadSettings(), true);
     QCOMPARE(sharedValues(), expected);
 
     // A folder name that is not UTF-8 goes out and comes back byte for byte.
@@ -280,7 +280,7 @@ void TestSettings::writeNeverSplitsALine()
     QVERIFY(WriteSettings());
     QVERIFY(readAll(SettingsFilePath()).contains("\r\n" + raw + "\r\n"));
     s.SavedDirectory.clear();
-    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(LoadSettings(), true);
     QCOMPARE(EncodeFileName(s.SavedDirectory), raw);
 }
 
@@ -374,7 +374,7 @@ void TestSettings::overlongLines()
     // Never cut down to something that looks like a value; the user is told
     // which line, and the lines around it are kept.
     QString problem;
-    QCOMPARE(LoadSettings(&problem), 0);
+    QCOMPARE(LoadSettings(&problem), false);
     QVERIFY2(problem.startsWith(QString("Line %1 of the settings file %2 could not be read")
                                     .arg(line)
                                     .arg(SettingsFilePath())),
@@ -395,7 +395,7 @@ void TestSettings::overlongLines()
     const QString longest(PATH_MAX, 'p');
     m_config->file("trawler/TRAWLER.INI",
                    ("/v\r\n" + longest + "\r\n/a\r\n\r\n\r\n\r\n\r\n").toUtf8());
-    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(LoadSettings(), true);
     QCOMPARE(Shared().EditorPath, longest);
 }
 

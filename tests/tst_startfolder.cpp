@@ -41,7 +41,7 @@ void TestStartFolder::browserListsAndQuitRemembersIt()
     WindowFixture fx;
     SetVolumeSource([] { return QList<Volume>{{"/", ""}}; });
     fx.writeSettings("/bin/viewer\r\n/bin/editor\r\n/bin/archiver\r\n\r\n\r\n\r\n\r\n");
-    QCOMPARE(LoadSettings(), 1);
+    QCOMPARE(LoadSettings(), true);
     QCOMPARE(ProgramCurrentDirectory().localBytes(), startFolder());
 
     BrowserWindow *w = ShowWindow<BrowserWindow>();
