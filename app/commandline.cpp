@@ -4,6 +4,7 @@
 #include "shared/sharedstate.h"
 #include "system/filenames.h"
 #include "system/filepath.h"
+#include "system/files.h"
 #include "system/limits.h"
 
 #include <QCommandLineParser>
@@ -57,8 +58,7 @@ int answer(const QString &text)
 {
     if (print(stdout, text))
         return 0;
-    print(stderr, QStringLiteral("trawler: write error: %1\n")
-                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    print(stderr, QStringLiteral("trawler: write error: %1\n").arg(ErrnoText(errno)));
     return 1;
 }
 
@@ -92,7 +92,7 @@ std::optional<StartLocation> locationOf(const QByteArray &raw, QString *why)
         return StartLocation{path, {}};
     struct stat st;
     if (lstat(path.localPath(), &st) != 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
+        *why = ErrnoText(errno);
         return std::nullopt;
     }
     return StartLocation{path.parent(), path.name()};

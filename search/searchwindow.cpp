@@ -19,6 +19,7 @@
 #include "shared/sharedstate.h"
 #include "shared/windowdirectory.h"
 #include "system/filenames.h"
+#include "system/files.h"
 #include "system/programs.h"
 #include "system/treewalk.h"
 
@@ -71,7 +72,7 @@ QString skipReason(int error)
     case HiddenDirectory:
         return QStringLiteral("hidden");
     default:
-        return QString::fromLocal8Bit(strerror(error));
+        return ErrnoText(error);
     }
 }
 
@@ -375,7 +376,7 @@ void SearchWindow::onSearchClicked()
         if (const int error = ui->dirList->setPath(folder); error != 0) {
             // Without a word every press would do nothing again.
             ShowErrorMessage(this, QStringLiteral("The folder %1 cannot be searched: %2.")
-                                       .arg(DisplayFileName(folder), ListingErrorText(error)));
+                                       .arg(DisplayFileName(folder), ErrnoText(error)));
         }
         return;
     }

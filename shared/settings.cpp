@@ -4,6 +4,7 @@
 #include "shared/sharedstate.h"
 #include "system/filenames.h"
 #include "system/filepath.h"
+#include "system/files.h"
 
 #include <QFile>
 
@@ -160,125 +161,6 @@ void remember(const QList<QByteArray> &lines)
     settingsFile().seen = seen;
 }
 
-// The file that a write replaces: the settings path with its links
-// followed (a dotfile kept in a repository and linked stays linked).
-// Fails when a link cannot be followed or the target is not a regular file.
-bool replacedFile(FilePath *target, QString *error)
-{
-    FilePath path = settingsPath();
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.localPath(), &st) != 0) {
-            if (errno == ENOENT) {
-                *target = path; // a new file, or a link to one not yet made
-                return true;
-            }
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        if (S_ISREG(st.st_mode)) {
-            *target = path;
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            // A device or a FIFO is never replaced by a file of ours.
-            *error = QStringLiteral("%1 is not a regular file").arg(path.displayText());
-            return false;
-        }
-        QByteArray link(PATH_MAX, '\0');
-        const ssize_t n = readlink(path.localPath(), link.data(), size_t(link.size()));
-        if (n < 0 || n >= link.size()) {
-            *error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENAMETOOLONG));
-            return false;
-        }
-        link.truncate(n);
-        path = link.startsWith('/') ? FilePath::fromLocalBytes(link) : path.parent().child(link);
-    }
-    *error = QString::fromLocal8Bit(std::strerror(ELOOP));
-    return false;
-}
-
-// Creates a folder and those above it, by their bytes.
-bool makeFolders(const FilePath &folder, QString *error)
-{
-    if (folder.isEmpty() || IsDirectory(folder))
-        return true;
-    if (!makeFolders(folder.parent(), error))
-        return false;
-    if (mkdir(folder.localPath(), 0777) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("Cannot create the folder %1: %2")
-                     .arg(folder.displayText(), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return fdatasync(fd) == 0;
-}
-
-// Replaces `target` with `data` atomically: the data goes into a file that
-// has no name until it is whole (O_TMPFILE), which is then given a name
-// beside the target and renamed over it. A crash or a full disk leaves the
-// old file as it was and, but for the instant between the two names, no
-// temporary file behind. Where the file system has no unnamed files, a
-// named temporary file takes its place and is removed when the write fails.
-bool replaceAtomically(const FilePath &target, const QByteArray &data, QString *error)
-{
-    auto failed = [error](int code) {
-        *error = QString::fromLocal8Bit(std::strerror(code));
-        return false;
-    };
-    const FilePath folder = target.parent();
-    struct stat old;
-    const bool existed = stat(target.localPath(), &old) == 0;
-    const FilePath temporary =
-        folder.child(target.baseName() + ".tmp-" + QByteArray::number(getpid()));
-
-    bool named = false;
-    int fd = open(folder.localPath(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        fd = open(temporary.localPath(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        named = fd >= 0;
-    }
-    if (fd < 0)
-        return failed(errno);
-    auto discard = [&](int code) {
-        close(fd);
-        if (named)
-            unlink(temporary.localPath());
-        return failed(code);
-    };
-    if (existed && fchmod(fd, old.st_mode & 07777) != 0)
-        return discard(errno);
-    if (!writeAll(fd, data))
-        return discard(errno);
-    if (!named) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        unlink(temporary.localPath()); // one left by a crash of this process id
-        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.localPath(),
-                   AT_SYMLINK_FOLLOW) != 0)
-            return discard(errno);
-        named = true;
-    }
-    if (rename(temporary.localPath(), target.localPath()) != 0)
-        return discard(errno);
-    close(fd);
-    return true;
-}
-
 // One writer for both: `owned` are the writer's own lines. The others are
 // taken as another instance has written them since this one read the file
 // (read again just before writing), so that Quit keeps a setup made
@@ -291,8 +173,10 @@ bool writeLines(const QStringList &values, int ownedFirst, int ownedLast, QStrin
             *error = why;
         return false;
     };
+    // The file a write replaces: the settings path with its links followed
+    // (a dotfile kept in a repository and linked stays linked).
     FilePath target;
-    if (!replacedFile(&target, &why) || !makeFolders(target.parent(), &why))
+    if (!FollowLinksToFile(settingsPath(), &target, &why) || !MakeFolders(target.parent(), &why))
         return fail();
 
     QList<QByteArray> lines;
@@ -316,15 +200,7 @@ bool writeLines(const QStringList &values, int ownedFirst, int ownedLast, QStrin
     for (const QByteArray &line : std::as_const(lines))
         data += line + "\r\n";
 
-    // Under a file-size limit, a write past it would end the program with
-    // SIGXFSZ; ignored, the write fails with EFBIG and is reported.
-    struct sigaction ignoring = {};
-    struct sigaction before = {};
-    ignoring.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignoring, &before);
-    const bool written = replaceAtomically(target, data, &why);
-    sigaction(SIGXFSZ, &before, nullptr);
-    if (!written)
+    if (!ReplaceFileAtomically(target, data, &why))
         return fail();
     remember(lines);
     return true;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "system/listing.h"
+#include "system/files.h"
 
 #include "system/filenames.h"
 
@@ -390,9 +391,4 @@ ListingOptions SwitchesToList(const FilePath &file)
     struct stat st;
     const bool regular = stat(file.localPath(), &st) == 0 && S_ISREG(st.st_mode);
     return {file.baseName().startsWith('.'), !regular};
-}
-
-QString ListingErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }

@@ -105,6 +105,3 @@ bool NameLessThan(const QString &a, const QString &b);
 /// Joins a directory and a name, as control text, with exactly one "/"
 /// between them (FilePath::child does the same for bytes).
 QString JoinPath(const QString &directory, const QString &name);
-
-/// The short English description of a listing's errno.
-QString ListingErrorText(int error);

@@ -3,6 +3,7 @@
 
 #include "system/filenames.h"
 #include "system/filepath.h"
+#include "system/files.h"
 
 #include <QProcess>
 
@@ -105,21 +106,6 @@ bool splitsSafely(const QString &text)
     return !inQuotes && wordEnds();
 }
 
-bool readFully(int fd, void *data, size_t size)
-{
-    auto *p = static_cast<char *>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool StartProgram(const FilePath &program, const QList<QByteArray> &arguments, QString *error)
@@ -153,7 +139,7 @@ bool StartProgram(const FilePath &program, const QList<QByteArray> &arguments, Q
     // start failure comes back through a pipe that closes on success.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
-        return fail(QString::fromLocal8Bit(strerror(errno)));
+        return fail(ErrnoText(errno));
     const pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -183,15 +169,15 @@ bool StartProgram(const FilePath &program, const QList<QByteArray> &arguments, Q
     if (child < 0) {
         const int failure = errno;
         close(report[0]);
-        return fail(QString::fromLocal8Bit(strerror(failure)));
+        return fail(ErrnoText(failure));
     }
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     int failure = 0;
-    const bool failed = readFully(report[0], &failure, sizeof failure);
+    const bool failed = ReadFully(report[0], &failure, sizeof failure);
     close(report[0]);
     if (failed)
-        return fail(QString::fromLocal8Bit(strerror(failure)));
+        return fail(ErrnoText(failure));
     if (!startWatches().empty()) {
         QStringList texts;
         for (const QByteArray &argument : arguments)

@@ -9,6 +9,7 @@
 #include "drops.h"
 #include "fixture.h"
 #include "recorder.h"
+#include "system/files.h"
 
 #include <QAction>
 #include <QLabel>
@@ -177,8 +178,8 @@ void TestDialogs::questionSaysWhenTheHelperCannotStart()
     Click(q, "Command2");
     QVERIFY(viewer->staysIdle());
     QCOMPARE(fx->boxes.size(), 2); // the warning, then why nothing opened
-    QCOMPARE(fx->boxes.last().text, viewer->path() + " cannot be started: " +
-                                        QString::fromLocal8Bit(strerror(EACCES)) + ".");
+    QCOMPARE(fx->boxes.last().text,
+             viewer->path() + " cannot be started: " + ErrnoText(EACCES) + ".");
     QCOMPARE(fx->boxes.last().title, QString("Error"));
     QTRY_VERIFY(!LoadedWindow<UnknownTypeQuestion>());
 }

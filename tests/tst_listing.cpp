@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "system/files.h"
 #include "system/listing.h"
 #include "testdir.h"
 
@@ -110,7 +111,7 @@ void TestListing::errors()
         ListDirectory(FilePath::fromText(m_dir.path(relative)), FilePattern());
     QCOMPARE(listing.error, error);
     QVERIFY(listing.files.isEmpty() && listing.directories.isEmpty());
-    QVERIFY(!ListingErrorText(error).isEmpty());
+    QVERIFY(!ErrnoText(error).isEmpty());
 }
 
 void TestListing::joinPath_data()

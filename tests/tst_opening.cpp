@@ -9,6 +9,7 @@
 #include "recorder.h"
 #include "shared/filetypes.h"
 #include "system/filenames.h"
+#include "system/files.h"
 #include "system/programs.h"
 
 #include <QDropEvent>
@@ -350,8 +351,7 @@ void TestOpening::startFailureIsTold()
     QCOMPARE(fx->boxes.size(), 1);
     const MessageBoxRequest &box = fx->boxes.first();
     const QString program = Shared().BatchMode == BatchFiles::Run ? file : helper;
-    QCOMPARE(box.text,
-             program + " cannot be started: " + QString::fromLocal8Bit(strerror(EACCES)) + ".");
+    QCOMPARE(box.text, program + " cannot be started: " + ErrnoText(EACCES) + ".");
     QCOMPARE(box.title, QString("Error"));
     QCOMPARE(box.icon, QMessageBox::Warning);
 }

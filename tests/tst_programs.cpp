@@ -3,6 +3,7 @@
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "system/filenames.h"
+#include "system/files.h"
 #include "system/programs.h"
 
 #include <QProcess>
@@ -133,7 +134,7 @@ void TestPrograms::emptyOrMissingHelperStartsNothing()
     QVERIFY(!StartHelper("   ", P(file.path())));
     QVERIFY(file.staysIdle());
     QVERIFY(!StartHelper(dir.path("no-such-helper"), P(file.path()), &error));
-    QCOMPARE(error, QString::fromLocal8Bit(strerror(ENOENT)));
+    QCOMPARE(error, ErrnoText(ENOENT));
 }
 
 void TestPrograms::sharedRoutinesUseTheirHelper()
@@ -186,7 +187,7 @@ void TestPrograms::startFailureSaysWhy()
         dir.file("helper", content, QFile::Permissions(permissions));
     QString why;
     QVERIFY(!StartHelper(program, P("/tmp/a.txt"), &why));
-    QCOMPARE(why, QString::fromLocal8Bit(strerror(error)));
+    QCOMPARE(why, ErrnoText(error));
 }
 
 void TestPrograms::nameThatIsNotUtf8ReachesTheHelperByteForByte()

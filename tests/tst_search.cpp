@@ -12,6 +12,7 @@
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "shared/sharedroutines.h"
+#include "system/files.h"
 #include "system/treewalk.h"
 
 #include <QLabel>
@@ -591,8 +592,7 @@ void TestSearch::foundFileThatCannotBeOpenedIsTold()
         expected = file + " no longer exists.";
     } else {
         QVERIFY(QFile::setPermissions(editor->path(), QFile::ReadOwner | QFile::WriteOwner));
-        expected = editor->path() +
-                   " cannot be started: " + QString::fromLocal8Bit(strerror(EACCES)) + ".";
+        expected = editor->path() + " cannot be started: " + ErrnoText(EACCES) + ".";
     }
     found(w)->setListIndex(0);
     emit found(w)->dblClick();
