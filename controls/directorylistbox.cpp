@@ -215,8 +215,9 @@ int DirectoryListBox::entryOfRow(int row) const
 QString DirectoryListBox::entryPath(int entry) const
 {
     if (entry >= 0)
-        return entry < m_subdirectories.size() ? JoinPath(path(), m_subdirectories.at(entry))
-                                               : QString();
+        return entry < m_subdirectories.size()
+                   ? FilePath::fromText(path()).child(m_subdirectories.at(entry)).text()
+                   : QString();
     const int row = rowOfEntry(entry);
     return row >= 0 ? m_chain.at(row) : QString();
 }

@@ -84,7 +84,7 @@ QString PathListBox::directoryToShow(const QString &path)
         return {};
     // Text operations only: the names' bytes stay as they are.
     const QString absolute =
-        path.startsWith(u'/') ? path : JoinPath(ProgramCurrentDirectory().text(), path);
+        path.startsWith(u'/') ? path : ProgramCurrentDirectory().child(path).text();
     return QDir::cleanPath(absolute);
 }
 

@@ -85,7 +85,11 @@ FilePath FilePath::parent() const
 
 FilePath FilePath::child(QByteArrayView name) const
 {
-    return FilePath(JoinedPath(m_bytes, QByteArray::fromRawData(name.data(), name.size())));
+    QByteArray joined = m_bytes;
+    if (!joined.endsWith('/'))
+        joined += '/';
+    joined += QByteArray::fromRawData(name.data(), name.size());
+    return FilePath(std::move(joined));
 }
 
 FilePath FilePath::child(const QString &nameText) const

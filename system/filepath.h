@@ -57,13 +57,16 @@ public:
     /// The folder that holds it ("/a/b" of "/a/b/c.txt", "/" of "/a"); the
     /// root is its own parent, and a bare name has none (empty).
     FilePath parent() const;
-    /// The path of `name` inside this folder, with exactly one "/" between.
+    /// The path of `name` inside this folder: the one rule for joining a
+    /// folder and a name. A folder that already ends in "/" (the root) takes
+    /// the name directly, any other gets one "/" between them.
     FilePath child(QByteArrayView name) const;
     FilePath child(const QByteArray &name) const { return child(QByteArrayView(name)); }
     FilePath child(const QString &nameText) const;
     /// Relative paths taken from the working folder; absolute ones as they are.
     FilePath absolute() const;
-    /// True when `other` is this path or lies below it, part by part.
+    /// True when `other` is this path or lies below it, part by part (a
+    /// mount path and the paths on it, for instance).
     bool isPrefixOf(const FilePath &other) const;
 
     friend bool operator==(const FilePath &a, const FilePath &b) { return a.m_bytes == b.m_bytes; }
@@ -76,16 +79,6 @@ private:
 };
 
 Q_DECLARE_METATYPE(FilePath)
-
-/// The one rule for joining a folder and a name, for bytes and for text
-/// alike: a folder that already ends in "/" (the root) takes the name
-/// directly, any other gets one "/" between them.
-template <class String> String JoinedPath(const String &directory, const String &name)
-{
-    if (directory.endsWith('/'))
-        return directory + name;
-    return directory + '/' + name;
-}
 
 /// Whether the path names a regular file (links followed).
 bool IsRegularFile(const FilePath &path);

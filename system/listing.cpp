@@ -381,11 +381,6 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
     return result;
 }
 
-QString JoinPath(const QString &directory, const QString &name)
-{
-    return JoinedPath(directory, name);
-}
-
 ListingOptions SwitchesToList(const FilePath &file)
 {
     struct stat st;

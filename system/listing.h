@@ -101,7 +101,3 @@ ListingOptions SwitchesToList(const FilePath &file);
 /// Names compared without regard to case, ties broken by the exact name.
 void SortNames(QStringList &names);
 bool NameLessThan(const QString &a, const QString &b);
-
-/// Joins a directory and a name, as control text, with exactly one "/"
-/// between them (FilePath::child does the same for bytes).
-QString JoinPath(const QString &directory, const QString &name);

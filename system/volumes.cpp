@@ -15,6 +15,12 @@
 
 namespace {
 
+// Drive texts are the lists' text form of their bytes: compared as paths.
+bool IsOnMount(const QString &path, const QString &mountPath)
+{
+    return FilePath::fromText(mountPath).isPrefixOf(FilePath::fromText(path));
+}
+
 VolumeSource &volumeSource()
 {
     static VolumeSource source;
@@ -45,8 +51,8 @@ bool isSystemMountPath(const QString &path)
 {
     for (const char *root : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot/efi"}) {
         const QString r = QString::fromLatin1(root);
-        if (PathIsOnMount(path, r))
-            return !(r == u"/run" && PathIsOnMount(path, QStringLiteral("/run/media")));
+        if (IsOnMount(path, r))
+            return !(r == u"/run" && IsOnMount(path, QStringLiteral("/run/media")));
     }
     return false;
 }
@@ -202,20 +208,11 @@ QString MountPathOfDriveText(const QString &driveText)
     return driveText;
 }
 
-bool PathIsOnMount(const QString &path, const QString &mountPath)
-{
-    if (mountPath == u"/")
-        return path.startsWith(u'/');
-    if (!path.startsWith(mountPath))
-        return false;
-    return path.size() == mountPath.size() || path.at(mountPath.size()) == u'/';
-}
-
 QString DriveOfPath(const QString &path, const QList<Volume> &volumes)
 {
     QString best;
     for (const Volume &v : volumes) {
-        if (PathIsOnMount(path, v.mountPath) && v.mountPath.size() > best.size())
+        if (IsOnMount(path, v.mountPath) && v.mountPath.size() > best.size())
             best = v.mountPath;
     }
     return best;

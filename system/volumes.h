@@ -41,8 +41,6 @@ QList<MountEntry> ParseMountTable(const QByteArray &table);
 QString MountPathOfDriveText(const QString &driveText);
 /// The mount path of the volume that holds `path` (longest component-wise prefix).
 QString DriveOfPath(const QString &path, const QList<Volume> &volumes);
-/// True when `path` is `mountPath` or lies below it, component-wise.
-bool PathIsOnMount(const QString &path, const QString &mountPath);
 
 /// The drive's current directory for this run: the last directory shown on it;
 /// at first the working directory for its own drive, the mount path for others.

@@ -138,7 +138,7 @@ void TestListing::joinPath()
     QFETCH(QString, directory);
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(JoinPath(directory, name), expected);
+    QCOMPARE(FilePath::fromText(directory).child(name).text(), expected);
 }
 
 QTEST_APPLESS_MAIN(TestListing)

@@ -105,8 +105,9 @@ void TestVolumes::systemVolumes()
     QVERIFY(!volumes.isEmpty());
     QCOMPARE(volumes.first().mountPath, QString("/"));
     for (const Volume &v : volumes) {
-        QVERIFY2(!PathIsOnMount(v.mountPath, "/proc") && !PathIsOnMount(v.mountPath, "/sys") &&
-                     !PathIsOnMount(v.mountPath, "/dev"),
+        QVERIFY2(!FilePath::fromText("/proc").isPrefixOf(FilePath::fromText(v.mountPath)) &&
+                     !FilePath::fromText("/sys").isPrefixOf(FilePath::fromText(v.mountPath)) &&
+                     !FilePath::fromText("/dev").isPrefixOf(FilePath::fromText(v.mountPath)),
                  qPrintable(v.mountPath));
     }
 }
