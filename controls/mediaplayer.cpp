@@ -3,11 +3,12 @@
 
 #include "system/filenames.h"
 #include "system/filepath.h"
-#include "system/sound.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -16,6 +17,41 @@
 #include <QVideoWidget>
 
 namespace {
+
+// Swallows user input to every window while it lives.
+class UserInputBlocker : public QObject
+{
+public:
+    UserInputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            return event->spontaneous(); // the user closing a window
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
 
 /// A video's own window; closing it stops the playback.
 class VideoWindow : public QVideoWidget
@@ -56,19 +92,15 @@ public:
 
         // Loading finishes before "open" returns, so that a file the media
         // service cannot load fails here, as the callers expect.
-        QEventLoop loop;
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop,
-                         [&loop](QMediaPlayer::MediaStatus s) {
-                             if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia)
-                                 loop.quit();
-                         });
-        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
         m_player->setSource(file.url());
         if (m_player->mediaStatus() != QMediaPlayer::LoadedMedia &&
             m_player->error() == QMediaPlayer::NoError) {
-            const UserInputBlocker blockInput;
-            loop.exec();
+            WaitForPlayer(
+                *m_player,
+                [](QMediaPlayer::MediaStatus s) {
+                    return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia;
+                },
+                5000);
         }
         if (m_player->mediaStatus() != QMediaPlayer::LoadedMedia ||
             m_player->error() != QMediaPlayer::NoError) {
@@ -118,4 +150,45 @@ private:
 std::unique_ptr<MediaBackend> CreatePlayerBackend()
 {
     return std::make_unique<PlayerBackend>();
+}
+
+void WaitForPlayer(QMediaPlayer &player, const std::function<bool(QMediaPlayer::MediaStatus)> &done,
+                   int guard, bool guardFollowsDuration)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &loop,
+                     [&](QMediaPlayer::MediaStatus status) {
+                         if (done(status))
+                             loop.quit();
+                     });
+    if (guardFollowsDuration)
+        QObject::connect(&player, &QMediaPlayer::durationChanged, &timer,
+                         [&](qint64 ms) { timer.start(int(qMin<qint64>(ms, 3600000)) + guard); });
+    const UserInputBlocker blockInput;
+    timer.start(guard);
+    loop.exec();
+}
+
+void PlaySoundToEnd(const FilePath &path)
+{
+    if (!IsRegularFile(path))
+        return;
+    QMediaPlayer player;
+    QAudioOutput output;
+    player.setAudioOutput(&output);
+    player.setSource(path.url()); // from the bytes: a name need not be UTF-8
+    if (player.error() != QMediaPlayer::NoError)
+        return;
+    player.play();
+    WaitForPlayer(
+        player,
+        [](QMediaPlayer::MediaStatus s) {
+            return s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia;
+        },
+        10000, true);
+    player.stop();
 }

@@ -1,9 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/filepath.h"
 #include "system/mediacontrol.h"
 
+#include <QMediaPlayer>
+
+#include <functional>
 #include <memory>
+
+/// Waits, in an event loop of its own, until `done` says the player's status
+/// is what was waited for, the player fails, or `guard` milliseconds pass
+/// (a media service that never answers must not hold the program for ever;
+/// with `guardFollowsDuration` the guard grows to the media's length, plus
+/// that much again). Meanwhile user input to every window is swallowed,
+/// while the windows keep painting. The one wait for the media service.
+void WaitForPlayer(QMediaPlayer &player, const std::function<bool(QMediaPlayer::MediaStatus)> &done,
+                   int guard, bool guardFollowsDuration = false);
+
+/// Plays a sound file through the media service to its end, then returns,
+/// ignoring user input meanwhile. A file that cannot be played makes no
+/// sound and shows nothing.
+void PlaySoundToEnd(const FilePath &path);
 
 /// The back end on the system's media service: video in a window of its own,
 /// titled with the file's name; closing that window stops playback.
