@@ -14,9 +14,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::INTRO>()), m_timer1(new QTimer(this))
 {
     ui->setupUi(this);
-    // A fixed dialog frame with a title bar and nothing else on it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(size());
+    FixWindowFrame(this, WindowFrame::Dialog);
     m_timer1->setSingleShot(true);
     m_timer1->setInterval(SplashMilliseconds);
     wireHandlers();
@@ -32,7 +30,6 @@ void SplashWindow::wireHandlers()
 
 void SplashWindow::load()
 {
-    SetBackColor(this, WindowGrey);
     SetBackColor(ui->Label1, WindowGrey);
     SetBackColor(ui->Label4, WindowGrey);
     SetBackColor(ui->Label6, WindowGrey);

@@ -37,11 +37,7 @@ BrowserWindow::BrowserWindow(QWidget *parent)
     ui->setupUi(this);
     m_trio = new FileBrowserTrio({this, ui->Drive1, ui->Dir1, ui->File1, ui->Text1, ui->Combo1},
                                  FileBrowserTrio::UnreadableDrive::AskRetry);
-    // The layout fixes the client area's size; with the menu bar on top the
-    // window gets a fixed outer size, so the user cannot resize it.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(sizeHint());
+    FixWindowFrame(this, WindowFrame::MainWindow);
     WindowDirectory::enterBrowser(this, this);
     wireHandlers();
     load();
@@ -191,7 +187,6 @@ void BrowserWindow::load()
     s.ShowSystem = false;
     showFileKinds();
 
-    SetBackColor(this, WindowGrey);
     SetBackColor(ui->Label2, WindowGrey);
     ui->Panel3D7->setBackColor(WindowGrey);
     ui->Panel3D6->setBackColor(WindowGrey);

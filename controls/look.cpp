@@ -108,3 +108,15 @@ QString PlainToolTip(const QString &text)
     return QStringLiteral("<p style='white-space:pre'>") +
            text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
+
+void FixWindowFrame(QWidget *window, WindowFrame frame)
+{
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags |= frame == WindowFrame::MainWindow ? Qt::Window : Qt::Dialog;
+    if (frame != WindowFrame::Dialog)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    window->setWindowFlags(flags);
+    // A main window's layout fixes its client area; the menu bar comes on top.
+    window->setFixedSize(frame == WindowFrame::MainWindow ? window->sizeHint() : window->size());
+    SetBackColor(window, WindowGrey);
+}

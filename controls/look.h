@@ -40,3 +40,14 @@ void SetForeColor(QWidget *widget, const QColor &color);
 /// A tooltip that shows `text` as it stands, even where it would look like
 /// markup (a file named "<b>.txt"), line breaks kept.
 QString PlainToolTip(const QString &text);
+
+/// How a window of the program is framed.
+enum class WindowFrame
+{
+    Dialog,             // a title bar and nothing else: its own buttons close it
+    DialogWithCloseBox, // the control menu's close box stays
+    MainWindow,         // a main window: its menu bar counts in its size
+};
+/// The frame every window of the program has: a fixed size (the layout's,
+/// so the user cannot resize it), the frame asked for, the grey background.
+void FixWindowFrame(QWidget *window, WindowFrame frame);

@@ -7,8 +7,7 @@
 AboutBox::AboutBox(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ABOUTSCREEN>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(size());
+    FixWindowFrame(this, WindowFrame::Dialog);
     move(163, 125); // the layout's place on the screen, whatever its size
     connect(ui->aboutOK, &QPushButton::clicked, this, &AboutBox::onOkClicked);
     load();
@@ -18,7 +17,6 @@ AboutBox::~AboutBox() = default;
 
 void AboutBox::load()
 {
-    SetBackColor(this, WindowGrey);
     ui->Panel3D1->setBackColor(WindowGrey);
 
     // The contact lines are settings of the build.

@@ -33,10 +33,8 @@ UnknownTypeQuestion::UnknownTypeQuestion(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::question>())
 {
     ui->setupUi(this);
-    // A fixed dialog frame without a system-menu box; its buttons close it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(size());
-    move(243, 212); // the layout's place: not centred
+    FixWindowFrame(this, WindowFrame::Dialog); // its buttons close it
+    move(243, 212);                            // the layout's place: not centred
     wireHandlers();
     load();
 }
@@ -52,7 +50,6 @@ void UnknownTypeQuestion::wireHandlers()
 
 void UnknownTypeQuestion::load()
 {
-    SetBackColor(this, WindowGrey);
     ui->Panel3D1->setBackColor(WindowGrey);
     ui->Command1->setFocus();
 }

@@ -235,10 +235,7 @@ SearchWindow::SearchWindow(QWidget *parent)
     m_trio = new FileBrowserTrio({this, ui->drvList, ui->dirList, ui->filList, ui->txtSearchSpec},
                                  FileBrowserTrio::UnreadableDrive::SpringBack);
     ui->lstFoundFiles->setModel(m_found);
-    // A fixed dialog frame; its control menu (the close button) stays.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    FixWindowFrame(this, WindowFrame::DialogWithCloseBox);
     WindowDirectory::enterSearch(this, this);
     wireHandlers();
     load();
@@ -269,7 +266,6 @@ void SearchWindow::wireHandlers()
 void SearchWindow::load()
 {
     CenterOnScreen(this);
-    SetBackColor(this, WindowGrey);
     SetBackColor({ui->txtSearchSpec, ui->drvList, ui->dirList, ui->filList, ui->lstFoundFiles},
                  Qt::white);
     SetBackColor({ui->Picture1, ui->Label1}, WindowGrey);

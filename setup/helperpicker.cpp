@@ -26,11 +26,8 @@ void HelperPicker::load(const Controls &controls, QPoint position)
     m_trio =
         new FileBrowserTrio({this, m_ui.Drive1, m_ui.Dir1, m_ui.File1, m_ui.Text1, m_ui.Combo1},
                             FileBrowserTrio::UnreadableDrive::AskRetry);
-    setFixedSize(size());
-    move(position); // the layout's place: not centred
-    // A fixed dialog frame without a system-menu box: Cancel or a pick closes it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowIcon(AppIcon());
+    FixWindowFrame(this, WindowFrame::Dialog); // Cancel or a pick closes it
+    move(position);                            // the layout's place: not centred
     wireHandlers();
     fillLists();
 }
@@ -44,7 +41,6 @@ void HelperPicker::wireHandlers()
 
 void HelperPicker::fillLists()
 {
-    SetBackColor(this, WindowGrey);
     m_ui.Panel3D6->setBackColor(WindowGrey);
     SetBackColor({m_ui.Text1, m_ui.File1, m_ui.Drive1, m_ui.Dir1, m_ui.Combo1}, Qt::white);
     for (QLabel *label : {m_ui.Label1, m_ui.Label2, m_ui.Label3})

@@ -15,10 +15,7 @@
 SetupDialog::SetupDialog(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
 {
     ui->setupUi(this);
-    // A fixed dialog frame; its control menu (the close button) stays.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    FixWindowFrame(this, WindowFrame::DialogWithCloseBox);
     wireHandlers();
     load();
 }
@@ -50,7 +47,6 @@ void SetupDialog::wireHandlers()
 void SetupDialog::load()
 {
     CenterOnScreen(this);
-    SetBackColor(this, WindowGrey);
     SetBackColor(ui->Label7, WindowGrey);
     SetBackColor({ui->Text1, ui->Text2, ui->Text3}, Qt::white);
 
