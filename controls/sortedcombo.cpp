@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls/sortedcombo.h"
 
-#include "system/listing.h"
+#include "system/nameorder.h"
 
 #include <QComboBox>
 

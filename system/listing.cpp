@@ -3,6 +3,7 @@
 #include "system/files.h"
 
 #include "system/filenames.h"
+#include "system/nameorder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,30 +94,6 @@ private:
     alignas(dirent64) char m_buffer[32768];
 };
 
-// Names sort by a byte key: the UTF-8 of the case-folded name (plain ASCII
-// letters lower-cased byte by byte, the common case), ties broken by the
-// exact UTF-8 bytes. UTF-8 byte order is code point order, and comparing
-// bytes with memcmp keeps a 100,000-name sort in the low milliseconds.
-void appendSortKey(std::string &arena, const char *raw, size_t length)
-{
-    bool ascii = true;
-    for (size_t i = 0; i < length; ++i) {
-        if (static_cast<unsigned char>(raw[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        for (size_t i = 0; i < length; ++i) {
-            const char c = raw[i];
-            arena.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
-        }
-        return;
-    }
-    const QByteArray folded = DecodeFileName(raw, qsizetype(length)).toCaseFolded().toUtf8();
-    arena.append(folded.constData(), size_t(folded.size()));
-}
-
 // Opens a directory by its path. The kernel takes at most PATH_MAX bytes at
 // once, but a tree may go deeper (a folder can always be made inside one
 // that was opened relative to its parent): a longer path is opened a
@@ -171,132 +148,7 @@ bool matches(const FilePattern &pattern, const char *raw, size_t length,
     return pattern.matches(DecodeFileName(raw, qsizetype(length)), isExecutable);
 }
 
-// A set of names to be sorted, kept as byte runs in two arenas.
-class NameSorter
-{
-public:
-    void add(const char *raw, size_t length)
-    {
-        Entry e;
-        e.rawOffset = uint32_t(m_raw.size());
-        e.rawLength = uint32_t(length);
-        m_raw.append(raw, length);
-        e.keyOffset = uint32_t(m_keys.size());
-        appendSortKey(m_keys, raw, length);
-        e.keyLength = uint32_t(m_keys.size() - e.keyOffset);
-        m_entries.push_back(e);
-    }
-
-    NameList sorted() const
-    {
-        // The first 16 key bytes travel with each item as two integers, so
-        // most comparisons never leave the contiguous item array.
-        struct Item
-        {
-            uint64_t hi, lo;
-            uint32_t index;
-        };
-        std::vector<Item> items(m_entries.size());
-        for (uint32_t i = 0; i < items.size(); ++i) {
-            const std::string_view k = key(m_entries[i]);
-            uint64_t words[2] = {0, 0};
-            for (size_t b = 0; b < 16 && b < k.size(); ++b)
-                words[b / 8] |= uint64_t(static_cast<unsigned char>(k[b])) << (56 - 8 * (b % 8));
-            items[i] = {words[0], words[1], i};
-        }
-        std::sort(items.begin(), items.end(), [this](const Item &x, const Item &y) {
-            if (x.hi != y.hi)
-                return x.hi < y.hi;
-            if (x.lo != y.lo)
-                return x.lo < y.lo;
-            const Entry &ex = m_entries[x.index];
-            const Entry &ey = m_entries[y.index];
-            const int c = key(ex).compare(key(ey));
-            return c != 0 ? c < 0 : raw(ex) < raw(ey);
-        });
-        NameList names;
-        names.reserve(qsizetype(items.size()), qsizetype(m_raw.size()));
-        for (const Item &item : items) {
-            const std::string_view r = raw(m_entries[item.index]);
-            names.append(QByteArrayView(r.data(), qsizetype(r.size())));
-        }
-        return names;
-    }
-
-private:
-    struct Entry
-    {
-        uint32_t rawOffset, rawLength, keyOffset, keyLength;
-    };
-    std::string_view key(const Entry &e) const
-    {
-        return {m_keys.data() + e.keyOffset, e.keyLength};
-    }
-    std::string_view raw(const Entry &e) const { return {m_raw.data() + e.rawOffset, e.rawLength}; }
-
-    std::vector<Entry> m_entries;
-    std::string m_raw;
-    std::string m_keys;
-};
-
 } // namespace
-
-bool NameLessThan(const QString &a, const QString &b)
-{
-    const QByteArray ra = EncodeFileName(a), rb = EncodeFileName(b);
-    std::string ka, kb;
-    appendSortKey(ka, ra.constData(), size_t(ra.size()));
-    appendSortKey(kb, rb.constData(), size_t(rb.size()));
-    const int c = ka.compare(kb);
-    return c != 0 ? c < 0
-                  : std::string_view(ra.constData(), size_t(ra.size())) <
-                        std::string_view(rb.constData(), size_t(rb.size()));
-}
-
-void SortNames(QStringList &names)
-{
-    NameSorter sorter;
-    for (const QString &name : std::as_const(names)) {
-        const QByteArray raw = EncodeFileName(name);
-        sorter.add(raw.constData(), size_t(raw.size()));
-    }
-    names = sorter.sorted().texts();
-}
-
-QString NameList::text(qsizetype i) const
-{
-    const QByteArrayView b = bytes(i);
-    return DecodeFileName(b.data(), b.size());
-}
-
-QStringList NameList::texts() const
-{
-    QStringList out;
-    out.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i)
-        out.append(text(i));
-    return out;
-}
-
-QByteArrayView NameList::block(qsizetype from, qsizetype count) const
-{
-    if (count <= 0)
-        return {};
-    const uint32_t begin = from == 0 ? 0 : m_ends[size_t(from) - 1];
-    return {m_block.constData() + begin, qsizetype(m_ends[size_t(from + count) - 1] - begin)};
-}
-
-void NameList::reserve(qsizetype names, qsizetype bytes)
-{
-    m_ends.reserve(size_t(names));
-    m_block.reserve(bytes);
-}
-
-void NameList::append(QByteArrayView name)
-{
-    m_block.append(name);
-    m_ends.push_back(uint32_t(m_block.size()));
-}
 
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options, ListingParts parts, WalkStep step)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "system/filepath.h"
+#include "system/namelist.h"
 #include "system/pattern.h"
 
 #include <QByteArray>
@@ -35,37 +36,6 @@ struct WalkStep
     std::function<bool()> whileReading;
 };
 
-/// Names as the kernel gave their bytes, end to end in one block, in the
-/// order they were added: a listing of 100,000 names is two allocations,
-/// not 100,000, and nothing is decoded until a name is shown.
-class NameList
-{
-public:
-    qsizetype size() const { return qsizetype(m_ends.size()); }
-    bool isEmpty() const { return m_ends.empty(); }
-    /// The bytes of name `i`.
-    QByteArrayView bytes(qsizetype i) const
-    {
-        const uint32_t begin = i == 0 ? 0 : m_ends[size_t(i) - 1];
-        return {m_block.constData() + begin, qsizetype(m_ends[size_t(i)] - begin)};
-    }
-    /// Name `i` as the text the lists hold (exact bytes back, see FilePath::text).
-    QString text(qsizetype i) const;
-    /// Every name as text.
-    QStringList texts() const;
-    /// Names `from` .. `from + count - 1`, their bytes end to end.
-    QByteArrayView block(qsizetype from, qsizetype count) const;
-    /// Where name `i` ends in the block (of all names).
-    uint32_t end(qsizetype i) const { return m_ends[size_t(i)]; }
-
-    void reserve(qsizetype names, qsizetype bytes);
-    void append(QByteArrayView name);
-
-private:
-    QByteArray m_block;
-    std::vector<uint32_t> m_ends;
-};
-
 /// What one directory holds, as the directory and file lists show it.
 struct DirectoryListing
 {
@@ -97,7 +67,3 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
 /// by the rules ListDirectory applies: hidden for a name that starts with
 /// ".", system for an entry that is not a regular file (links followed).
 ListingOptions SwitchesToList(const FilePath &file);
-
-/// Names compared without regard to case, ties broken by the exact name.
-void SortNames(QStringList &names);
-bool NameLessThan(const QString &a, const QString &b);

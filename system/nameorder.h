@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/namelist.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The program's one order of names, everywhere names are listed or sorted:
+/// compared without regard to case, ties broken by the exact name.
+bool NameLessThan(const QString &a, const QString &b);
+void SortNames(QStringList &names);
+
+/// A set of names to be sorted in that order, kept as byte runs in two
+/// arenas: the listing sorts a folder's names through it.
+class NameSorter
+{
+public:
+    void add(const char *raw, size_t length);
+    NameList sorted() const;
+
+private:
+    struct Entry
+    {
+        uint32_t rawOffset, rawLength, keyOffset, keyLength;
+    };
+    std::string_view key(const Entry &e) const
+    {
+        return {m_keys.data() + e.keyOffset, e.keyLength};
+    }
+    std::string_view raw(const Entry &e) const { return {m_raw.data() + e.rawOffset, e.rawLength}; }
+
+    std::vector<Entry> m_entries;
+    std::string m_raw;
+    std::string m_keys;
+};
