@@ -99,50 +99,11 @@ void BrowserWindow::showInBrowser(const FilePath &path)
     RaiseAndActivate(this);
 }
 
-const QStringList &BrowserWindow::TypeEntries()
-{
-    static const QStringList entries = {
-        AllFilesTypeEntry,
-        QStringLiteral("*.BMP - Bitmaps"),
-        QStringLiteral("*.GIF - GIFS"),
-        QStringLiteral("*.JPG - JPEGS"),
-        QStringLiteral("*.WMF - MetaFiles"),
-        QStringLiteral("*.TXT - Text Files"),
-        QStringLiteral("*.BAT - Batch Files"),
-        QStringLiteral("*.INI - Init. Files"),
-        QStringLiteral("*.CPP - C++ Files"),
-        QStringLiteral("*.PCX - PCX Files"),
-        QStringLiteral("*.ZIP - ZIP Files"),
-        QStringLiteral("*.SYS - System Files"),
-        QStringLiteral("*.ASM - Assembly Files"),
-        QStringLiteral("*.WAV - Sound Files"),
-        QStringLiteral("*.AVI - Video for Windows"),
-    };
-    return entries;
-}
-
-QString BrowserWindow::StatusTextFor(const QString &pattern)
-{
-    static const QStringList graphics = {"*.BMP", "*.GIF", "*.PCX", "*.JPG", "*.WMF"};
-    static const QStringList text = {"*.INI", "*.BAT", "*.SYS", "*.CPP", "*.TXT"};
-    if (graphics.contains(pattern))
-        return QStringLiteral("Double-Click on the Graphic File to View it.");
-    if (text.contains(pattern))
-        return QStringLiteral("Double-Click on the Text File to Edit.");
-    if (pattern == u"*.ZIP")
-        return QStringLiteral("Double-Click on the file to UNZIP.");
-    if (pattern == u"*.WAV")
-        return QStringLiteral("Double-Click on the Sound file to Hear it.");
-    if (pattern == u"*.AVI")
-        return QStringLiteral("Double-Click on the Video file to Play it.");
-    return QStringLiteral("Double-Click on a file to View it.");
-}
-
 void BrowserWindow::wireHandlers()
 {
     // Drive1, Dir1, Text1 and Combo1 are wired by the trio.
     connect(m_trio, &FileBrowserTrio::typeChosen, this,
-            [this](const QString &pattern) { setStatus(StatusTextFor(pattern)); });
+            [this](const QString &pattern) { setStatus(StatusTextForType(pattern)); });
     connect(ui->File1, &FileListBox::dblClick, this, &BrowserWindow::onFileDoubleClicked);
     new FileEntryActions({ui->File1, &MainWindowFileTypes(),
                           [this](int row) { return ui->File1->filePath(row); },
@@ -201,7 +162,7 @@ void BrowserWindow::load()
         // Filling the list picks no entry: the first insert would otherwise
         // make entry 0 current and apply it.
         const QSignalBlocker quiet(ui->Combo1);
-        for (const QString &entry : TypeEntries())
+        for (const QString &entry : BrowserTypeEntries())
             AddSortedItem(ui->Combo1, entry);
         ui->Combo1->setCurrentIndex(-1);
     }

@@ -36,11 +36,6 @@ public:
     void showInBrowser(const FilePath &path) override;
     void quit() override { onQuit(); }
 
-    /// The fifteen type-filter entries, in the order they are added.
-    static const QStringList &TypeEntries();
-    /// The status line's text for a type-filter pattern (exact comparison).
-    static QString StatusTextFor(const QString &pattern);
-
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -2,6 +2,7 @@
 #include "shared/filetypes.h"
 
 #include "controls/messagebox.h"
+#include "shared/filebrowsing.h"
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "system/filenames.h"
@@ -188,6 +189,45 @@ const FileTypeTable &SearchWindowFileTypes()
     static const FileTypeTable table = MainWindowFileTypes().withRow(
         FileAction::OpenInEditor, {".ini", ".cpp", ".txt", ".sys", ".asm"});
     return table;
+}
+
+const QStringList &BrowserTypeEntries()
+{
+    static const QStringList entries = {
+        AllFilesTypeEntry,
+        QStringLiteral("*.BMP - Bitmaps"),
+        QStringLiteral("*.GIF - GIFS"),
+        QStringLiteral("*.JPG - JPEGS"),
+        QStringLiteral("*.WMF - MetaFiles"),
+        QStringLiteral("*.TXT - Text Files"),
+        QStringLiteral("*.BAT - Batch Files"),
+        QStringLiteral("*.INI - Init. Files"),
+        QStringLiteral("*.CPP - C++ Files"),
+        QStringLiteral("*.PCX - PCX Files"),
+        QStringLiteral("*.ZIP - ZIP Files"),
+        QStringLiteral("*.SYS - System Files"),
+        QStringLiteral("*.ASM - Assembly Files"),
+        QStringLiteral("*.WAV - Sound Files"),
+        QStringLiteral("*.AVI - Video for Windows"),
+    };
+    return entries;
+}
+
+QString StatusTextForType(const QString &pattern)
+{
+    static const QStringList graphics = {"*.BMP", "*.GIF", "*.PCX", "*.JPG", "*.WMF"};
+    static const QStringList text = {"*.INI", "*.BAT", "*.SYS", "*.CPP", "*.TXT"};
+    if (graphics.contains(pattern))
+        return QStringLiteral("Double-Click on the Graphic File to View it.");
+    if (text.contains(pattern))
+        return QStringLiteral("Double-Click on the Text File to Edit.");
+    if (pattern == u"*.ZIP")
+        return QStringLiteral("Double-Click on the file to UNZIP.");
+    if (pattern == u"*.WAV")
+        return QStringLiteral("Double-Click on the Sound file to Hear it.");
+    if (pattern == u"*.AVI")
+        return QStringLiteral("Double-Click on the Video file to Play it.");
+    return QStringLiteral("Double-Click on a file to View it.");
 }
 
 void ShowNoSoundCard()

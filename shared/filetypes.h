@@ -104,5 +104,11 @@ bool CarryOut(const OpenPlan &plan, QWidget *window = nullptr);
 /// /usr/bin/gedit", "Plays the sound", "Asks which helper to use", ...
 QString DescribePlan(const OpenPlan &plan);
 
+/// The browser's type filter: its fifteen entries, in the order they are
+/// added (the list sorts them), each a pattern and what it lists.
+const QStringList &BrowserTypeEntries();
+/// The browser's status line for a type's pattern (compared exactly).
+QString StatusTextForType(const QString &pattern);
+
 /// The message for a wave file on a machine without sound output.
 void ShowNoSoundCard();
