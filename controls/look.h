@@ -12,7 +12,7 @@ class QWidget;
 
 /// Light grey, the background of every window, panel, label and button.
 inline const QColor WindowGrey{192, 192, 192};
-/// Blue text (&H00FF0000&).
+/// Blue text.
 inline const QColor TextBlue{0, 0, 255};
 
 /// The classic grey 3-D look: the Windows style, the grey-and-white palette

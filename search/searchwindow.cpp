@@ -421,7 +421,9 @@ void SearchWindow::showCount()
 void SearchWindow::onExitClicked()
 {
     if (m_state == State::Searching) {
-        m_keepSearching = false; // Cancel: the search stops before the next directory
+        // Cancel: the search stops at its next look at the flag, between two
+        // folders or within a large one, and keeps what it has found.
+        m_keepSearching = false;
         return;
     }
     // A press meant for Cancel that comes just after a search ended by itself
@@ -504,6 +506,8 @@ void SearchWindow::onFoundFileDoubleClicked()
     }
 }
 
+// The "HI THERE" box and the two fixed programs below are the design's own,
+// kept on purpose: this is not dead code to be tidied away.
 void SearchWindow::onResultsPageDoubleClicked()
 {
     ShowPlainMessage(this, QStringLiteral("HI THERE"));

@@ -102,7 +102,7 @@ private:
     std::unique_ptr<Ui::WinSeek> ui;
     FileBrowserTrio *m_trio; // drvList, dirList and txtSearchSpec with the hidden filList
     PathListModel *m_found;
-    bool m_keepSearching = false; // KeepSearching
+    bool m_keepSearching = false;
     State m_state = State::Criteria;
     SearchEnd m_end = SearchEnd::Whole;
     QString m_endedIn; // the folder the search stopped at, when it ended early

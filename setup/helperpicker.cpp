@@ -73,7 +73,7 @@ void HelperPicker::onCancelClicked()
     close();
 }
 
-// Each picker's place on the screen, from its layout (2640, 2295 twips and so on).
+// Each picker's place on the screen, from its layout.
 ViewerPicker::ViewerPicker(QWidget *parent)
     : HelperPicker(SetupDialog::Helper::Viewer, parent), ui(std::make_unique<Ui::GBROWSE>())
 {

@@ -102,7 +102,8 @@ private:
         const auto it = m_watches.constFind(event.wd);
         if (it == m_watches.constEnd())
             return;
-        const QList<FolderWatch *> watches = *it; // a listener may unwatch
+        // A copy: the IN_IGNORED branch below removes the entry it refers to.
+        const QList<FolderWatch *> watches = *it;
         const bool self = event.mask & SelfEvents;
         if (event.mask & IN_IGNORED) {
             // The kernel has dropped the watch and may give its number to

@@ -53,8 +53,8 @@ struct Frame
 /// ahead of it, while the walk hands one folder's files on. The workers
 /// only list, with the very function and switches the walk would use;
 /// everything the walk decides (order, skips, links, volumes) stays with
-/// the walk, on its own thread. At most `MaxReady` listings, holding at most
-/// `MaxReadyBytes`, wait finished for the walk; past that the workers wait
+/// the walk, on its own thread. At most `limits.listings` listings, holding
+/// at most `limits.bytes`, wait finished for the walk; past that the workers wait
 /// (all but one, for the folder the walk waits for), so memory stays
 /// bounded however large the tree. The bound is generous: reading far
 /// ahead lets a huge folder late in the walk's order be read while the walk
@@ -62,12 +62,12 @@ struct Frame
 class ListingPool
 {
 public:
-    static constexpr size_t MaxReady = 16384;
-    static constexpr size_t MaxReadyBytes = 16 << 20;
     static constexpr int WorkerNice = 10;
 
-    ListingPool(const FilePattern &pattern, ListingOptions options, const FilePath &start)
-        : m_pattern(pattern), m_options(options)
+    ListingPool(const FilePattern &pattern, ListingOptions options, const FilePath &start,
+                ReadAheadLimits limits)
+        : m_pattern(pattern), m_options(options), m_maxReady(std::max<size_t>(limits.listings, 1)),
+          m_maxReadyBytes(std::max<size_t>(limits.bytes, 1))
     {
         // The start itself may be a link the user opened; below it, links
         // are refused and so is any other volume than the start's.
@@ -153,7 +153,7 @@ public:
         // again: woken all together now and then, not one by one at every
         // folder the walk takes.
         const bool roomAgain =
-            m_full && m_ready <= MaxReady / 2 && m_readyBytes <= MaxReadyBytes / 2;
+            m_full && m_ready <= m_maxReady / 2 && m_readyBytes <= m_maxReadyBytes / 2;
         if (roomAgain)
             m_full = false;
         lock.unlock();
@@ -172,9 +172,12 @@ private:
     };
 
     bool awaitedUnread() const { return m_awaited && !m_awaited->started; }
-    bool room() const { return m_ready < MaxReady && m_readyBytes < MaxReadyBytes; }
+    bool room() const { return m_ready < m_maxReady && m_readyBytes < m_maxReadyBytes; }
     // The worker that reads from the end keeps to half the room.
-    bool roomAtTheEnd() const { return m_ready < MaxReady / 2 && m_readyBytes < MaxReadyBytes / 2; }
+    bool roomAtTheEnd() const
+    {
+        return m_ready < m_maxReady / 2 && m_readyBytes < m_maxReadyBytes / 2;
+    }
 
     // What a finished listing holds in memory, roughly.
     static size_t bytesOf(const DirectoryListing &listing)
@@ -284,6 +287,7 @@ private:
 
     const FilePattern m_pattern;
     const ListingOptions m_options;
+    const size_t m_maxReady, m_maxReadyBytes; // what may wait finished for the walk
     WalkStep m_step, m_startStep;
     std::shared_ptr<AheadJob> m_start;
     std::mutex m_mutex;
@@ -306,12 +310,12 @@ private:
 } // namespace
 
 WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
-                 TreeWalkVisitor &visitor, WalkMode mode)
+                 TreeWalkVisitor &visitor, WalkMode mode, ReadAheadLimits limits)
 {
     std::vector<Frame> stack;
     std::unique_ptr<ListingPool> pool;
     if (mode == WalkMode::ReadAhead)
-        pool = std::make_unique<ListingPool>(pattern, options, start);
+        pool = std::make_unique<ListingPool>(pattern, options, start, limits);
     WalkStep step; // the start itself may be a link the user opened
     const FilePath *reading = nullptr;
     step.whileReading = [&] { return visitor.reading(*reading); };

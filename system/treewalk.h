@@ -47,6 +47,15 @@ enum class WalkMode
     ReadAhead,
 };
 
+/// How much read-ahead work may wait finished for the walk: past either
+/// bound the workers wait (all but the one reading the folder the walk
+/// waits for), so memory stays bounded however large the tree.
+struct ReadAheadLimits
+{
+    size_t listings = 16384;
+    size_t bytes = 16 << 20;
+};
+
 /// Walks the tree below `start`, depth first: the subdirectories of a
 /// directory from the last to the first in the directory list's order, and
 /// a directory's own files after everything found below it. Each directory
@@ -59,4 +68,5 @@ enum class WalkMode
 ///
 /// The visitor is called on the caller's thread only, whatever the mode.
 WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
-                 TreeWalkVisitor &visitor, WalkMode mode = WalkMode::Sequential);
+                 TreeWalkVisitor &visitor, WalkMode mode = WalkMode::Sequential,
+                 ReadAheadLimits limits = {});

@@ -220,9 +220,25 @@ void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("hidden");
+    QTest::addColumn<qsizetype>("listings"); // what may wait read ahead
+    QTest::addColumn<qsizetype>("bytes");
+    const ReadAheadLimits usual;
     for (quint32 seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
-        QTest::addRow("seed %u, *.txt", seed) << seed << "*.txt" << false;
-        QTest::addRow("seed %u, *.* with hidden and system", seed) << seed << "*.*" << true;
+        QTest::addRow("seed %u, *.txt", seed)
+            << seed << "*.txt" << false << qsizetype(usual.listings) << qsizetype(usual.bytes);
+        QTest::addRow("seed %u, *.* with hidden and system", seed)
+            << seed << "*.*" << true << qsizetype(usual.listings) << qsizetype(usual.bytes);
+    }
+    // The workers held back at once: by the count, by the memory, by both.
+    for (quint32 seed : {1u, 2u, 3u}) {
+        QTest::addRow("seed %u, one listing ahead", seed)
+            << seed << "*.*" << true << qsizetype(1) << qsizetype(usual.bytes);
+        QTest::addRow("seed %u, three listings ahead", seed)
+            << seed << "*.txt" << false << qsizetype(3) << qsizetype(usual.bytes);
+        QTest::addRow("seed %u, one byte ahead", seed)
+            << seed << "*.*" << false << qsizetype(usual.listings) << qsizetype(1);
+        QTest::addRow("seed %u, two listings or 2 KB", seed)
+            << seed << "*.*" << true << qsizetype(2) << qsizetype(2048);
     }
 }
 
@@ -231,6 +247,8 @@ void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds()
     QFETCH(quint32, seed);
     QFETCH(QString, pattern);
     QFETCH(bool, hidden);
+    QFETCH(qsizetype, listings);
+    QFETCH(qsizetype, bytes);
     TestDir dir;
     randomTree(dir, "tree", seed);
     // Another volume inside, where one can be mounted.
@@ -246,7 +264,8 @@ void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds()
     const ListingOptions options{hidden, hidden};
     QCOMPARE(WalkTree(start, FilePattern(pattern), options, sequential, WalkMode::Sequential),
              WalkEnd::Finished);
-    QCOMPARE(WalkTree(start, FilePattern(pattern), options, ahead, WalkMode::ReadAhead),
+    QCOMPARE(WalkTree(start, FilePattern(pattern), options, ahead, WalkMode::ReadAhead,
+                      {size_t(listings), size_t(bytes)}),
              WalkEnd::Finished);
     QVERIFY(!sequential.paths.isEmpty());
     QCOMPARE(ahead.paths, sequential.paths); // the same files, in the same order
