@@ -50,9 +50,9 @@ private slots:
     void questionFromMainWindowTakesTheFileAtButtonTime_data();
     void questionFromMainWindowTakesTheFileAtButtonTime();
     void questionNoAndCancelStartNothing();
+    void questionForADroppedFileUsesTheDroppedPath_data();
     void questionForADroppedFileUsesTheDroppedPath();
     void questionFromAResultsWindowUsesItsEntry();
-    void questionSaysWhenTheHelperCannotStart();
     void questionWhoseCallerClosedStartsNothing();
     void aboutBox();
 
@@ -151,8 +151,18 @@ void TestDialogs::questionNoAndCancelStartNothing()
     QVERIFY(editor->staysIdle() && !viewer->ran());
 }
 
+void TestDialogs::questionForADroppedFileUsesTheDroppedPath_data()
+{
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("the viewer starts") << true;
+    QTest::newRow("the viewer cannot start") << false;
+}
+
 void TestDialogs::questionForADroppedFileUsesTheDroppedPath()
 {
+    QFETCH(bool, starts);
+    if (!starts)
+        QVERIFY(QFile::setPermissions(viewer->path(), QFile::ReadOwner | QFile::WriteOwner));
     const QString dropped = fx->files.file("elsewhere/letter.wpd");
     m_form->File1()->setListIndex(0); // whatever the list shows
     QMimeData data;
@@ -162,20 +172,10 @@ void TestDialogs::questionForADroppedFileUsesTheDroppedPath()
     QVERIFY(q);
     fx->answer(QMessageBox::Yes);
     Click(q, "Command2");
-    QCOMPARE(viewer->waitForArguments(), QStringList{dropped});
-}
-
-void TestDialogs::questionSaysWhenTheHelperCannotStart()
-{
-    QVERIFY(QFile::setPermissions(viewer->path(), QFile::ReadOwner | QFile::WriteOwner));
-    const QString dropped = fx->files.file("elsewhere/letter.wpd");
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(dropped)});
-    QVERIFY(DeliverDrop(m_form, &data));
-    UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
-    QVERIFY(q);
-    fx->answer(QMessageBox::Yes);
-    Click(q, "Command2");
+    if (starts) {
+        QCOMPARE(viewer->waitForArguments(), QStringList{dropped});
+        return;
+    }
     QVERIFY(viewer->staysIdle());
     QCOMPARE(fx->boxes.size(), 2); // the warning, then why nothing opened
     QCOMPARE(fx->boxes.last().text,
