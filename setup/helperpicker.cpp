@@ -4,12 +4,12 @@
 #include "ui_GBROWSE.h"
 #include "ui_TXBROWSE.h"
 
+#include "controls/bevelpanel.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/look.h"
 #include "controls/sortedcombo.h"
-#include "controls/sspanel.h"
 #include "controls/windows.h"
 #include "shared/filebrowsing.h"
 

@@ -15,7 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SSPanel;
+class BevelPanel;
 namespace Ui {
 class GBROWSE;
 class TXBROWSE;
@@ -42,7 +42,7 @@ protected:
         QComboBox *Combo1;
         QPushButton *Command1;
         QLabel *Label1, *Label2, *Label3;
-        SSPanel *Panel3D6;
+        BevelPanel *Panel3D6;
     };
     template <class Layout> static Controls controlsOf(const Layout &ui)
     {

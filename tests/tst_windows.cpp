@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "controls/bevelpanel.h"
 #include "controls/messagebox.h"
-#include "controls/sspanel.h"
 #include "controls/windows.h"
 
 #include <QSignalSpy>
@@ -103,9 +103,9 @@ void TestWindows::messageBoxResponder()
 
 void TestWindows::panelDrawsBevels()
 {
-    SSPanel panel;
+    BevelPanel panel;
     panel.resize(20, 10);
-    panel.setBevelOuter(SSPanel::Inset);
+    panel.setBevelOuter(BevelPanel::Inset);
     panel.setBevelWidth(2);
     panel.setBorderWidth(0);
     const QImage img = panel.grab().toImage();
@@ -115,7 +115,7 @@ void TestWindows::panelDrawsBevels()
     QCOMPARE(img.pixelColor(5, 9), QColor(255, 255, 255));
     QCOMPARE(img.pixelColor(19, 5), QColor(255, 255, 255));
     QCOMPARE(img.pixelColor(10, 5), QColor(192, 192, 192));
-    panel.setBevelOuter(SSPanel::Raised);
+    panel.setBevelOuter(BevelPanel::Raised);
     const QImage raised = panel.grab().toImage();
     QCOMPARE(raised.pixelColor(5, 0), QColor(255, 255, 255));
     QCOMPARE(raised.pixelColor(5, 9), QColor(128, 128, 128));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "controls/sspanel.h"
+#include "controls/bevelpanel.h"
 
 #include <QPainter>
 
@@ -8,12 +8,12 @@ const QColor Highlight(255, 255, 255);
 const QColor Shadow(128, 128, 128);
 } // namespace
 
-QRect DrawBevel(QPainter &painter, const QRect &rect, SSPanel::Bevel bevel, int width)
+QRect DrawBevel(QPainter &painter, const QRect &rect, BevelPanel::Bevel bevel, int width)
 {
-    if (bevel == SSPanel::None || width <= 0)
+    if (bevel == BevelPanel::None || width <= 0)
         return rect;
-    const QColor topLeft = bevel == SSPanel::Raised ? Highlight : Shadow;
-    const QColor bottomRight = bevel == SSPanel::Raised ? Shadow : Highlight;
+    const QColor topLeft = bevel == BevelPanel::Raised ? Highlight : Shadow;
+    const QColor bottomRight = bevel == BevelPanel::Raised ? Shadow : Highlight;
     QRect r = rect;
     for (int i = 0; i < width && r.width() > 1 && r.height() > 1; ++i) {
         painter.setPen(topLeft);
@@ -27,48 +27,48 @@ QRect DrawBevel(QPainter &painter, const QRect &rect, SSPanel::Bevel bevel, int 
     return r;
 }
 
-SSPanel::SSPanel(QWidget *parent) : QWidget(parent)
+BevelPanel::BevelPanel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void SSPanel::setBevelOuter(Bevel bevel)
+void BevelPanel::setBevelOuter(Bevel bevel)
 {
     m_outer = bevel;
     update();
 }
 
-void SSPanel::setBevelInner(Bevel bevel)
+void BevelPanel::setBevelInner(Bevel bevel)
 {
     m_inner = bevel;
     update();
 }
 
-void SSPanel::setBevelWidth(int width)
+void BevelPanel::setBevelWidth(int width)
 {
     m_bevelWidth = width;
     update();
 }
 
-void SSPanel::setBorderWidth(int width)
+void BevelPanel::setBorderWidth(int width)
 {
     m_borderWidth = width;
     update();
 }
 
-void SSPanel::setBackColor(const QColor &color)
+void BevelPanel::setBackColor(const QColor &color)
 {
     m_backColor = color;
     update();
 }
 
-void SSPanel::setCaption(const QString &caption)
+void BevelPanel::setCaption(const QString &caption)
 {
     m_caption = caption;
     update();
 }
 
-void SSPanel::paintEvent(QPaintEvent *)
+void BevelPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_backColor);
@@ -81,15 +81,15 @@ void SSPanel::paintEvent(QPaintEvent *)
     }
 }
 
-SSFrame::SSFrame(QWidget *parent) : QWidget(parent) {}
+BevelFrame::BevelFrame(QWidget *parent) : QWidget(parent) {}
 
-void SSFrame::setCaption(const QString &caption)
+void BevelFrame::setCaption(const QString &caption)
 {
     m_caption = caption;
     update();
 }
 
-void SSFrame::paintEvent(QPaintEvent *)
+void BevelFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QFontMetrics fm(font());

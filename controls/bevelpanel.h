@@ -6,7 +6,7 @@
 
 /// The 3-D panel: an outer bevel, a border, an inner bevel, a background
 /// colour and an optional centred caption.
-class SSPanel : public QWidget
+class BevelPanel : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(Bevel bevelOuter READ bevelOuter WRITE setBevelOuter)
@@ -24,7 +24,7 @@ public:
     };
     Q_ENUM(Bevel)
 
-    explicit SSPanel(QWidget *parent = nullptr);
+    explicit BevelPanel(QWidget *parent = nullptr);
 
     Bevel bevelOuter() const { return m_outer; }
     void setBevelOuter(Bevel bevel);
@@ -53,12 +53,12 @@ private:
 
 /// The 3-D frame: a grooved rectangle that groups controls, with an
 /// optional caption in its top edge.
-class SSFrame : public QWidget
+class BevelFrame : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
 public:
-    explicit SSFrame(QWidget *parent = nullptr);
+    explicit BevelFrame(QWidget *parent = nullptr);
 
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
@@ -89,4 +89,4 @@ private:
 };
 
 /// Draws a bevel of `width` pixels just inside `rect`; returns the rectangle inside it.
-QRect DrawBevel(QPainter &painter, const QRect &rect, SSPanel::Bevel bevel, int width);
+QRect DrawBevel(QPainter &painter, const QRect &rect, BevelPanel::Bevel bevel, int width);
