@@ -5,7 +5,7 @@
 #include <QWidget>
 
 /// The 3-D panel: an outer bevel, a border, an inner bevel, a background
-/// colour and an optional centred caption.
+/// colour and an optional centred caption. The design's SSPanel.
 class BevelPanel : public QWidget
 {
     Q_OBJECT
@@ -52,7 +52,7 @@ private:
 };
 
 /// The 3-D frame: a grooved rectangle that groups controls, with an
-/// optional caption in its top edge.
+/// optional caption in its top edge. The design's SSFrame.
 class BevelFrame : public QWidget
 {
     Q_OBJECT
