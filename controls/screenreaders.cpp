@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QLabel>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -51,8 +53,11 @@ private:
     QList<QWidget *> children() const
     {
         QList<QWidget *> shown;
+        // As the toolkit counts a widget's children, but for the shadows.
         for (QObject *o : widget()->children())
-            if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && !isShadow(w))
+            if (auto *w = qobject_cast<QWidget *>(o);
+                w && !w->isWindow() && !isShadow(w) && !qobject_cast<QFocusFrame *>(w) &&
+                !qobject_cast<QMenu *>(w) && w->objectName() != u"qt_rubberband")
                 shown.append(w);
         return shown;
     }
