@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include "system/listing.h"
 
 PathListBox::PathListBox(QWidget *parent) : ListBox(parent), m_watch(new FolderWatch(this))
@@ -26,33 +28,44 @@ void PathListBox::followDisk()
     took.start();
     if (!m_watch->watching())
         m_watch->watch(FilePath::fromText(m_path)); // the limit may have room again
-    // Found again by its exact name: shown texts can be alike.
+    // Found again by its exact name: shown texts can be alike. The view keeps
+    // its place by a row of it, not by a row number: the highlighted row
+    // where it is on screen when it is in sight, else the top row.
     const QString highlighted = currentIndex().data(NameRole).toString();
     const int highlightedRow = currentIndex().row();
-    const int scrolled = verticalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const QModelIndex topRow = indexAt(QPoint(0, 0));
+    const bool highlightInSight =
+        currentIndex().isValid() && viewport()->rect().intersects(visualRect(currentIndex()));
+    const QModelIndex anchor = highlightInSight ? currentIndex() : topRow;
+    const QString anchorName = anchor.data(NameRole).toString();
+    const int anchorOffset = anchor.isValid() ? anchor.row() - top : 0; // rows below the top
     if (!reread()) {
         folderGone();
         return;
     }
-    // The same entry highlighted again: at its old row when it is still
-    // there (the common case), else wherever it is now.
-    QModelIndex again;
-    if (!highlighted.isEmpty()) {
-        const QModelIndex same = model()->index(highlightedRow, 0);
-        if (same.isValid() && same.data(NameRole).toString() == highlighted) {
-            again = same;
-        } else {
-            const QModelIndexList found =
-                model()->match(model()->index(0, 0), NameRole, highlighted, 1,
-                               Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (!found.isEmpty())
-                again = found.first();
-        }
+    auto rowNamed = [this](const QString &name, int wasAt) {
+        if (name.isEmpty())
+            return QModelIndex();
+        // At its old row when it is still there (the common case), else wherever it is now.
+        const QModelIndex same = model()->index(wasAt, 0);
+        if (same.isValid() && same.data(NameRole).toString() == name)
+            return same;
+        const QModelIndexList found = model()->match(model()->index(0, 0), NameRole, name, 1,
+                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    };
+    QModelIndex again = rowNamed(highlighted, highlightedRow);
+    if (!again.isValid() && !highlighted.isEmpty() && model()->rowCount() > 0) {
+        // The highlighted entry went: its neighbour takes the highlight, the
+        // next one, or the one before at the end.
+        again = model()->index(std::min(highlightedRow, model()->rowCount() - 1), 0);
     }
     if (again.isValid())
         setCurrentIndex(again);
     executeDelayedItemsLayout(); // the scroll range of the new rows, before it is set
-    verticalScrollBar()->setValue(scrolled);
+    const QModelIndex anchorNow = rowNamed(anchorName, anchor.row());
+    verticalScrollBar()->setValue(anchorNow.isValid() ? anchorNow.row() - anchorOffset : top);
     m_watch->reacted(int(took.elapsed()));
 }
 

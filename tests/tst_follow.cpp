@@ -145,19 +145,37 @@ void TestFollow::highlightAndScrollStay()
     files->scrollTo(files->currentIndex());
     const int scrolled = files->verticalScrollBar()->value();
     QVERIFY(scrolled > 0);
+    const int onScreen = files->visualRect(files->currentIndex()).top();
+    const QString topRow = files->indexAt(QPoint(0, 0)).data().toString();
 
-    // Entries come and go elsewhere in the folder, one of them before it.
+    // Entries come and go elsewhere in the folder, one of them before it: the
+    // highlighted row stays where it is on screen, and the rows around it.
     makeFile(fx->files.path("many/e.txt"));
     QVERIFY(QFile::remove(fx->files.path("many/f399.txt")));
     QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 400, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(files->fileName(0), QString("e.txt"), 2000);
     QCOMPARE(files->highlightedFileName(), QString("f300.txt"));
-    QCOMPARE(files->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(files->visualRect(files->currentIndex()).top(), onScreen);
+    QCOMPARE(files->indexAt(QPoint(0, 0)).data().toString(), topRow);
 
-    // The highlighted entry itself removed: nothing is highlighted in its place.
+    // The highlighted entry itself removed: the next one takes its place.
     QVERIFY(QFile::remove(fx->files.path("many/f300.txt")));
     QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 399, 2000);
-    QCOMPARE(files->highlightedFileName(), QString());
+    QCOMPARE(files->highlightedFileName(), QString("f301.txt"));
+    QCOMPARE(files->visualRect(files->currentIndex()).top(), onScreen);
+
+    // Out of sight, above the view: the top row stays at the top.
+    files->setListIndex(files->fileCount() - 1); // f398, the last
+    files->scrollTo(files->model()->index(200, 0), QAbstractItemView::PositionAtTop);
+    const QString top = files->indexAt(QPoint(0, 0)).data().toString();
+    makeFile(fx->files.path("many/a0.txt"));
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 400, 2000);
+    QCOMPARE(files->indexAt(QPoint(0, 0)).data().toString(), top);
+
+    // The last entry highlighted and removed: the one before takes it.
+    QVERIFY(QFile::remove(fx->files.path("many/f398.txt")));
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 399, 2000);
+    QCOMPARE(files->highlightedFileName(), QString("f397.txt"));
 }
 
 void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()
