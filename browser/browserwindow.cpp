@@ -24,7 +24,6 @@
 #include "system/listing.h"
 #include "system/volumes.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -292,10 +291,7 @@ void BrowserWindow::onQuit()
     s.SavedDirectory = ui->Dir1->path();
     s.SavedTypeIndex.setNumber(ui->Combo1->currentIndex());
     close();
-    // Quit ends the program: the search window and any other go with it.
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
-            w->close();
+    CloseEveryWindow(); // Quit ends the program: the search window and any other go with it
     QString error;
     if (!WriteSettings(&error)) {
         // The window is already gone; the user must still learn that the

@@ -13,6 +13,13 @@ void RaiseAndActivate(QWidget *window)
     window->activateWindow();
 }
 
+void CloseEveryWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+}
+
 LastWindowWatcher::LastWindowWatcher(QObject *parent) : QObject(parent)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -25,6 +25,9 @@ template <class W> W *LoadedWindow()
 
 void RaiseAndActivate(QWidget *window);
 
+/// Closes every window of the program that is on the screen.
+void CloseEveryWindow();
+
 /// Shows the one instance of W: loads it from its layout (its constructor is
 /// its load handler) when it is not loaded, otherwise raises and activates it.
 /// Closing the window unloads it.

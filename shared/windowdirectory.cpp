@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shared/windowdirectory.h"
 
-#include <QApplication>
+#include "controls/windows.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -54,9 +55,8 @@ void QuitProgram()
 {
     if (BrowserInterface *b = browser())
         b->quit(); // which closes the others too
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->close();
+    else
+        CloseEveryWindow();
 }
 
 QuestionSource *search()
