@@ -77,11 +77,6 @@ OpenPlan FileTypeTable::planFor(const FilePath &fullPath) const
     return plan;
 }
 
-bool FileTypeTable::open(const FilePath &fullPath) const
-{
-    return CarryOut(planFor(fullPath));
-}
-
 namespace {
 
 QString helperName(Helper helper)

@@ -76,10 +76,6 @@ public:
     /// What opening `fullPath` does now, with today's helpers and switches;
     /// its extension is compared in lower case.
     OpenPlan planFor(const FilePath &fullPath) const;
-    /// Carries out the plan for `fullPath`, as CarryOut does. Returns false,
-    /// doing nothing, when the file's type is unlisted and the caller must
-    /// ask the question.
-    bool open(const FilePath &fullPath) const;
 
 private:
     QList<Row> m_rows;
