@@ -56,4 +56,6 @@ void SetUpUniformListView(QListView *view)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A row at a time: the lists keep their place by rows (PathListBox::followDisk).
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 }

@@ -35,5 +35,6 @@ private:
 };
 
 /// The set-up every list of the program shares: rows of one height (so a
-/// growing list is never laid out row by row), one highlighted row, no editing.
+/// growing list is never laid out row by row), one highlighted row, no editing,
+/// scrolled a row at a time.
 void SetUpUniformListView(QListView *view);
