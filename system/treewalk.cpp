@@ -116,16 +116,14 @@ public:
     /// its subfolders, waiting for it meanwhile (`whileWaiting` runs every
     /// few milliseconds; false from it gives up, and nullopt comes back).
     /// With no worker left to read it, an unread folder is the caller's
-    /// to read: nullopt, with `readHere` set.
+    /// to read: nullopt too, with `whileWaiting` never called.
     std::optional<DirectoryListing> take(const std::shared_ptr<AheadJob> &job,
                                          std::vector<std::shared_ptr<AheadJob>> &below,
-                                         const std::function<bool()> &whileWaiting, bool *readHere)
+                                         const std::function<bool()> &whileWaiting)
     {
         std::unique_lock lock(m_mutex);
-        *readHere = false;
         if (!job->started && m_allowed == 0) {
             job->started = job->claimed = true;
-            *readHere = true;
             return std::nullopt;
         }
         m_awaited = job; // read before anything else, and worth a wake-up when done
@@ -328,14 +326,11 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
         std::optional<DirectoryListing> ahead;
         std::vector<std::shared_ptr<AheadJob>> below;
         if (job) {
-            bool abandoned = false, readHere = false;
-            ahead = pool->take(
-                job, below,
-                [&] {
-                    abandoned = !visitor.reading(path);
-                    return !abandoned;
-                },
-                &readHere);
+            bool abandoned = false;
+            ahead = pool->take(job, below, [&] {
+                abandoned = !visitor.reading(path);
+                return !abandoned;
+            });
             if (abandoned)
                 return false;
         }
