@@ -9,15 +9,11 @@
 #include <QFile>
 
 #include <array>
-#include <cerrno>
 #include <climits>
-#include <csignal>
-#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -247,7 +243,7 @@ bool LoadSettingsFrom(QIODevice &file, QString *problem)
     int unreadable = 0;
     for (int i = 0; i < lines.size() && !unreadable; ++i)
         unreadable = isValue(lines.at(i)) ? 0 : i + 1;
-    if (end == ReadEnd::LineTooLong)
+    if (end == ReadEnd::LineTooLong && !unreadable)
         unreadable = int(lines.size()) + 1;
     if (problem && unreadable) {
         *problem = QStringLiteral("Line %1 of the settings file %2 could not be read: it is "
