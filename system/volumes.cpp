@@ -16,7 +16,7 @@
 namespace {
 
 // Drive texts are the lists' text form of their bytes: compared as paths.
-bool IsOnMount(const QString &path, const QString &mountPath)
+bool isOnMount(const QString &path, const QString &mountPath)
 {
     return FilePath::fromText(mountPath).isPrefixOf(FilePath::fromText(path));
 }
@@ -51,8 +51,8 @@ bool isSystemMountPath(const QString &path)
 {
     for (const char *root : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot/efi"}) {
         const QString r = QString::fromLatin1(root);
-        if (IsOnMount(path, r))
-            return !(r == u"/run" && IsOnMount(path, QStringLiteral("/run/media")));
+        if (isOnMount(path, r))
+            return !(r == u"/run" && isOnMount(path, QStringLiteral("/run/media")));
     }
     return false;
 }
@@ -212,7 +212,7 @@ QString DriveOfPath(const QString &path, const QList<Volume> &volumes)
 {
     QString best;
     for (const Volume &v : volumes) {
-        if (IsOnMount(path, v.mountPath) && v.mountPath.size() > best.size())
+        if (isOnMount(path, v.mountPath) && v.mountPath.size() > best.size())
             best = v.mountPath;
     }
     return best;
