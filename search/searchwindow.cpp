@@ -18,13 +18,13 @@
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "shared/windowdirectory.h"
+#include "system/backgroundwalk.h"
 #include "system/filenames.h"
 #include "system/files.h"
 #include "system/programs.h"
 #include "system/treewalk.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -113,90 +113,6 @@ QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, SearchWind
 
 } // namespace
 
-/// One run of the search: lets pending events run whenever a turn's worth
-/// of work is done, and moves what it finds into the list in batches.
-class SearchWindow::Search : public TreeWalkVisitor
-{
-public:
-    explicit Search(SearchWindow &window) : w(window)
-    {
-        m_sinceShown.start();
-        m_sinceEvents.start();
-    }
-
-    bool enter(const FilePath &directory) override
-    {
-        w.m_keepSearching = true;
-        return breathe(directory);
-    }
-
-    // Waiting for a folder the disk is still reading, or inside a directory
-    // of tens of thousands of entries.
-    bool reading(const FilePath &directory) override { return breathe(directory, true); }
-
-    bool found(const FilePath &directory, const NameList &files) override
-    {
-        // A folder of a hundred thousand files goes in a slice at a time,
-        // with the window's events between the slices.
-        constexpr qsizetype Slice = 4096;
-        for (qsizetype from = 0; from < files.size();) {
-            const qsizetype room = ListCapacity() - w.m_found->size();
-            const qsizetype left = files.size() - from;
-            if (left > room) {
-                // The list is full: what fits stays, and the search ends everywhere.
-                w.m_found->stage(directory, files, from, room);
-                w.m_end = SearchEnd::ListFull;
-                w.m_endedIn = directory.text();
-                show();
-                ShowPlainMessage(
-                    &w, QStringLiteral("You've filled the listbox. Search being abandoned..."));
-                return false;
-            }
-            const qsizetype count = std::min(Slice, left);
-            w.m_found->stage(directory, files, from, count);
-            from += count;
-            if (from < files.size() && !breathe(directory))
-                return false;
-        }
-        return true;
-    }
-
-    void skipped(const FilePath &directory, int error) override
-    {
-        w.m_skipped.append({directory.text(), error});
-    }
-
-    /// Shows the rows found so far together with their count.
-    void show()
-    {
-        w.m_found->commit();
-        w.showCount();
-        m_sinceShown.restart();
-    }
-
-private:
-    // Runs pending events once a turn's work is done (or `now`): Cancel,
-    // double-clicks on what was found and the other windows act here.
-    // False, and where, once Cancel has been pressed.
-    bool breathe(const FilePath &directory, bool now = false)
-    {
-        if (now || m_sinceEvents.elapsed() >= turnMilliseconds()) {
-            if (m_sinceShown.elapsed() >= BatchMilliseconds)
-                show();
-            QCoreApplication::processEvents();
-            m_sinceEvents.restart();
-        }
-        if (!w.m_keepSearching && w.m_end == SearchEnd::Whole) {
-            w.m_end = SearchEnd::Cancelled;
-            w.m_endedIn = directory.text();
-        }
-        return w.m_keepSearching;
-    }
-
-    SearchWindow &w;
-    QElapsedTimer m_sinceShown, m_sinceEvents;
-};
-
 namespace {
 WalkMode &walkMode()
 {
@@ -235,6 +151,8 @@ SearchWindow::SearchWindow(QWidget *parent)
     m_trio = new FileBrowserTrio({this, ui->drvList, ui->dirList, ui->filList, ui->txtSearchSpec},
                                  FileBrowserTrio::UnreadableDrive::SpringBack);
     ui->lstFoundFiles->setModel(m_found);
+    m_showTimer.setSingleShot(true);
+    connect(&m_showTimer, &QTimer::timeout, this, &SearchWindow::showFound);
     FixWindowFrame(this, WindowFrame::DialogWithCloseBox);
     WindowDirectory::enterSearch(this, this);
     wireHandlers();
@@ -331,13 +249,7 @@ void SearchWindow::keyPressEvent(QKeyEvent *event)
 
 void SearchWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_state == State::Searching) {
-        // The search is below us on the stack: stop it, and close once it has returned.
-        m_keepSearching = false;
-        m_closeWhenSearchEnds = true;
-        event->ignore();
-        return;
-    }
+    cancelSearch(); // nothing to wait for: the walk goes its own way
     event->accept();
 }
 
@@ -380,26 +292,114 @@ void SearchWindow::onSearchClicked()
     // What the search finds is what was there as it read: the lists wait.
     setListsFollowDisk(false);
     ui->filList->setPattern(ui->txtSearchSpec->text());
-    searchDirectory(ui->dirList->path());
+    startSearch(ui->dirList->path());
+}
+
+void SearchWindow::startSearch(const QString &directory)
+{
+    m_skipped.clear();
+    m_end = SearchEnd::Whole;
+    m_endedIn.clear();
+    m_walk =
+        std::make_unique<BackgroundWalk>(FilePath::fromText(directory), ui->filList->filePattern(),
+                                         ui->filList->listingOptions(), walkMode());
+    connect(m_walk.get(), &BackgroundWalk::ready, this, &SearchWindow::takeFound);
+    connect(m_walk.get(), &BackgroundWalk::finished, this, &SearchWindow::endSearch);
+    m_sinceShown.start();
+}
+
+void SearchWindow::takeFound()
+{
+    // A turn's worth at a time: the window answers between two turns, and a
+    // folder of a million files goes in a slice at a time.
+    constexpr qsizetype Slice = 4096;
+    QElapsedTimer turn;
+    turn.start();
+    while (m_walk) {
+        if (!m_report) {
+            m_report = m_walk->take();
+            m_reportFrom = 0;
+            if (!m_report)
+                break; // ready() or finished() comes when there is more
+        }
+        if (m_report->error != 0) {
+            m_skipped.append({m_report->directory.text(), m_report->error});
+            m_report.reset();
+        } else {
+            const NameList &files = m_report->files;
+            const qsizetype room = ListCapacity() - m_found->size();
+            const qsizetype left = files.size() - m_reportFrom;
+            if (left > room) {
+                // The list is full: what fits stays, and the search ends everywhere.
+                m_found->stage(m_report->directory, files, m_reportFrom, room);
+                m_end = SearchEnd::ListFull;
+                m_endedIn = m_report->directory.text();
+                stopWalk();
+                showFound();
+                ShowPlainMessage(
+                    this, QStringLiteral("You've filled the listbox. Search being abandoned..."));
+                finishSearch();
+                return;
+            }
+            const qsizetype count = std::min(Slice, left);
+            m_found->stage(m_report->directory, files, m_reportFrom, count);
+            m_reportFrom += count;
+            if (m_reportFrom >= files.size())
+                m_report.reset();
+        }
+        if (m_sinceShown.elapsed() >= BatchMilliseconds)
+            showFound();
+        if (turn.elapsed() >= turnMilliseconds()) {
+            QMetaObject::invokeMethod(this, &SearchWindow::takeFound, Qt::QueuedConnection);
+            return;
+        }
+    }
+    // Rows that came slowly are shown at the batch's time all the same.
+    if (m_walk && !m_showTimer.isActive())
+        m_showTimer.start(BatchMilliseconds);
+}
+
+void SearchWindow::showFound()
+{
+    m_found->commit();
+    showCount();
+    m_sinceShown.restart();
+}
+
+void SearchWindow::stopWalk()
+{
+    m_walk.reset(); // which cancels it: a walk never waits for, and never is waited for
+    m_report.reset();
+    m_showTimer.stop();
+}
+
+void SearchWindow::cancelSearch()
+{
+    if (m_state != State::Searching)
+        return;
+    // What was handed over is kept; the folder of the first result not yet
+    // taken, or the one the walk is reading, is where the search stopped.
+    m_end = SearchEnd::Cancelled;
+    m_endedIn = (m_report ? m_report->directory : m_walk->position()).text();
+    stopWalk();
+    showFound();
+    finishSearch();
+}
+
+void SearchWindow::endSearch()
+{
+    stopWalk();
+    showFound();
+    finishSearch();
+}
+
+void SearchWindow::finishSearch()
+{
     ui->filList->setPath(ui->dirList->path());
     setListsFollowDisk(true);
     setState(State::Results);
     showCount(); // the count as the search left it, spoken
     ui->cmdSearch->setFocus();
-    if (m_closeWhenSearchEnds)
-        close();
-}
-
-bool SearchWindow::searchDirectory(const QString &directory)
-{
-    m_skipped.clear();
-    m_end = SearchEnd::Whole;
-    m_endedIn.clear();
-    Search search(*this);
-    const WalkEnd end = WalkTree(FilePath::fromText(directory), ui->filList->filePattern(),
-                                 ui->filList->listingOptions(), search, walkMode());
-    search.show();
-    return end == WalkEnd::Abandoned;
 }
 
 void SearchWindow::showCount()
@@ -421,9 +421,8 @@ void SearchWindow::showCount()
 void SearchWindow::onExitClicked()
 {
     if (m_state == State::Searching) {
-        // Cancel: the search stops at its next look at the flag, between two
-        // folders or within a large one, and keeps what it has found.
-        m_keepSearching = false;
+        // Cancel: at once, keeping what has been found.
+        cancelSearch();
         return;
     }
     // A press meant for Cancel that comes just after a search ended by itself
@@ -469,7 +468,6 @@ void SearchWindow::returnToCriteria()
 {
     m_found->clear();
     showCount();
-    m_keepSearching = false;
     m_end = SearchEnd::Whole;
     m_endedIn.clear();
     setState(State::Criteria);

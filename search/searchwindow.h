@@ -2,14 +2,17 @@
 #pragma once
 
 #include "shared/questionsource.h"
+#include "system/backgroundwalk.h"
 #include "system/treewalk.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QPair>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class FileBrowserTrio;
 class PathListModel;
@@ -43,9 +46,10 @@ public:
     /// While a search runs, a screen reader is told the count at most this
     /// often (the label shows it at every batch), and once more at the end.
     static constexpr int CountSpokenMilliseconds = 2000;
-    /// While a search runs, pending events wait at most about this long.
+    /// While a search runs, the window takes what the walk found for at
+    /// most about this long before it lets other events run.
     static constexpr int DefaultTurnMilliseconds = 8;
-    /// Replaces it (tests: 0 lets events run at every folder); negative
+    /// Replaces it (tests: 0 takes one folder's results a turn); negative
     /// restores the default.
     static void SetTurnMilliseconds(int milliseconds);
 
@@ -81,8 +85,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class Search;
-
     void wireHandlers();
     void load();
     void onPatternFocused();
@@ -91,7 +93,16 @@ private:
     void onExitClicked();
     void onFoundFileDoubleClicked();
     void onResultsPageDoubleClicked();
-    bool searchDirectory(const QString &directory);
+    /// A search of the tree below `directory`, on a thread of its own.
+    void startSearch(const QString &directory);
+    /// Moves what the walk has found into the list, a turn's worth at a time.
+    void takeFound();
+    /// Shows the rows found so far together with their count.
+    void showFound();
+    void stopWalk();
+    void cancelSearch();
+    void endSearch();
+    void finishSearch();
     void returnToCriteria();
     void setState(State state);
     /// The criteria page's lists follow the disk, or wait while a search reads.
@@ -102,12 +113,15 @@ private:
     std::unique_ptr<Ui::WinSeek> ui;
     FileBrowserTrio *m_trio; // drvList, dirList and txtSearchSpec with the hidden filList
     PathListModel *m_found;
-    bool m_keepSearching = false;
+    std::unique_ptr<BackgroundWalk> m_walk;
+    std::optional<WalkReport> m_report; // the one being taken, from m_reportFrom on
+    qsizetype m_reportFrom = 0;
+    QElapsedTimer m_sinceShown;
+    QTimer m_showTimer;
     State m_state = State::Criteria;
     SearchEnd m_end = SearchEnd::Whole;
     QString m_endedIn; // the folder the search stopped at, when it ended early
     QElapsedTimer m_captionChanged;
     QElapsedTimer m_countSpoken; // when the count's spoken name last changed
-    bool m_closeWhenSearchEnds = false;
     QList<QPair<QString, int>> m_skipped;
 };

@@ -8,6 +8,7 @@
 #include "dialogs/unknowntypequestion.h"
 #include "fixture.h"
 #include "search/searchwindow.h"
+#include "searching.h"
 #include "setup/helperpicker.h"
 #include "setup/setupdialog.h"
 
@@ -106,7 +107,7 @@ SearchWindow *searchFor(const WindowFixture &fx, const QString &folder, const QS
     auto *w = ShowWindow<SearchWindow>();
     w->findChild<QLineEdit *>("txtSearchSpec")->setText(pattern);
     w->findChild<DirectoryListBox *>("dirList")->setPath(fx.files.path(folder));
-    Click(w, "cmdSearch");
+    PressSearch(w);
     return w;
 }
 
@@ -228,7 +229,7 @@ void TestAccessibility::everyControlIsNamedAndOnTheTabChain()
         auto *search = static_cast<SearchWindow *>(w);
         search->findChild<QLineEdit *>("txtSearchSpec")->setText("*.txt");
         search->findChild<DirectoryListBox *>("dirList")->setPath(fx->files.path("r"));
-        Click(search, "cmdSearch");
+        QVERIFY(PressSearch(search));
     }
     const QList<QWidget *> controls = usedControls(w);
     QVERIFY(!controls.isEmpty());

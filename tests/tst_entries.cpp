@@ -496,7 +496,7 @@ void TestEntries::countToolTipNamesAnotherVolume()
     SearchWindow *w = ShowWindow<SearchWindow>();
     Control<DirectoryListBox>(w, "dirList")->setPath("/dev");
     Control<QLineEdit>(w, "txtSearchSpec")->setText("no such file");
-    Click(w, "cmdSearch");
+    QVERIFY(PressSearch(w));
     QVERIFY(plain(Control<QLabel>(w, "lblCount")->toolTip()).contains("/dev/pts (another volume)"));
 }
 

@@ -11,6 +11,7 @@
 #include "controls/windows.h"
 #include "fixture.h"
 #include "search/searchwindow.h"
+#include "searching.h"
 #include "system/filenames.h"
 #include "system/folderwatch.h"
 
@@ -243,7 +244,7 @@ void TestFollow::searchWindowFollowsButNotWhileSearching()
     for (int i = 0; i < 30; ++i)
         fx->files.file(QString("docs/fresh/d%1/f.txt").arg(i));
     Control<QLineEdit>(w, "txtSearchSpec")->setText("*.txt");
-    Click(w, "cmdSearch");
+    QVERIFY(PressSearch(w));
     during.stop();
     QVERIFY(madeDuringSearch);
     QCOMPARE(Control<QLabel>(w, "lblCount")->text(), QString("31"));

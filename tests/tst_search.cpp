@@ -412,7 +412,7 @@ void TestSearch::highlightedSubdirectoryOpensFirst()
     Click(w, "cmdSearch");
     QCOMPARE(dirs->path(), fx->files.path("P/B"));
     QVERIFY(Control<QWidget>(w, "Picture1")->isVisible()); // no search yet
-    Click(w, "cmdSearch");
+    QVERIFY(PressSearch(w));
     QCOMPARE(entries(w).size(), 2);
 }
 
