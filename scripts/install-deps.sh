@@ -26,6 +26,7 @@ if [[ ${1:-} != --run ]]; then
     clang libclang-rt-14-dev
     weston
     fd-find
+    fuse3 libfuse3-dev
     )
     checkers=(lintian devscripts debhelper xdg-utils)
 fi

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// A small file system for the tests: a mount that hangs as a network mount
+// does. It holds
+//
+//   /open/a.txt     an ordinary folder with a file
+//   /hung/...       a folder whose opening and reading block
+//
+// Opening or reading /hung (or anything below it) waits until standard input
+// says so: a line "release" (or its end) lets every waiting call and every
+// later one through, and /hung then holds b.txt. Run in the foreground:
+//   hungfs MOUNTPOINT < control
+// and unmounted with fusermount3 -u.
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex mutex;
+std::condition_variable releasedChanged;
+bool released = false;
+
+void waitIfHung(const char *path)
+{
+    if (std::strncmp(path, "/hung", 5) != 0 || (path[5] != '\0' && path[5] != '/'))
+        return;
+    std::unique_lock lock(mutex);
+    releasedChanged.wait(lock, [] { return released; });
+}
+
+// Reads the control lines; any line or the end releases the hung folder.
+void readControl()
+{
+    char line[64];
+    while (fgets(line, sizeof line, stdin)) {
+        if (std::strncmp(line, "release", 7) == 0)
+            break;
+    }
+    const std::lock_guard lock(mutex);
+    released = true;
+    releasedChanged.notify_all();
+}
+
+int getAttributes(const char *path, struct stat *st, fuse_file_info *)
+{
+    std::memset(st, 0, sizeof *st);
+    const std::string p(path);
+    if (p == "/" || p == "/open" || p == "/hung") {
+        st->st_mode = S_IFDIR | 0755;
+        st->st_nlink = 2;
+        return 0;
+    }
+    if (p == "/open/a.txt" || p == "/hung/b.txt") {
+        waitIfHung(path);
+        st->st_mode = S_IFREG | 0644;
+        st->st_nlink = 1;
+        return 0;
+    }
+    return -ENOENT;
+}
+
+int openDirectory(const char *path, fuse_file_info *)
+{
+    waitIfHung(path);
+    return 0;
+}
+
+int readDirectory(const char *path, void *buffer, fuse_fill_dir_t fill, off_t,
+                  fuse_file_info *, fuse_readdir_flags)
+{
+    waitIfHung(path);
+    const std::string p(path);
+    fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags(0));
+    fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags(0));
+    if (p == "/") {
+        fill(buffer, "hung", nullptr, 0, fuse_fill_dir_flags(0));
+        fill(buffer, "open", nullptr, 0, fuse_fill_dir_flags(0));
+    } else if (p == "/open") {
+        fill(buffer, "a.txt", nullptr, 0, fuse_fill_dir_flags(0));
+    } else if (p == "/hung") {
+        fill(buffer, "b.txt", nullptr, 0, fuse_fill_dir_flags(0));
+    } else {
+        return -ENOENT;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: hungfs MOUNTPOINT < control\n");
+        return 2;
+    }
+    std::thread(readControl).detach();
+    fuse_operations operations{};
+    operations.getattr = getAttributes;
+    operations.opendir = openDirectory;
+    operations.readdir = readDirectory;
+    // In the foreground, many calls at once (one hung call must not stop
+    // the others); the kernel caches nothing, so every open reaches us.
+    char *args[] = {argv[0], const_cast<char *>("-f"), const_cast<char *>("-o"),
+                    const_cast<char *>("attr_timeout=0,entry_timeout=0"), argv[1], nullptr};
+    return fuse_main(5, args, &operations, nullptr);
+}
