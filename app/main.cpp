@@ -4,10 +4,12 @@
 #include "app/startupdecision.h"
 #include "controls/look.h"
 #include "controls/windows.h"
+#include "system/backgroundwalk.h"
 #include "system/volumes.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char *argv[])
@@ -44,5 +46,12 @@ int main(int argc, char *argv[])
     LastWindowWatcher watcher;
     InstallStartUpDecision();
     ShowWindow<SplashWindow>();
-    return app.exec();
+    const int status = app.exec();
+    if (BackgroundWalk::Running() > 0) {
+        // A search still reading (stuck on a hung mount, say) is not waited
+        // for: everything is written, and the process ends here.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
