@@ -5,8 +5,10 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFocusFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -63,8 +65,80 @@ private:
     }
 };
 
+// A push button as the toolkit presents it, but for its press: the
+// toolkit's shows the button down for a tenth of a second before it acts;
+// this one acts at once, as Enter and a click do.
+class PressedAtOnce : public QAccessibleWidget
+{
+public:
+    explicit PressedAtOnce(QPushButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            if (const QString name = widget()->accessibleName(); !name.isEmpty())
+                return name;
+            return withoutMnemonic(button()->text());
+        case QAccessible::Accelerator:
+            return QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText);
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button()->isDown();
+        s.defaultButton = button()->isDefault();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction()) {
+            if (widget()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action == pressAction()) {
+            const QKeySequence key = QKeySequence::mnemonic(button()->text());
+            return key.isEmpty() ? QStringList() : QStringList{key.toString()};
+        }
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+
+private:
+    QPushButton *button() const { return static_cast<QPushButton *>(widget()); }
+    // "&Search" is read "Search"; "&&" is an ampersand of the caption's own.
+    static QString withoutMnemonic(const QString &caption)
+    {
+        QString plain;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (caption.at(i) == u'&' && i + 1 < caption.size())
+                ++i;
+            plain.append(caption.at(i));
+        }
+        return plain;
+    }
+};
+
 QAccessibleInterface *programWindows(const QString &key, QObject *object)
 {
+    if (key == QLatin1String("QPushButton"))
+        if (auto *button = qobject_cast<QPushButton *>(object);
+            button && button->metaObject() == &QPushButton::staticMetaObject)
+            return new PressedAtOnce(button);
     auto *widget = qobject_cast<QWidget *>(object);
     // Only for the class itself, and only for classes of ours made straight
     // from QWidget: the toolkit's own dialogs and main windows already say

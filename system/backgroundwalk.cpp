@@ -40,7 +40,8 @@ struct BackgroundWalk::State
             return;
         told = true;
         BackgroundWalk *o = owner;
-        QMetaObject::invokeMethod(o, [o] { emit o->ready(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            o, [o] { emit o->ready(); }, Qt::QueuedConnection);
     }
 
     bool hand(WalkReport report)
@@ -75,10 +76,7 @@ public:
     {
         return s.hand({directory, files, 0});
     }
-    void skipped(const FilePath &directory, int error) override
-    {
-        s.hand({directory, {}, error});
-    }
+    void skipped(const FilePath &directory, int error) override { s.hand({directory, {}, error}); }
 
 private:
     BackgroundWalk::State &s;

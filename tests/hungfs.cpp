@@ -74,8 +74,8 @@ int openDirectory(const char *path, fuse_file_info *)
     return 0;
 }
 
-int readDirectory(const char *path, void *buffer, fuse_fill_dir_t fill, off_t,
-                  fuse_file_info *, fuse_readdir_flags)
+int readDirectory(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_info *,
+                  fuse_readdir_flags)
 {
     waitIfHung(path);
     const std::string p(path);
@@ -109,7 +109,11 @@ int main(int argc, char *argv[])
     operations.readdir = readDirectory;
     // In the foreground, many calls at once (one hung call must not stop
     // the others); the kernel caches nothing, so every open reaches us.
-    char *args[] = {argv[0], const_cast<char *>("-f"), const_cast<char *>("-o"),
-                    const_cast<char *>("attr_timeout=0,entry_timeout=0"), argv[1], nullptr};
+    char *args[] = {argv[0],
+                    const_cast<char *>("-f"),
+                    const_cast<char *>("-o"),
+                    const_cast<char *>("attr_timeout=0,entry_timeout=0"),
+                    argv[1],
+                    nullptr};
     return fuse_main(5, args, &operations, nullptr);
 }

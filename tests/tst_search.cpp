@@ -15,6 +15,7 @@
 #include "system/files.h"
 #include "system/treewalk.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -90,6 +91,8 @@ private slots:
     void escapeCancelsAndExitWaitsAMoment();
     void homeAndEndInTheFoundList();
     void secondPressDuringASearchDoesNothing();
+    void searchStartsWhenPressed_data();
+    void searchStartsWhenPressed();
     void fullListEndsTheSearchOnce();
     void resetReturnsToTheCriteria();
     void highlightedSubdirectoryOpensFirst();
@@ -363,6 +366,41 @@ void TestSearch::secondPressDuringASearchDoesNothing()
     QVERIFY(pressed > 0);
     QCOMPARE(entries(w).size(), 4); // once each, no nested search
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
+}
+
+void TestSearch::searchStartsWhenPressed_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::newRow("a click") << "click";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("a screen reader's press") << "screen reader";
+}
+
+void TestSearch::searchStartsWhenPressed()
+{
+    // No button held down a moment first: the search is under way when the
+    // press returns, before any other event has run.
+    QFETCH(QString, press);
+    SearchWindow *w = ShowWindow<SearchWindow>();
+    Control<DirectoryListBox>(w, "dirList")->setPath(fx->files.path("P"));
+    Control<QLineEdit>(w, "txtSearchSpec")->setText("*.txt");
+    auto *button = Control<QPushButton>(w, "cmdSearch");
+    button->setFocus();
+    if (press == "click") {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (press == "enter") {
+        QTest::keyClick(button, Qt::Key_Return);
+    } else {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(face && face->actionInterface());
+        QCOMPARE(face->text(QAccessible::Name), QString("Search"));
+        QVERIFY(face->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QVERIFY(w->searching());
+    QTRY_VERIFY(!w->searching());
+    QCOMPARE(entries(w).size(), 4);
 }
 
 void TestSearch::fullListEndsTheSearchOnce()
