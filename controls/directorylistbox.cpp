@@ -4,6 +4,7 @@
 #include "controls/namelistmodel.h"
 #include "system/filenames.h"
 #include "system/listing.h"
+#include "system/nameorder.h"
 #include "system/volumes.h"
 
 #include <QAbstractListModel>
@@ -108,6 +109,18 @@ public:
         m_rows = std::move(rows);
         endResetModel();
     }
+    void insertRowAt(int row, Row r)
+    {
+        beginInsertRows({}, row, row);
+        m_rows.insert(row, std::move(r));
+        endInsertRows();
+    }
+    void removeRowAt(int row)
+    {
+        beginRemoveRows({}, row, row);
+        m_rows.remove(row);
+        endRemoveRows();
+    }
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_rows.size());
@@ -200,6 +213,28 @@ void DirectoryListBox::rebuild()
         rows.append({name, level, false});
     m_model->setRows(std::move(rows));
     setCurrentIndex(m_model->index(int(m_chain.size()) - 1));
+}
+
+void DirectoryListBox::placeEntries(const QList<QByteArray> &names)
+{
+    const std::vector<EntryPlace> places =
+        PlaceEntries(FilePath::fromText(path()), names, FilePattern());
+    const int level = int(m_chain.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = DecodeFileName(names.at(i));
+        const bool listed = places[size_t(i)] == EntryPlace::Directories;
+        const int at = int(SortedPlace(m_subdirectories, name));
+        const bool there = at < m_subdirectories.size() && m_subdirectories.at(at) == name;
+        if (there == listed)
+            continue;
+        if (listed) {
+            m_subdirectories.insert(at, name);
+            m_model->insertRowAt(level + at, {name, level, false});
+        } else {
+            m_subdirectories.remove(at);
+            m_model->removeRowAt(level + at);
+        }
+    }
 }
 
 int DirectoryListBox::rowOfEntry(int entry) const

@@ -58,6 +58,7 @@ protected:
 private:
     int showPath(const QString &path) override { return setPath(path); }
     bool reread() override { return refresh() == 0; }
+    void placeEntries(const QList<QByteArray> &names) override;
     void openRow(const QModelIndex &index);
     int rowOfEntry(int entry) const;
     int entryOfRow(int row) const;

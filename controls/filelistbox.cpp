@@ -2,6 +2,7 @@
 #include "controls/filelistbox.h"
 
 #include "controls/namelistmodel.h"
+#include "system/filenames.h"
 #include "system/volumes.h"
 
 #include <cerrno>
@@ -65,6 +66,16 @@ void FileListBox::setListsNames(bool on)
 {
     m_listsNames = on;
     refresh();
+}
+
+void FileListBox::placeEntries(const QList<QByteArray> &names)
+{
+    if (!m_listsNames)
+        return;
+    const std::vector<EntryPlace> places =
+        PlaceEntries(FilePath::fromText(path()), names, m_pattern, m_options);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        m_model->placeName(DecodeFileName(names.at(i)), places[size_t(i)] == EntryPlace::Files);
 }
 
 int FileListBox::fileCount() const

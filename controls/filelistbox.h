@@ -51,6 +51,7 @@ signals:
 private:
     int showPath(const QString &path) override { return setPath(path); }
     bool reread() override { return refresh() == 0; }
+    void placeEntries(const QList<QByteArray> &names) override;
 
     NameListModel *m_model;
     QString m_patternText = QStringLiteral("*.*");

@@ -2,6 +2,7 @@
 #include "controls/namelistmodel.h"
 
 #include "system/filenames.h"
+#include "system/nameorder.h"
 
 #include <QListView>
 
@@ -22,6 +23,24 @@ void NameListModel::appendNames(const QStringList &batch)
     beginInsertRows({}, first, first + int(batch.size()) - 1);
     m_names.append(batch);
     endInsertRows();
+}
+
+bool NameListModel::placeName(const QString &name, bool listed)
+{
+    const int row = int(SortedPlace(m_names, name));
+    const bool there = row < m_names.size() && m_names.at(row) == name;
+    if (there == listed)
+        return false;
+    if (listed) {
+        beginInsertRows({}, row, row);
+        m_names.insert(row, name);
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, row, row);
+        m_names.remove(row);
+        endRemoveRows();
+    }
+    return true;
 }
 
 void NameListModel::clear()

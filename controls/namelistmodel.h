@@ -22,6 +22,9 @@ public:
     void setNames(QStringList names);
     void appendNames(const QStringList &batch);
     void clear();
+    /// Lists `name` in its sorted place, or takes it out: a row inserted or
+    /// removed, never a reset, so views keep their rows. True when it changed.
+    bool placeName(const QString &name, bool listed);
 
     const QStringList &names() const { return m_names; }
     /// The name of `row`; empty when out of range.

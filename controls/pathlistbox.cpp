@@ -16,7 +16,7 @@
 
 PathListBox::PathListBox(QWidget *parent) : ListBox(parent), m_watch(new FolderWatch(this))
 {
-    connect(m_watch, &FolderWatch::changed, this, &PathListBox::followDisk);
+    connect(m_watch, &FolderWatch::changed, this, &PathListBox::diskChanged);
     connect(m_watch, &FolderWatch::gone, this, &PathListBox::folderGone);
 }
 
@@ -24,10 +24,29 @@ PathListBox::~PathListBox() = default;
 
 void PathListBox::followDisk()
 {
-    QElapsedTimer took;
-    took.start();
     if (!m_watch->watching())
         m_watch->watch(FilePath::fromText(m_path)); // the limit may have room again
+    m_watch->takeChanges();                         // a whole read covers whatever was named
+    keepingPlace([this] { return reread(); });
+}
+
+void PathListBox::diskChanged()
+{
+    const FolderWatch::Changes changes = m_watch->takeChanges();
+    if (changes.whole) {
+        followDisk();
+        return;
+    }
+    keepingPlace([&] {
+        placeEntries(changes.names);
+        return true;
+    });
+}
+
+void PathListBox::keepingPlace(const std::function<bool()> &update)
+{
+    QElapsedTimer took;
+    took.start();
     // Found again by its exact name: shown texts can be alike. The view keeps
     // its place by a row of it, not by a row number: the highlighted row
     // where it is on screen when it is in sight, else the top row.
@@ -40,7 +59,7 @@ void PathListBox::followDisk()
     const QModelIndex anchor = highlightInSight ? currentIndex() : topRow;
     const QString anchorName = anchor.data(NameRole).toString();
     const int anchorOffset = anchor.isValid() ? anchor.row() - top : 0; // rows below the top
-    if (!reread()) {
+    if (!update()) {
         folderGone();
         return;
     }

@@ -3,6 +3,11 @@
 
 #include "controls/listbox.h"
 
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
 class FolderWatch;
 
 /// What the directory list and the file list have in common besides being
@@ -45,9 +50,17 @@ protected:
     virtual int showPath(const QString &path) = 0;
     /// Reads the shown directory again; false when it cannot be listed.
     virtual bool reread() = 0;
+    /// Brings the rows of `names` (entries of the shown directory that
+    /// changed on disk) up to date, each in its place: rows inserted and
+    /// removed, the others left as they are.
+    virtual void placeEntries(const QList<QByteArray> &names) = 0;
 
 private:
     void folderGone();
+    void diskChanged();
+    /// Runs `update` on the rows, keeping the view's place by a row and the
+    /// highlight on its entry (or its neighbour, when the entry went).
+    void keepingPlace(const std::function<bool()> &update);
 
     QString m_path;
     FolderWatch *m_watch;

@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -95,8 +97,10 @@ private:
         if (event.mask & IN_Q_OVERFLOW) {
             // Events were lost: every folder may have changed.
             for (const QList<FolderWatch *> &watches : std::as_const(m_watches))
-                for (FolderWatch *w : watches)
+                for (FolderWatch *w : watches) {
+                    w->m_pendingWhole = true;
                     w->kernelEvent(false);
+                }
             return;
         }
         const auto it = m_watches.constFind(event.wd);
@@ -112,8 +116,14 @@ private:
             for (FolderWatch *w : watches)
                 w->m_wd = -1;
         }
-        for (FolderWatch *w : watches)
+        // The entry the event is about; none when it is about the folder itself.
+        const QByteArray name(event.name,
+                              qsizetype(event.len ? strnlen(event.name, event.len) : 0));
+        for (FolderWatch *w : watches) {
+            if (!self)
+                w->noteName(name);
             w->kernelEvent(self);
+        }
     }
 
     int m_fd = -1;
@@ -149,7 +159,8 @@ bool FolderWatch::watch(const FilePath &folder)
         FolderWatchHub::instance().remove(this, m_wd);
     m_wd = -1;
     m_folder = folder;
-    m_pendingChange = m_pendingGone = false;
+    m_pendingChange = m_pendingGone = m_pendingWhole = false;
+    m_pendingNames.clear();
     m_timers->due.stop();
     if (folder.isEmpty())
         return false;
@@ -172,6 +183,29 @@ void FolderWatch::setPaused(bool paused)
 void FolderWatch::reacted(int milliseconds)
 {
     m_reaction = std::max(0, milliseconds);
+}
+
+void FolderWatch::noteName(const QByteArray &name)
+{
+    if (m_pendingWhole)
+        return;
+    // The folder's own rights, or so many names that reading it again is cheaper.
+    if (name.isEmpty() || m_pendingNames.size() >= MostNamedChanges) {
+        m_pendingWhole = true;
+        m_pendingNames.clear();
+        return;
+    }
+    m_pendingNames.insert(name);
+}
+
+FolderWatch::Changes FolderWatch::takeChanges()
+{
+    Changes changes{m_toldWhole || m_wd < 0 || m_toldNames.size() > MostNamedChanges, {}};
+    if (!changes.whole)
+        changes.names = QList<QByteArray>(m_toldNames.cbegin(), m_toldNames.cend());
+    m_toldNames.clear();
+    m_toldWhole = false;
+    return changes;
 }
 
 void FolderWatch::kernelEvent(bool self)
@@ -201,6 +235,11 @@ void FolderWatch::tell()
     const bool gone = m_pendingGone;
     const bool change = m_pendingChange;
     m_pendingChange = m_pendingGone = false;
+    // What changed() tells, until the listener takes it.
+    m_toldNames.unite(m_pendingNames);
+    m_pendingNames.clear();
+    m_toldWhole = m_toldWhole || m_pendingWhole;
+    m_pendingWhole = false;
     m_timers->lastToldAt = m_timers->clock.elapsed();
     if (gone)
         emit this->gone();

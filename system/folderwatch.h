@@ -3,7 +3,10 @@
 
 #include "system/filepath.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 
@@ -37,6 +40,20 @@ public:
     /// told once the watch is resumed.
     void setPaused(bool paused);
 
+    /// What changed() is about: the names of the entries that were made,
+    /// removed, renamed or changed, or `whole` when the folder must be read
+    /// again (the kernel's queue overflowed and events were lost, the
+    /// folder's own rights changed, or more names than are worth one lstat
+    /// each). Taken once: the next call says what came since.
+    struct Changes
+    {
+        bool whole = true;
+        QList<QByteArray> names;
+    };
+    Changes takeChanges();
+    /// Past this many names a change is told as `whole`.
+    static constexpr qsizetype MostNamedChanges = 4096;
+
     /// How long the listener took for its last answer to changed(), so that
     /// the next comes no sooner than three times that (default: 100 ms apart).
     void reacted(int milliseconds);
@@ -59,6 +76,7 @@ signals:
 private:
     friend class FolderWatchHub;
     void kernelEvent(bool self);
+    void noteName(const QByteArray &name);
     void tell();
 
     FilePath m_folder;
@@ -66,6 +84,8 @@ private:
     bool m_paused = false;
     bool m_pendingChange = false;
     bool m_pendingGone = false;
+    bool m_pendingWhole = false, m_toldWhole = false;
+    QSet<QByteArray> m_pendingNames, m_toldNames;
     int m_reaction = 0;
     class Timers;
     std::unique_ptr<Timers> m_timers;

@@ -31,9 +31,9 @@ enum class Kind
 
 // The kernel's entry type spares a stat for nearly every entry; only an
 // unknown type or a link (which we follow) costs an fstatat.
-Kind kindOf(int dirFd, const dirent64 *entry)
+Kind kindOf(int dirFd, const char *name, unsigned char type)
 {
-    switch (entry->d_type) {
+    switch (type) {
     case DT_DIR:
         return Kind::Directory;
     case DT_REG:
@@ -41,7 +41,7 @@ Kind kindOf(int dirFd, const dirent64 *entry)
     case DT_UNKNOWN:
     case DT_LNK: {
         struct stat st;
-        if (fstatat(dirFd, entry->d_name, &st, 0) != 0)
+        if (fstatat(dirFd, name, &st, 0) != 0)
             return Kind::Special; // a dangling link
         if (S_ISDIR(st.st_mode))
             return Kind::Directory;
@@ -53,12 +53,12 @@ Kind kindOf(int dirFd, const dirent64 *entry)
 }
 
 // A directory itself, not a link to one: what a walk would enter.
-bool isDirectoryEntry(int dirFd, const dirent64 *entry)
+bool isDirectoryEntry(int dirFd, const char *name, unsigned char type)
 {
-    if (entry->d_type != DT_UNKNOWN)
-        return entry->d_type == DT_DIR;
+    if (type != DT_UNKNOWN)
+        return type == DT_DIR;
     struct stat st;
-    return fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    return fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Reads a directory's entries straight from the kernel, a buffer at a time:
@@ -206,11 +206,11 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
         const bool hidden = raw[0] == '.';
         if (hidden && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
-        if (hidden && wantDirs && isDirectoryEntry(dirFd, entry))
+        if (hidden && wantDirs && isDirectoryEntry(dirFd, raw, entry->d_type))
             hiddenDirectories.add(raw, std::strlen(raw)); // said, not listed
         if (hidden && !options.hidden)
             continue; // dot-names: never a listed directory, a file only on request
-        const Kind kind = kindOf(dirFd, entry);
+        const Kind kind = kindOf(dirFd, raw, entry->d_type);
         if (kind == Kind::Directory) {
             if (wantDirs && !hidden)
                 directories.add(raw, std::strlen(raw));
@@ -231,6 +231,42 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
     result.files = files.sorted();
     result.hiddenDirectories = hiddenDirectories.sorted();
     return result;
+}
+
+std::vector<EntryPlace> PlaceEntries(const FilePath &directory, const QList<QByteArray> &names,
+                                     const FilePattern &pattern, ListingOptions options)
+{
+    std::vector<EntryPlace> places(size_t(names.size()), EntryPlace::Nowhere);
+    const int dirFd = openDirectory(directory.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return places;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArray &name = names.at(i);
+        const char *raw = name.constData();
+        // The rules of the listing above, entry by entry: one lstat each
+        // gives the type the kernel's entry would have had.
+        struct stat st;
+        if (name.isEmpty() || name.contains('/') || name == "." || name == ".." ||
+            fstatat(dirFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone, or no entry's name
+        const bool hidden = raw[0] == '.';
+        if (hidden && !options.hidden)
+            continue;
+        const Kind kind = kindOf(dirFd, raw, IFTODT(st.st_mode));
+        if (kind == Kind::Directory) {
+            if (!hidden)
+                places[size_t(i)] = EntryPlace::Directories;
+            continue;
+        }
+        if (kind == Kind::Special && !options.system)
+            continue;
+        if (pattern.matchesEverything() || matches(pattern, raw, size_t(name.size()), [&] {
+                return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0;
+            }))
+            places[size_t(i)] = EntryPlace::Files;
+    }
+    close(dirFd);
+    return places;
 }
 
 ListingOptions SwitchesToList(const FilePath &file)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,22 @@ enum class ListingParts
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options = {}, ListingParts parts = ListingParts::Both,
                                WalkStep step = {});
+
+/// Where an entry of a directory is listed: among its subdirectories, among
+/// its files (for a pattern and switches), or nowhere (gone, hidden, left out).
+enum class EntryPlace
+{
+    Nowhere,
+    Directories,
+    Files,
+};
+
+/// Where each of `names` of `directory` is listed now, by the very rules of
+/// ListDirectory, with one lstat a name: what a list that follows the disk
+/// needs for the few names a change on disk named, without reading the
+/// whole directory again. A directory that cannot be opened places nothing.
+std::vector<EntryPlace> PlaceEntries(const FilePath &directory, const QList<QByteArray> &names,
+                                     const FilePattern &pattern, ListingOptions options = {});
 
 /// The switches a file's listing needs on for the file to be listed at all,
 /// by the rules ListDirectory applies: hidden for a name that starts with

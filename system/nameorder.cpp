@@ -102,3 +102,8 @@ void SortNames(QStringList &names)
     }
     names = sorter.sorted().texts();
 }
+
+qsizetype SortedPlace(const QStringList &names, const QString &name)
+{
+    return std::lower_bound(names.cbegin(), names.cend(), name, NameLessThan) - names.cbegin();
+}

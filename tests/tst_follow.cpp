@@ -14,14 +14,19 @@
 #include "searching.h"
 #include "system/filenames.h"
 #include "system/folderwatch.h"
+#include "system/listing.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +68,8 @@ private slots:
     void init();
     void cleanup();
     void changesOnDiskReachBothLists();
+    void changesAreRowsPlacedAsAListingWouldPlaceThem_data();
+    void changesAreRowsPlacedAsAListingWouldPlaceThem();
     void highlightAndScrollStay();
     void highlightFoundAgainByItsBytes();
     void shownFolderRemovedGivesWayToTheNearestAbove();
@@ -114,6 +121,62 @@ void TestFollow::changesOnDiskReachBothLists()
     makeFile(QFile::encodeName(fx->files.path("docs")) + "/caf\xE9.txt");
     QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 2, 2000);
     QCOMPARE(files->filePath(1).baseName(), QByteArray("caf\xE9.txt"));
+}
+
+void TestFollow::changesAreRowsPlacedAsAListingWouldPlaceThem_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("every file") << "*.*" << false << false;
+    QTest::newRow("a pattern") << "*.txt" << false << false;
+    QTest::newRow("hidden and system files shown") << "*.*" << true << true;
+}
+
+void TestFollow::changesAreRowsPlacedAsAListingWouldPlaceThem()
+{
+    // Each change comes as the rows it makes or removes, never as the whole
+    // list again, and the lists end as a fresh listing of the folder would
+    // have them, whatever the switches.
+    QFETCH(QString, pattern);
+    QFETCH(bool, hidden);
+    QFETCH(bool, system);
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
+    auto *dirs = Control<DirectoryListBox>(w, "Dir1");
+    FileListBox *files = w->File1();
+    files->setPattern(pattern);
+    files->setShowHidden(hidden);
+    files->setShowSystem(system);
+    const QString folder = fx->files.path("docs");
+    QCOMPARE(dirs->setPath(folder), 0);
+    QSignalSpy fileResets(files->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy dirResets(dirs->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(files->model(), &QAbstractItemModel::rowsInserted);
+    const auto listedAsAListingWould = [&] {
+        const DirectoryListing fresh = ListDirectory(FilePath::fromText(folder),
+                                                     files->filePattern(), files->listingOptions());
+        QStringList freshDirs;
+        for (qsizetype i = 0; i < fresh.directories.size(); ++i)
+            freshDirs << fresh.directories.text(i);
+        return names(files) == fresh.files.texts() && subfolders(dirs) == freshDirs;
+    };
+    const QByteArray at = QFile::encodeName(folder) + '/';
+    for (const char *name : {"b.txt", "c.doc", ".h.txt", "A.TXT", "caf\xE9.txt"})
+        makeFile(at + name);
+    QVERIFY(mkfifo(at + "pipe.txt", 0644) == 0);
+    QVERIFY(::mkdir(at + "sub.txt", 0755) == 0);
+    QVERIFY(::mkdir(at + ".hiddendir", 0755) == 0);
+    QVERIFY(::symlink("sub.txt", at + "link") == 0);         // to a folder: listed as one
+    QVERIFY(::symlink("nowhere", at + "dangling.txt") == 0); // a system file
+    QTRY_VERIFY_WITH_TIMEOUT(listedAsAListingWould(), 3000);
+    QVERIFY(!inserted.isEmpty());
+    // Removed, renamed, and a file that becomes a folder.
+    QVERIFY(::unlink(at + "a.txt") == 0);
+    QVERIFY(::rename(at + "b.txt", at + "z.txt") == 0);
+    QVERIFY(::unlink(at + "c.doc") == 0 && ::mkdir(at + "c.doc", 0755) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listedAsAListingWould(), 3000);
+    QCOMPARE(fileResets.size(), 0);
+    QCOMPARE(dirResets.size(), 0);
 }
 
 void TestFollow::highlightFoundAgainByItsBytes()
