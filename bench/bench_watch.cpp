@@ -120,6 +120,9 @@ int main(int argc, char *argv[])
     FileListBox *list = w->File1();
     std::printf("bench_watch: %d files shown, %d changes a second for %d s by another process\n",
                 list->fileCount(), rate, seconds);
+    // The window's first layout and paint are not part of following the disk.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 
     // How late a timer that should run every 5 ms comes: the longest a
     // click would wait, measured without keeping the processor busy itself.
@@ -130,8 +133,14 @@ int main(int argc, char *argv[])
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     beat.setInterval(BeatMilliseconds);
-    QObject::connect(&beat, &QTimer::timeout,
-                     [&] { worst = std::max(worst, sinceLast.restart() - BeatMilliseconds); });
+    bool writing = true;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        // While the other process writes: the checks below, which sort the
+        // whole list, are the benchmark's own work, not the program's.
+        const qint64 late = sinceLast.restart() - BeatMilliseconds;
+        if (writing)
+            worst = std::max(worst, late);
+    });
     beat.start();
 
     const double cpuBefore = cpuSeconds();
@@ -142,8 +151,8 @@ int main(int argc, char *argv[])
         makeChanges(folder, files, rate, seconds);
         _exit(0);
     }
-    bool writing = true;
     qint64 writerDoneAt = 0;
+    double cpuWhileWriting = 0;
     QStringList expected;
     qint64 settledAfter = -1;
     QTimer check;
@@ -153,6 +162,7 @@ int main(int argc, char *argv[])
             if (waitpid(writer, nullptr, WNOHANG) != writer)
                 return;
             writing = false;
+            cpuWhileWriting = cpuSeconds() - cpuBefore;
             writerDoneAt = wall.elapsed();
             expected = folderFiles(folder);
             expected.sort();
@@ -169,11 +179,11 @@ int main(int argc, char *argv[])
     check.start();
     QTimer::singleShot((seconds + 15) * 1000, &app, &QApplication::quit);
     app.exec();
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double elapsed = double(wall.elapsed()) / 1000.0;
-    std::printf("longest pause between event runs: %lld ms\n", static_cast<long long>(worst));
-    std::printf("processor time: %.2f s in %.2f s (%.0f%% of one core)\n", cpu, elapsed,
-                100.0 * cpu / elapsed);
+    const double elapsed = double(writerDoneAt) / 1000.0;
+    std::printf("longest pause between event runs while the changes came: %lld ms\n",
+                static_cast<long long>(worst));
+    std::printf("processor time while the changes came: %.2f s in %.2f s (%.0f%% of one core)\n",
+                cpuWhileWriting, elapsed, 100.0 * cpuWhileWriting / elapsed);
     if (settledAfter >= 0)
         std::printf("final list equals the folder's contents: yes, %lld ms after the last change "
                     "(%lld files)\n",

@@ -6,6 +6,7 @@
 #include "system/volumes.h"
 
 #include <QElapsedTimer>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
 
 #include <QDir>
@@ -26,21 +27,40 @@ void PathListBox::followDisk()
 {
     if (!m_watch->watching())
         m_watch->watch(FilePath::fromText(m_path)); // the limit may have room again
-    m_watch->takeChanges();                         // a whole read covers whatever was named
+    // A whole read covers whatever was named.
+    m_watch->takeChanges();
+    m_toPlace.clear();
     keepingPlace([this] { return reread(); });
 }
 
 void PathListBox::diskChanged()
 {
-    const FolderWatch::Changes changes = m_watch->takeChanges();
+    FolderWatch::Changes changes = m_watch->takeChanges();
     if (changes.whole) {
         followDisk();
         return;
     }
+    const bool started = !m_toPlace.isEmpty();
+    m_toPlace.append(std::move(changes.names));
+    if (!started)
+        placeSomeEntries();
+}
+
+void PathListBox::placeSomeEntries()
+{
+    if (m_toPlace.isEmpty())
+        return;
+    // A slice a turn: a thousand names changed at once must not keep a
+    // click waiting, and each slice keeps the view's place as a whole would.
+    constexpr qsizetype Slice = 128;
+    const QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
+    m_toPlace.remove(0, slice.size());
     keepingPlace([&] {
-        placeEntries(changes.names);
+        placeEntries(slice);
         return true;
     });
+    if (!m_toPlace.isEmpty())
+        QMetaObject::invokeMethod(this, &PathListBox::placeSomeEntries, Qt::QueuedConnection);
 }
 
 void PathListBox::keepingPlace(const std::function<bool()> &update)
@@ -59,13 +79,17 @@ void PathListBox::keepingPlace(const std::function<bool()> &update)
     const QModelIndex anchor = highlightInSight ? currentIndex() : topRow;
     const QString anchorName = anchor.data(NameRole).toString();
     const int anchorOffset = anchor.isValid() ? anchor.row() - top : 0; // rows below the top
+    // Rows inserted and removed move these along; a whole read resets them.
+    const QPersistentModelIndex highlightedIndex(currentIndex()), anchorIndex(anchor);
     if (!update()) {
         folderGone();
         return;
     }
-    auto rowNamed = [this](const QString &name, int wasAt) {
+    auto rowNamed = [this](const QString &name, int wasAt, const QPersistentModelIndex &moved) {
         if (name.isEmpty())
             return QModelIndex();
+        if (moved.isValid() && moved.data(NameRole).toString() == name)
+            return QModelIndex(moved);
         // At its old row when it is still there (the common case), else wherever it is now.
         const QModelIndex same = model()->index(wasAt, 0);
         if (same.isValid() && same.data(NameRole).toString() == name)
@@ -74,7 +98,7 @@ void PathListBox::keepingPlace(const std::function<bool()> &update)
                                                      Qt::MatchExactly | Qt::MatchCaseSensitive);
         return found.isEmpty() ? QModelIndex() : found.first();
     };
-    QModelIndex again = rowNamed(highlighted, highlightedRow);
+    QModelIndex again = rowNamed(highlighted, highlightedRow, highlightedIndex);
     if (!again.isValid() && !highlighted.isEmpty() && model()->rowCount() > 0) {
         // The highlighted entry went: its neighbour takes the highlight, the
         // next one, or the one before at the end.
@@ -83,7 +107,7 @@ void PathListBox::keepingPlace(const std::function<bool()> &update)
     if (again.isValid())
         setCurrentIndex(again);
     executeDelayedItemsLayout(); // the scroll range of the new rows, before it is set
-    const QModelIndex anchorNow = rowNamed(anchorName, anchor.row());
+    const QModelIndex anchorNow = rowNamed(anchorName, anchor.row(), anchorIndex);
     verticalScrollBar()->setValue(anchorNow.isValid() ? anchorNow.row() - anchorOffset : top);
     m_watch->reacted(int(took.elapsed()));
 }
@@ -123,6 +147,8 @@ QString PathListBox::directoryToShow(const QString &path)
 bool PathListBox::takePath(const QString &clean)
 {
     const bool changed = clean != m_path;
+    if (changed)
+        m_toPlace.clear(); // names of the folder shown before
     m_path = clean;
     if (changed || !m_watch->watching())
         m_watch->watch(FilePath::fromText(clean));

@@ -58,10 +58,12 @@ protected:
 private:
     void folderGone();
     void diskChanged();
+    void placeSomeEntries();
     /// Runs `update` on the rows, keeping the view's place by a row and the
     /// highlight on its entry (or its neighbour, when the entry went).
     void keepingPlace(const std::function<bool()> &update);
 
     QString m_path;
     FolderWatch *m_watch;
+    QList<QByteArray> m_toPlace; // names changed on disk, still to be placed
 };
