@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,7 +199,9 @@ SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern
     probe.start();
     sinceLast.start();
     t.start();
-    search->click(); // returns when the search has ended
+    search->click(); // the search runs beside the window: wait for its end
+    while (w->searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     longest = std::max(longest, sinceLast.nsecsElapsed());
     probe.stop();

@@ -2,6 +2,7 @@
 #include "controls/directorylistbox.h"
 
 #include "controls/namelistmodel.h"
+#include "system/backgroundlisting.h"
 #include "system/filenames.h"
 #include "system/listing.h"
 #include "system/nameorder.h"
@@ -173,12 +174,27 @@ int DirectoryListBox::setPath(const QString &path)
     const QString clean = directoryToShow(path);
     if (clean.isEmpty())
         return ENOENT;
-    const DirectoryListing listing =
-        ListDirectory(FilePath::fromText(clean), FilePattern(), {}, ListingParts::Directories);
+    const FilePath folder = FilePath::fromText(clean);
+    // A folder of a great many entries is read on another thread: it is
+    // opened here, so that one that cannot be read says so at once.
+    const bool inBackground = BackgroundListing::WorthIt(folder);
+    DirectoryListing listing = ListDirectory(
+        folder, FilePattern(), {}, inBackground ? ListingParts::None : ListingParts::Directories);
     if (!listing.ok())
         return listing.error;
     const bool changed = takePath(clean);
+    m_reading.reset();
     m_subdirectories = listing.directories.texts();
+    if (inBackground) {
+        m_reading = std::make_unique<BackgroundListing>(
+            folder, FilePattern(), ListingOptions(), ListingParts::Directories,
+            [this](ShownListing found) {
+                m_reading.release()->deleteLater(); // it is calling us
+                m_subdirectories = std::move(found.directories);
+                rebuild();
+                loaded();
+            });
+    }
     m_chain.clear();
     for (FilePath p = FilePath::fromText(clean); !p.isEmpty(); p = p.parent()) {
         m_chain.prepend(p.text());

@@ -3,10 +3,12 @@
 
 #include "controls/pathlistbox.h"
 
+#include <memory>
 #include <optional>
 
 #include <QStringList>
 
+class BackgroundListing;
 class FolderRowModel;
 
 /// The directory list: the chain from "/" down to the current path
@@ -63,9 +65,11 @@ private:
     int rowOfEntry(int entry) const;
     int entryOfRow(int row) const;
     void rebuild();
+    bool loading() const override { return bool(m_reading); }
 
     FolderRowModel *m_model;
     QStringList m_chain;          // "/" .. path(), full paths
     QStringList m_subdirectories; // names
     bool m_recordsDriveDirectory = true;
+    std::unique_ptr<BackgroundListing> m_reading; // a large folder's subdirectories, coming
 };

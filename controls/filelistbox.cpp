@@ -5,6 +5,7 @@
 #include "system/filenames.h"
 #include "system/volumes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -21,15 +22,71 @@ int FileListBox::setPath(const QString &path)
     const QString clean = directoryToShow(path);
     if (clean.isEmpty())
         return ENOENT;
-    DirectoryListing listing =
-        ListDirectory(FilePath::fromText(clean), m_pattern, m_options, parts());
+    const FilePath folder = FilePath::fromText(clean);
+    if (m_listsNames && BackgroundListing::WorthIt(folder)) {
+        // Opened here, so that a folder that cannot be read says so at once.
+        const DirectoryListing opened =
+            ListDirectory(folder, m_pattern, m_options, ListingParts::None);
+        if (!opened.ok())
+            return opened.error;
+        const bool changed = takePath(clean);
+        readInBackground();
+        if (changed)
+            emit pathChanged();
+        return 0;
+    }
+    DirectoryListing listing = ListDirectory(folder, m_pattern, m_options, parts());
     if (!listing.ok())
         return listing.error;
     const bool changed = takePath(clean);
+    stopReading();
     m_model->setNames(listing.files.texts());
     if (changed)
         emit pathChanged();
     return 0;
+}
+
+void FileListBox::stopReading()
+{
+    m_reading.reset();
+    m_toShow.clear();
+    ++m_generation;
+}
+
+void FileListBox::readInBackground()
+{
+    stopReading();
+    m_model->clear();
+    const int generation = m_generation;
+    m_reading = std::make_unique<BackgroundListing>(
+        FilePath::fromText(path()), m_pattern, m_options, ListingParts::Files,
+        [this, generation](ShownListing listing) {
+            if (generation != m_generation)
+                return;
+            m_reading.release()->deleteLater(); // it is calling us
+            m_toShow = std::move(listing.files);
+            m_shownFrom = 0;
+            showSomeRows(generation);
+        });
+}
+
+void FileListBox::showSomeRows(int generation)
+{
+    if (generation != m_generation)
+        return;
+    // A slice a turn: the rows come in a few dozen quick turns, and the list
+    // can be scrolled and clicked between them.
+    constexpr qsizetype Slice = 16384;
+    const qsizetype count = std::min(Slice, m_toShow.size() - m_shownFrom);
+    m_model->appendNames(m_toShow.mid(m_shownFrom, count));
+    m_shownFrom += count;
+    if (m_shownFrom < m_toShow.size()) {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { showSomeRows(generation); }, Qt::QueuedConnection);
+        return;
+    }
+    m_toShow.clear();
+    loaded();
 }
 
 void FileListBox::setPattern(const QString &pattern)
@@ -56,8 +113,20 @@ void FileListBox::setShowSystem(bool on)
 
 int FileListBox::refresh()
 {
-    DirectoryListing listing =
-        ListDirectory(FilePath::fromText(path()), m_pattern, m_options, parts());
+    const FilePath folder = FilePath::fromText(path());
+    if (m_listsNames && BackgroundListing::WorthIt(folder)) {
+        const DirectoryListing opened =
+            ListDirectory(folder, m_pattern, m_options, ListingParts::None);
+        if (!opened.ok()) {
+            stopReading();
+            m_model->clear();
+            return opened.error;
+        }
+        readInBackground();
+        return 0;
+    }
+    stopReading();
+    DirectoryListing listing = ListDirectory(folder, m_pattern, m_options, parts());
     m_model->setNames(listing.files.texts());
     return listing.error;
 }

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "controls/pathlistbox.h"
+#include "system/backgroundlisting.h"
 #include "system/listing.h"
+
+#include <memory>
 
 class NameListModel;
 
@@ -52,12 +55,21 @@ private:
     int showPath(const QString &path) override { return setPath(path); }
     bool reread() override { return refresh() == 0; }
     void placeEntries(const QList<QByteArray> &names) override;
+    bool loading() const override { return m_reading || !m_toShow.isEmpty(); }
+    /// Lists a large directory on another thread; its rows come in slices.
+    void readInBackground();
+    void stopReading();
+    void showSomeRows(int generation);
 
     NameListModel *m_model;
     QString m_patternText = QStringLiteral("*.*");
     FilePattern m_pattern;
     ListingOptions m_options;
     bool m_listsNames = true;
+    std::unique_ptr<BackgroundListing> m_reading;
+    QStringList m_toShow; // a large listing's names, shown from m_shownFrom on
+    qsizetype m_shownFrom = 0;
+    int m_generation = 0; // which listing the slices still to come belong to
 
     ListingParts parts() const { return m_listsNames ? ListingParts::Files : ListingParts::None; }
 };

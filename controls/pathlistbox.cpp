@@ -46,9 +46,14 @@ void PathListBox::diskChanged()
         placeSomeEntries();
 }
 
+void PathListBox::loaded()
+{
+    placeSomeEntries();
+}
+
 void PathListBox::placeSomeEntries()
 {
-    if (m_toPlace.isEmpty())
+    if (m_toPlace.isEmpty() || loading())
         return;
     // A slice a turn: a thousand names changed at once must not keep a
     // click waiting, and each slice keeps the view's place as a whole would.

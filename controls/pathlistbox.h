@@ -54,6 +54,10 @@ protected:
     /// changed on disk) up to date, each in its place: rows inserted and
     /// removed, the others left as they are.
     virtual void placeEntries(const QList<QByteArray> &names) = 0;
+    /// Whether the rows are still coming from a listing on another thread;
+    /// changes named meanwhile wait until loaded() says they are all there.
+    virtual bool loading() const { return false; }
+    void loaded();
 
 private:
     void folderGone();

@@ -21,6 +21,7 @@
 #include "system/backgroundwalk.h"
 #include "system/filenames.h"
 #include "system/files.h"
+#include "system/limits.h"
 #include "system/programs.h"
 #include "system/treewalk.h"
 
@@ -467,6 +468,7 @@ void SearchWindow::setState(State state)
 void SearchWindow::returnToCriteria()
 {
     m_found->clear();
+    GiveBackFreedMemory(); // a million rows need not stay with the process
     showCount();
     m_end = SearchEnd::Whole;
     m_endedIn.clear();

@@ -2,6 +2,7 @@
 #include "system/limits.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -23,4 +24,9 @@ DescriptorRoom CurrentDescriptorRoom()
         --used; // the listing's own
     }
     return {limit, limit - used};
+}
+
+void GiveBackFreedMemory()
+{
+    malloc_trim(0);
 }

@@ -9,3 +9,8 @@ struct DescriptorRoom
     long free = 0;
 };
 DescriptorRoom CurrentDescriptorRoom();
+
+/// Gives the memory freed since the last call back to the system, where
+/// the allocator keeps it for reuse: after a list of a million entries is
+/// cleared, the process shrinks again.
+void GiveBackFreedMemory();

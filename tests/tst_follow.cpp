@@ -12,12 +12,14 @@
 #include "fixture.h"
 #include "search/searchwindow.h"
 #include "searching.h"
+#include "system/backgroundlisting.h"
 #include "system/filenames.h"
 #include "system/folderwatch.h"
 #include "system/listing.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,6 +72,7 @@ private slots:
     void changesOnDiskReachBothLists();
     void changesAreRowsPlacedAsAListingWouldPlaceThem_data();
     void changesAreRowsPlacedAsAListingWouldPlaceThem();
+    void largeFolderIsReadBesideTheWindow();
     void highlightAndScrollStay();
     void highlightFoundAgainByItsBytes();
     void shownFolderRemovedGivesWayToTheNearestAbove();
@@ -177,6 +180,35 @@ void TestFollow::changesAreRowsPlacedAsAListingWouldPlaceThem()
     QTRY_VERIFY_WITH_TIMEOUT(listedAsAListingWould(), 3000);
     QCOMPARE(fileResets.size(), 0);
     QCOMPARE(dirResets.size(), 0);
+}
+
+void TestFollow::largeFolderIsReadBesideTheWindow()
+{
+    // Every folder counts as large here: both lists read it on another
+    // thread and the file list takes its rows in slices; what changes on
+    // disk meanwhile is placed once all rows are there.
+    BackgroundListing::SetLargeDirectoryBytes(1);
+    const auto restore = qScopeGuard([] { BackgroundListing::SetLargeDirectoryBytes(0); });
+    const int n = 40000; // more than one slice
+    const QByteArray at = QFile::encodeName(fx->files.dir("wide")) + '/';
+    for (int i = 0; i < n; ++i)
+        makeFile(at + "f" + QByteArray::number(i) + ".txt");
+    QVERIFY(::mkdir(at + "sub", 0755) == 0);
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
+    auto *dirs = Control<DirectoryListBox>(w, "Dir1");
+    FileListBox *files = w->File1();
+    QSignalSpy inserted(files->model(), &QAbstractItemModel::rowsInserted);
+    QCOMPARE(dirs->setPath(fx->files.path("wide")), 0);
+    QCOMPARE(files->path(), fx->files.path("wide"));
+    makeFile(at + "late.txt");
+    QVERIFY(::unlink(at + "f0.txt") == 0);
+    const DirectoryListing expected =
+        ListDirectory(FilePath::fromText(fx->files.path("wide")), FilePattern("*.*"));
+    QTRY_COMPARE_WITH_TIMEOUT(names(files), expected.files.texts(), 10000);
+    QCOMPARE(subfolders(dirs), QStringList{"sub"});
+    QVERIFY2(inserted.size() >= 3, qPrintable(QString::number(inserted.size())));
+    // Opened at once all the same: a folder that cannot be read says so.
+    QCOMPARE(dirs->setPath(fx->files.path("no such folder")), ENOENT);
 }
 
 void TestFollow::highlightFoundAgainByItsBytes()

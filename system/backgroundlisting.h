@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/listing.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+/// A listing as the lists show it, made on a thread of its own: the names
+/// sorted and turned into the lists' texts there, so that a folder of a
+/// million entries costs the window nothing but the rows it takes.
+struct ShownListing
+{
+    QStringList directories;
+    QStringList files;
+    int error = 0;
+};
+
+/// Lists a directory (ListDirectory, with its rules) beside the thread that
+/// asked, and hands the result to `done` on the asker's thread. Nothing of
+/// the asker's waits for it: destroyed before the listing is done, it
+/// drops the result, and a listing stuck on a hung mount ends on its own.
+class BackgroundListing : public QObject
+{
+    Q_OBJECT
+public:
+    BackgroundListing(const FilePath &path, const FilePattern &pattern, ListingOptions options,
+                      ListingParts parts, std::function<void(ShownListing)> done,
+                      QObject *parent = nullptr);
+    ~BackgroundListing() override;
+
+    /// Whether a folder is large enough to be listed this way: reading its
+    /// entries on the window's thread would keep the window from answering.
+    /// Judged by the size of the directory itself, which grows with its
+    /// entries (a megabyte is some 40,000 of them on ext4).
+    static bool WorthIt(const FilePath &path);
+    static constexpr qint64 LargeDirectoryBytes = 1 << 20;
+    /// Tests: another size from which on a folder is large; 0 restores it.
+    static void SetLargeDirectoryBytes(qint64 bytes);
+
+    struct State; // what the listing's thread and the asker share
+
+private:
+    std::shared_ptr<State> m_state;
+    std::function<void(ShownListing)> m_done;
+};
