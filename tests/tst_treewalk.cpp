@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "system/backgroundlisting.h"
+#include "system/backgroundwalk.h"
 #include "system/treewalk.h"
 #include "testdir.h"
 
@@ -9,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -35,6 +38,10 @@ private slots:
     void foldersRemovedWhileWalking();
     void fileDeeperThanThePathLimit();
     void otherVolumeInsideTheTreeIsNotEntered();
+    void walkBesideHandsOverWhatTheWalkFinds_data();
+    void walkBesideHandsOverWhatTheWalkFinds();
+    void walkBesideLetGoOfWhileItRuns();
+    void listingBesideIsTheListing();
 
 private:
     TestDir m_files;
@@ -448,6 +455,98 @@ void TestTreeWalk::otherVolumeInsideTheTreeIsNotEntered()
              WalkMode::ReadAhead);
     QCOMPARE(inside.paths,
              (QStringList{dir.path("vol/mnt/deeper/x.txt"), dir.path("vol/mnt/there.txt")}));
+}
+
+void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::newRow("read ahead") << true;
+    QTest::newRow("one folder at a time") << false;
+}
+
+void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds()
+{
+    // The same reports in the same order as the walk on the asker's thread,
+    // taken a few at a time as a window takes them, then finished().
+    QFETCH(bool, readAhead);
+    TestDir dir;
+    randomTree(dir, "tree", 7);
+    dir.dir("tree/.hidden");
+    const FilePath start = FilePath::fromText(dir.path("tree"));
+    const WalkMode mode = readAhead ? WalkMode::ReadAhead : WalkMode::Sequential;
+    Collect here;
+    QCOMPARE(WalkTree(start, FilePattern("*.*"), {}, here, mode), WalkEnd::Finished);
+    BackgroundWalk walk(start, FilePattern("*.*"), {}, mode);
+    QStringList paths, skips;
+    bool finished = false;
+    connect(&walk, &BackgroundWalk::finished, this, [&] { finished = true; });
+    std::function<void()> takeSome;
+    takeSome = [&] {
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<WalkReport> report = walk.take();
+            if (!report)
+                return;
+            if (report->error != 0)
+                skips << report->directory.text() + " " + QString::number(report->error);
+            for (qsizetype f = 0; f < report->files.size(); ++f)
+                paths << report->directory.child(report->files.bytes(f)).text();
+        }
+        // More waits: the taker comes back, as the window does a turn later.
+        QMetaObject::invokeMethod(this, takeSome, Qt::QueuedConnection);
+    };
+    connect(&walk, &BackgroundWalk::ready, this, takeSome);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+    QCOMPARE(walk.end(), WalkEnd::Finished);
+    QCOMPARE(paths, here.paths);
+    QCOMPARE(skips, here.skips);
+    QVERIFY(skips.contains(dir.path("tree/.hidden") + " " + QString::number(HiddenDirectory)));
+    QTRY_COMPARE(BackgroundWalk::Running(), 0);
+}
+
+void TestTreeWalk::walkBesideLetGoOfWhileItRuns()
+{
+    // Cancelled, then destroyed at once, many times over while the walks
+    // read: nothing waits, nothing is handed to anyone, every thread ends.
+    TestDir dir;
+    randomTree(dir, "tree", 11);
+    const FilePath start = FilePath::fromText(dir.path("tree"));
+    for (int i = 0; i < 20; ++i) {
+        auto walk =
+            std::make_unique<BackgroundWalk>(start, FilePattern("*.*"), ListingOptions{},
+                                             i % 2 ? WalkMode::ReadAhead : WalkMode::Sequential);
+        if (i % 3 == 0)
+            QTest::qWait(1); // sometimes with something handed over first
+        if (i % 2)
+            walk->cancel();
+        const FilePath at = walk->position();
+        QVERIFY(at.text().startsWith(start.text()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundWalk::Running(), 0, 10000);
+}
+
+void TestTreeWalk::listingBesideIsTheListing()
+{
+    TestDir dir;
+    randomTree(dir, "tree", 3);
+    const FilePath folder = FilePath::fromText(dir.path("tree"));
+    const DirectoryListing here = ListDirectory(folder, FilePattern("*.txt"), {true, true});
+    std::optional<ShownListing> there;
+    BackgroundListing listing(folder, FilePattern("*.txt"), {true, true}, ListingParts::Both,
+                              [&](ShownListing shown) { there = std::move(shown); });
+    QTRY_VERIFY(there.has_value());
+    QCOMPARE(there->files, here.files.texts());
+    QCOMPARE(there->directories, here.directories.texts());
+    QCOMPARE(there->error, 0);
+    // Let go of before it is done: the result goes nowhere.
+    bool told = false;
+    {
+        BackgroundListing dropped(folder, FilePattern("*.*"), {}, ListingParts::Both,
+                                  [&](ShownListing) { told = true; });
+    }
+    BackgroundListing after(folder, FilePattern("*.*"), {}, ListingParts::None,
+                            [&](ShownListing) { there.reset(); });
+    QTRY_VERIFY(!there.has_value()); // a later listing has come, the dropped one never
+    QVERIFY(!told);
 }
 
 QTEST_GUILESS_MAIN(TestTreeWalk)
