@@ -376,7 +376,8 @@ void SearchWindow::stopWalk()
 
 void SearchWindow::cancelSearch()
 {
-    if (m_state != State::Searching)
+    // Without a walk the search is ending already (the full list's message).
+    if (m_state != State::Searching || !m_walk)
         return;
     // What was handed over is kept; the folder of the first result not yet
     // taken, or the one the walk is reading, is where the search stopped.
