@@ -109,6 +109,18 @@ long peakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+// What the process holds now, from /proc/self/status.
+long residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
 struct FindRun
 {
     double ms;
@@ -316,6 +328,8 @@ int main(int argc, char *argv[])
                     s.results >= 1'000'000
                         ? (" " + goal(double(peak), 120, "%.0f MB for 1,000,000 results")).c_str()
                         : "");
+        std::printf("  %-6s resident after the last Reset: %ld MB\n", qPrintable(pattern),
+                    residentMegabytes());
         if (fdProgram().isEmpty()) {
             std::printf("  %-6s fd: not installed (package fd-find)\n", qPrintable(pattern));
         } else {
