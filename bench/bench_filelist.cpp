@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Fills the file list from a folder of 100,000 files and prints its time
-// beside the time of `ls -f` on the same folder, measured in the same run.
+// Fills the file list from a folder of 100,000 files (or as many as the
+// first argument says) and prints the time until every row is there beside
+// the time of `ls -f` on the same folder, measured in the same run, with the
+// longest time the window went without running its events meanwhile.
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,16 +66,33 @@ int main(int argc, char *argv[])
     list.show();
     QCoreApplication::processEvents();
 
-    std::vector<double> ours, ls, listing;
+    std::vector<double> ours, ls, listing, turns;
     timeLs(dir.path()); // warm the directory cache for both
     for (int r = 0; r < rounds; ++r) {
         list.setPath(QDir::rootPath());
         QCoreApplication::processEvents();
+        // A zero timer fires at every run of pending events.
+        QElapsedTimer sinceLast;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceLast.nsecsElapsed());
+            sinceLast.restart();
+        });
         QElapsedTimer t;
+        probe.start();
+        sinceLast.start();
         t.start();
         list.setPath(dir.path());
+        // A large folder comes in slices: until every row is there.
+        while (list.fileCount() < count)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(); // the view lays out and paints its rows
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        longest = std::max(longest, sinceLast.nsecsElapsed());
+        probe.stop();
+        turns.push_back(double(longest) / 1e6);
         ls.push_back(timeLs(dir.path()));
         t.restart();
         const DirectoryListing l =
@@ -82,6 +102,8 @@ int main(int argc, char *argv[])
     const double o = median(ours), l = median(ls);
     std::printf("file list of %d files: %.1f ms; ls -f: %.1f ms; ratio %.2f x (median of %d)\n",
                 list.fileCount(), o, l, o / l, rounds);
-    std::printf("  of which the listing itself (read, match, sort): %.1f ms\n", median(listing));
+    std::printf("  the listing itself (read, match, sort): %.1f ms\n", median(listing));
+    std::printf("  longest time without events while the list filled: %.1f ms (worst of %d)\n",
+                *std::max_element(turns.begin(), turns.end()), rounds);
     return 0;
 }
