@@ -55,13 +55,19 @@ void PathListBox::placeSomeEntries()
 {
     if (m_toPlace.isEmpty() || loading())
         return;
-    // A slice a turn: a thousand names changed at once must not keep a
-    // click waiting, and each slice keeps the view's place as a whole would.
-    constexpr qsizetype Slice = 128;
-    const QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
-    m_toPlace.remove(0, slice.size());
+    // A turn's worth at a time: a thousand names changed at once must not
+    // keep a click waiting (in a list of a million rows each insert moves
+    // megabytes), and each turn keeps the view's place as a whole read would.
+    constexpr qsizetype Slice = 16;
+    constexpr int TurnMilliseconds = 8;
     keepingPlace([&] {
-        placeEntries(slice);
+        QElapsedTimer turn;
+        turn.start();
+        do {
+            const QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
+            m_toPlace.remove(0, slice.size());
+            placeEntries(slice);
+        } while (!m_toPlace.isEmpty() && turn.elapsed() < TurnMilliseconds);
         return true;
     });
     if (!m_toPlace.isEmpty())
