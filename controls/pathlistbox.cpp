@@ -41,6 +41,12 @@ void PathListBox::diskChanged()
         return;
     }
     const bool started = !m_toPlace.isEmpty();
+    if (m_toPlace.size() + changes.names.size() > FolderWatch::MostNamedChanges) {
+        // Changes come faster than they can be placed: reading the folder
+        // again costs less than falling further behind.
+        followDisk();
+        return;
+    }
     m_toPlace.append(std::move(changes.names));
     if (!started)
         placeSomeEntries();
