@@ -5,6 +5,7 @@
 #include "controls/messagebox.h"
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
+#include "system/backgroundwalk.h"
 #include "system/volumes.h"
 #include "testdir.h"
 
@@ -64,6 +65,9 @@ public:
     }
     ~WindowFixture()
     {
+        // A search cancelled or closed goes on a moment on its own thread:
+        // the next test, and the end of the process, come after it.
+        QTest::qWaitFor([] { return BackgroundWalk::Running() == 0; }, 10000);
         SetMessageBoxResponder({});
         SetVolumeSource({});
         ResetDriveCurrentDirectories();
