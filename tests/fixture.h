@@ -67,7 +67,8 @@ public:
     {
         // A search cancelled or closed goes on a moment on its own thread:
         // the next test, and the end of the process, come after it.
-        QTest::qWaitFor([] { return BackgroundWalk::Running() == 0; }, 10000);
+        if (!QTest::qWaitFor([] { return BackgroundWalk::Running() == 0; }, 10000))
+            qWarning("a search thread is still running after ten seconds");
         SetMessageBoxResponder({});
         SetVolumeSource({});
         ResetDriveCurrentDirectories();
