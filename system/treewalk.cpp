@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,70 @@
 #include <unistd.h>
 
 namespace {
+
+/// The threads that read ahead, kept from one walk to the next: a search
+/// does not start its workers anew, and a worker stuck in a system call on
+/// a hung mount is simply not among the idle ones the next walk is given;
+/// new threads make up for it. Never destroyed: idle threads wait on it
+/// until the process ends.
+class WorkerCrew
+{
+public:
+    static WorkerCrew &instance()
+    {
+        static auto *crew = new WorkerCrew;
+        return *crew;
+    }
+
+    /// Runs each task on a thread of the crew, an idle one where there is one.
+    void run(std::vector<std::function<void()>> tasks)
+    {
+        size_t toStart = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            const size_t waiting = m_tasks.size() + tasks.size();
+            toStart = waiting > m_idle ? waiting - m_idle : 0;
+            for (std::function<void()> &task : tasks)
+                m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_all();
+        for (size_t i = 0; i < toStart; ++i) {
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_idle; // counted before it runs: it is idle until it takes a task
+            }
+            try {
+                std::thread([this] { serve(); }).detach();
+            } catch (const std::system_error &) {
+                const std::lock_guard lock(m_mutex);
+                --m_idle;
+                break; // the tasks wait for the threads there are
+            }
+        }
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_tasks.empty(); });
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            --m_idle;
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+            ++m_idle;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    size_t m_idle = 0; // threads waiting for a task, or started to
+};
 
 // One folder for the workers to read ahead of the walk.
 struct AheadJob
@@ -78,8 +145,16 @@ public:
         m_start->path = start;
         m_start->start = true;
         queue(m_start);
+        std::vector<std::function<void()>> tasks;
         for (size_t i = 0; i < m_workerCount; ++i)
-            m_workers.emplace_back([this, i] { work(i, i == 0 && m_workerCount >= 3); });
+            tasks.emplace_back([this, i] {
+                work(i, i == 0 && m_workerCount >= 3);
+                const std::lock_guard lock(m_mutex);
+                --m_working;
+                m_left.notify_all();
+            });
+        m_working = m_workerCount;
+        WorkerCrew::instance().run(std::move(tasks));
     }
 
     ~ListingPool()
@@ -89,8 +164,10 @@ public:
             m_stopping = true;
         }
         m_wake.notify_all();
-        for (std::thread &t : m_workers)
-            t.join(); // each stops within the folder it is reading
+        // Each stops within the folder it is reading and goes back to the crew;
+        // one that never took up its task is waited for too.
+        std::unique_lock lock(m_mutex);
+        m_left.wait(lock, [this] { return m_working == 0; });
     }
 
     const std::shared_ptr<AheadJob> &start() const { return m_start; }
@@ -302,7 +379,8 @@ private:
         std::clamp(2 * QThread::idealThreadCount(), 8, 32)); // the cores this process may use
     size_t m_allowed = m_workerCount;                        // workers with a lower index may read
     size_t m_reading = 0;                                    // workers in a listing now
-    std::vector<std::thread> m_workers;
+    size_t m_working = 0;                                    // tasks of this pool not yet returned
+    std::condition_variable m_left;
 };
 
 } // namespace

@@ -38,6 +38,7 @@ private slots:
     void foldersRemovedWhileWalking();
     void fileDeeperThanThePathLimit();
     void otherVolumeInsideTheTreeIsNotEntered();
+    void workersAreKeptBetweenWalks();
     void walkBesideHandsOverWhatTheWalkFinds_data();
     void walkBesideHandsOverWhatTheWalkFinds();
     void walkBesideLetGoOfWhileItRuns();
@@ -455,6 +456,39 @@ void TestTreeWalk::otherVolumeInsideTheTreeIsNotEntered()
              WalkMode::ReadAhead);
     QCOMPARE(inside.paths,
              (QStringList{dir.path("vol/mnt/deeper/x.txt"), dir.path("vol/mnt/there.txt")}));
+}
+
+namespace {
+int threadsOfTheProcess()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+} // namespace
+
+void TestTreeWalk::workersAreKeptBetweenWalks()
+{
+    // The read-ahead workers of one walk read for the next: ten more walks
+    // start no thread.
+    Collect first;
+    const FilePath start = FilePath::fromText(m_files.path("P"));
+    QCOMPARE(WalkTree(start, FilePattern("*.*"), {}, first, WalkMode::ReadAhead),
+             WalkEnd::Finished);
+    const int threads = threadsOfTheProcess();
+    QVERIFY(threads > 1);
+    for (int i = 0; i < 10; ++i) {
+        Collect again;
+        QCOMPARE(WalkTree(start, FilePattern("*.*"), {}, again, WalkMode::ReadAhead),
+                 WalkEnd::Finished);
+        QCOMPARE(again.paths, first.paths);
+    }
+    QVERIFY2(threadsOfTheProcess() <= threads,
+             qPrintable(QString("%1 threads, %2 before").arg(threadsOfTheProcess()).arg(threads)));
 }
 
 void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds_data()
