@@ -65,7 +65,7 @@ void PathListBox::placeSomeEntries()
     // keep a click waiting (in a list of a million rows each insert moves
     // megabytes), and each turn keeps the view's place as a whole read would.
     constexpr qsizetype Slice = 16;
-    constexpr int TurnMilliseconds = 8;
+    constexpr int TurnMilliseconds = 4;
     keepingPlace([&] {
         QElapsedTimer turn;
         turn.start();
@@ -123,9 +123,16 @@ void PathListBox::keepingPlace(const std::function<bool()> &update)
     }
     if (again.isValid())
         setCurrentIndex(again);
-    executeDelayedItemsLayout(); // the scroll range of the new rows, before it is set
     const QModelIndex anchorNow = rowNamed(anchorName, anchor.row(), anchorIndex);
-    verticalScrollBar()->setValue(anchorNow.isValid() ? anchorNow.row() - anchorOffset : top);
+    const int value = anchorNow.isValid() ? anchorNow.row() - anchorOffset : top;
+    // The scroll range of the new rows, before the place is set: laying out
+    // a hundred thousand rows costs more than the change itself, so only
+    // when the place lies beyond the range as it stands.
+    if (value != verticalScrollBar()->value()) {
+        if (value > verticalScrollBar()->maximum())
+            executeDelayedItemsLayout();
+        verticalScrollBar()->setValue(value);
+    }
     m_watch->reacted(int(took.elapsed()));
 }
 
