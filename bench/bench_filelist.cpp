@@ -6,6 +6,7 @@
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
+#include "eventgap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,18 +72,9 @@ int main(int argc, char *argv[])
     for (int r = 0; r < rounds; ++r) {
         list.setPath(QDir::rootPath());
         QCoreApplication::processEvents();
-        // A zero timer fires at every run of pending events.
-        QElapsedTimer sinceLast;
-        qint64 longest = 0;
-        QTimer probe;
-        probe.setInterval(0);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceLast.nsecsElapsed());
-            sinceLast.restart();
-        });
+        EventGapProbe gaps;
         QElapsedTimer t;
-        probe.start();
-        sinceLast.start();
+        gaps.start();
         t.start();
         list.setPath(dir.path());
         // A large folder comes in slices: until every row is there.
@@ -90,9 +82,7 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(); // the view lays out and paints its rows
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
-        longest = std::max(longest, sinceLast.nsecsElapsed());
-        probe.stop();
-        turns.push_back(double(longest) / 1e6);
+        turns.push_back(gaps.stop());
         ls.push_back(timeLs(dir.path()));
         t.restart();
         const DirectoryListing l =

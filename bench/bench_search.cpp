@@ -21,6 +21,7 @@
 #include "controls/directorylistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/look.h"
+#include "eventgap.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
 
@@ -197,26 +198,15 @@ SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern
     auto *search = w->findChild<QPushButton *>(QStringLiteral("cmdSearch"));
     QCoreApplication::processEvents();
 
-    // A zero timer fires at every run of pending events: the longest time
-    // between two firings is the longest the window went without them.
-    QElapsedTimer sinceLast;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceLast.nsecsElapsed());
-        sinceLast.restart();
-    });
+    EventGapProbe gaps;
     QElapsedTimer t;
-    probe.start();
-    sinceLast.start();
+    gaps.start();
     t.start();
     search->click(); // the search runs beside the window: wait for its end
     while (w->searching())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    longest = std::max(longest, sinceLast.nsecsElapsed());
-    probe.stop();
+    const double longestGapMs = gaps.stop();
     const qsizetype n =
         w->findChild<LongListBox *>(QStringLiteral("lstFoundFiles"))->model()->rowCount();
     const QString shown = w->findChild<QLabel *>(QStringLiteral("lblCount"))->text();
@@ -225,7 +215,7 @@ SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern
                     static_cast<long long>(n));
     search->click(); // "&Reset"
     QCoreApplication::processEvents();
-    return {ms, n, double(longest) / 1e6};
+    return {ms, n, longestGapMs};
 }
 
 } // namespace
