@@ -23,27 +23,37 @@ int FileListBox::setPath(const QString &path)
     if (clean.isEmpty())
         return ENOENT;
     const FilePath folder = FilePath::fromText(clean);
-    if (m_listsNames && BackgroundListing::WorthIt(folder)) {
-        // Opened here, so that a folder that cannot be read says so at once.
-        const DirectoryListing opened =
-            ListDirectory(folder, m_pattern, m_options, ListingParts::None);
-        if (!opened.ok())
-            return opened.error;
-        const bool changed = takePath(clean);
-        readInBackground();
-        if (changed)
-            emit pathChanged();
-        return 0;
-    }
-    DirectoryListing listing = ListDirectory(folder, m_pattern, m_options, parts());
+    const bool inBackground = readsInBackground(folder);
+    DirectoryListing listing = list(folder, inBackground);
     if (!listing.ok())
         return listing.error;
     const bool changed = takePath(clean);
-    stopReading();
-    m_model->setNames(listing.files.texts());
+    showListing(listing, inBackground);
     if (changed)
         emit pathChanged();
     return 0;
+}
+
+bool FileListBox::readsInBackground(const FilePath &folder) const
+{
+    return m_listsNames && BackgroundListing::WorthIt(folder);
+}
+
+DirectoryListing FileListBox::list(const FilePath &folder, bool inBackground) const
+{
+    // A folder read in the background is still opened here, so that one
+    // that cannot be read says so at once.
+    return ListDirectory(folder, m_pattern, m_options, inBackground ? ListingParts::None : parts());
+}
+
+void FileListBox::showListing(const DirectoryListing &listing, bool inBackground)
+{
+    if (inBackground) {
+        readInBackground();
+        return;
+    }
+    stopReading();
+    m_model->setNames(listing.files.texts());
 }
 
 void FileListBox::stopReading()
@@ -114,20 +124,10 @@ void FileListBox::setShowSystem(bool on)
 int FileListBox::refresh()
 {
     const FilePath folder = FilePath::fromText(path());
-    if (m_listsNames && BackgroundListing::WorthIt(folder)) {
-        const DirectoryListing opened =
-            ListDirectory(folder, m_pattern, m_options, ListingParts::None);
-        if (!opened.ok()) {
-            stopReading();
-            m_model->clear();
-            return opened.error;
-        }
-        readInBackground();
-        return 0;
-    }
-    stopReading();
-    DirectoryListing listing = ListDirectory(folder, m_pattern, m_options, parts());
-    m_model->setNames(listing.files.texts());
+    const bool inBackground = readsInBackground(folder);
+    const DirectoryListing listing = list(folder, inBackground);
+    // An unreadable folder empties the list, whichever way it would be read.
+    showListing(listing, inBackground && listing.ok());
     return listing.error;
 }
 

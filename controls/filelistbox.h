@@ -57,6 +57,10 @@ private:
     void placeEntries(const QList<QByteArray> &names) override;
     bool loading() const override { return m_reading || !m_toShow.isEmpty(); }
     /// Lists a large directory on another thread; its rows come in slices.
+    bool readsInBackground(const FilePath &folder) const;
+    DirectoryListing list(const FilePath &folder, bool inBackground) const;
+    /// Shows a listing, or starts the background read it only opened.
+    void showListing(const DirectoryListing &listing, bool inBackground);
     void readInBackground();
     void stopReading();
     void showSomeRows(int generation);

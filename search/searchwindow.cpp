@@ -305,7 +305,7 @@ void SearchWindow::startSearch(const QString &directory)
         std::make_unique<BackgroundWalk>(FilePath::fromText(directory), ui->filList->filePattern(),
                                          ui->filList->listingOptions(), walkMode());
     connect(m_walk.get(), &BackgroundWalk::ready, this, &SearchWindow::takeFound);
-    connect(m_walk.get(), &BackgroundWalk::finished, this, &SearchWindow::endSearch);
+    connect(m_walk.get(), &BackgroundWalk::finished, this, &SearchWindow::finishSearch);
     m_sinceShown.start();
 }
 
@@ -383,20 +383,13 @@ void SearchWindow::cancelSearch()
     // taken, or the one the walk is reading, is where the search stopped.
     m_end = SearchEnd::Cancelled;
     m_endedIn = (m_report ? m_report->directory : m_walk->position()).text();
-    stopWalk();
-    showFound();
-    finishSearch();
-}
-
-void SearchWindow::endSearch()
-{
-    stopWalk();
-    showFound();
     finishSearch();
 }
 
 void SearchWindow::finishSearch()
 {
+    stopWalk();
+    m_found->commit();
     ui->filList->setPath(ui->dirList->path());
     setListsFollowDisk(true);
     setState(State::Results);

@@ -101,7 +101,7 @@ private:
     void showFound();
     void stopWalk();
     void cancelSearch();
-    void endSearch();
+    /// Ends the search: the walk let go, every row found shown, the results page.
     void finishSearch();
     void returnToCriteria();
     void setState(State state);

@@ -200,11 +200,11 @@ void FolderWatch::noteName(const QByteArray &name)
 
 FolderWatch::Changes FolderWatch::takeChanges()
 {
-    Changes changes{m_toldWhole || m_wd < 0 || m_toldNames.size() > MostNamedChanges, {}};
+    Changes changes{m_pendingWhole || m_wd < 0, {}};
     if (!changes.whole)
-        changes.names = QList<QByteArray>(m_toldNames.cbegin(), m_toldNames.cend());
-    m_toldNames.clear();
-    m_toldWhole = false;
+        changes.names = QList<QByteArray>(m_pendingNames.cbegin(), m_pendingNames.cend());
+    m_pendingNames.clear();
+    m_pendingWhole = false;
     return changes;
 }
 
@@ -234,12 +234,7 @@ void FolderWatch::tell()
         return;
     const bool gone = m_pendingGone;
     const bool change = m_pendingChange;
-    m_pendingChange = m_pendingGone = false;
-    // What changed() tells, until the listener takes it.
-    m_toldNames.unite(m_pendingNames);
-    m_pendingNames.clear();
-    m_toldWhole = m_toldWhole || m_pendingWhole;
-    m_pendingWhole = false;
+    m_pendingChange = m_pendingGone = false; // the names wait for takeChanges()
     m_timers->lastToldAt = m_timers->clock.elapsed();
     if (gone)
         emit this->gone();

@@ -84,8 +84,8 @@ private:
     bool m_paused = false;
     bool m_pendingChange = false;
     bool m_pendingGone = false;
-    bool m_pendingWhole = false, m_toldWhole = false;
-    QSet<QByteArray> m_pendingNames, m_toldNames;
+    bool m_pendingWhole = false;
+    QSet<QByteArray> m_pendingNames;
     int m_reaction = 0;
     class Timers;
     std::unique_ptr<Timers> m_timers;
