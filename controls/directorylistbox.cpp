@@ -2,9 +2,8 @@
 #include "controls/directorylistbox.h"
 
 #include "controls/namelistmodel.h"
-#include "system/backgroundlisting.h"
 #include "system/filenames.h"
-#include "system/listing.h"
+#include "system/folder.h"
 #include "system/nameorder.h"
 #include "system/volumes.h"
 
@@ -174,46 +173,32 @@ int DirectoryListBox::setPath(const QString &path)
     const QString clean = directoryToShow(path);
     if (clean.isEmpty())
         return ENOENT;
-    const FilePath folder = FilePath::fromText(clean);
-    // A folder of a great many entries is read on another thread: it is
-    // opened here, so that one that cannot be read says so at once.
-    const bool inBackground = BackgroundListing::WorthIt(folder);
-    DirectoryListing listing = ListDirectory(
-        folder, FilePattern(), {}, inBackground ? ListingParts::None : ListingParts::Directories);
-    if (!listing.ok())
-        return listing.error;
-    const bool changed = takePath(clean);
-    m_reading.reset();
-    m_subdirectories = listing.directories.texts();
-    if (inBackground) {
-        m_reading = std::make_unique<BackgroundListing>(
-            folder, FilePattern(), ListingOptions(), ListingParts::Directories,
-            [this](ShownListing found) {
-                m_reading.release()->deleteLater(); // it is calling us
-                m_subdirectories = std::move(found.directories);
-                rebuild();
-                loaded();
-            });
-    }
+    bool changed = false;
+    if (const int error = openFolder(clean, &changed))
+        return error;
     m_chain.clear();
     for (FilePath p = FilePath::fromText(clean); !p.isEmpty(); p = p.parent()) {
         m_chain.prepend(p.text());
         if (p.isRoot())
             break;
     }
-    // The volumes are asked afresh: one mounted since the list was made
-    // must get its own current directory, not its parent drive's.
+    // A volume mounted since the list was made must get its own current
+    // directory, not its parent drive's.
     if (m_recordsDriveDirectory)
-        SetDriveCurrentDirectory(DriveOfPath(clean, ListVolumes()), clean);
-    rebuild();
+        SetDriveCurrentDirectory(DriveOfPath(clean, MountedVolumes()), clean);
+    m_subdirectories.clear();
+    takeContents([this](const FolderContents &contents) { showContents(contents); });
+    if (loading())
+        rebuild(); // the chain at once; a large folder's subfolders once read
     if (changed)
         emit pathChanged();
     return 0;
 }
 
-int DirectoryListBox::refresh()
+void DirectoryListBox::showContents(const FolderContents &contents)
 {
-    return setPath(path());
+    m_subdirectories = contents.ok() ? contents.directories : QStringList();
+    rebuild();
 }
 
 void DirectoryListBox::rebuild()
@@ -231,14 +216,12 @@ void DirectoryListBox::rebuild()
     setCurrentIndex(m_model->index(int(m_chain.size()) - 1));
 }
 
-void DirectoryListBox::placeEntries(const QList<QByteArray> &names)
+void DirectoryListBox::placeEntries(const QList<EntryChange> &changes)
 {
-    const std::vector<EntryPlace> places =
-        PlaceEntries(FilePath::fromText(path()), names, FilePattern());
     const int level = int(m_chain.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString name = DecodeFileName(names.at(i));
-        const bool listed = places[size_t(i)] == EntryPlace::Directories;
+    for (const EntryChange &change : changes) {
+        const QString &name = change.name;
+        const bool listed = change.kind == EntryKind::Directory && ListsDirectory(name);
         const int at = int(SortedPlace(m_subdirectories, name));
         const bool there = at < m_subdirectories.size() && m_subdirectories.at(at) == name;
         if (there == listed)

@@ -3,12 +3,10 @@
 
 #include "controls/pathlistbox.h"
 
-#include <memory>
 #include <optional>
 
 #include <QStringList>
 
-class BackgroundListing;
 class FolderRowModel;
 
 /// The directory list: the chain from "/" down to the current path
@@ -28,8 +26,6 @@ public:
     /// Shows `path`. Returns 0, or the errno of a directory that cannot be
     /// listed, in which case the list stays where it was.
     int setPath(const QString &path);
-    /// Lists the current path again.
-    int refresh();
 
     /// Whether showing a directory makes it its drive's current directory for
     /// the run (on by default). A list that only serves as a cursor turns it off.
@@ -59,17 +55,15 @@ protected:
 
 private:
     int showPath(const QString &path) override { return setPath(path); }
-    bool reread() override { return refresh() == 0; }
-    void placeEntries(const QList<QByteArray> &names) override;
+    void showContents(const FolderContents &contents) override;
+    void placeEntries(const QList<EntryChange> &changes) override;
     void openRow(const QModelIndex &index);
     int rowOfEntry(int entry) const;
     int entryOfRow(int row) const;
     void rebuild();
-    bool loading() const override { return bool(m_reading); }
 
     FolderRowModel *m_model;
     QStringList m_chain;          // "/" .. path(), full paths
     QStringList m_subdirectories; // names
     bool m_recordsDriveDirectory = true;
-    std::unique_ptr<BackgroundListing> m_reading; // a large folder's subdirectories, coming
 };

@@ -2,7 +2,6 @@
 #include "controls/filelistbox.h"
 
 #include "controls/namelistmodel.h"
-#include "system/filenames.h"
 #include "system/volumes.h"
 
 #include <algorithm>
@@ -22,80 +21,85 @@ int FileListBox::setPath(const QString &path)
     const QString clean = directoryToShow(path);
     if (clean.isEmpty())
         return ENOENT;
-    const FilePath folder = FilePath::fromText(clean);
-    const bool inBackground = readsInBackground(folder);
-    DirectoryListing listing = list(folder, inBackground);
-    if (!listing.ok())
-        return listing.error;
-    const bool changed = takePath(clean);
-    showListing(listing, inBackground);
+    bool changed = false;
+    if (const int error = openFolder(clean, &changed))
+        return error;
+    list();
     if (changed)
         emit pathChanged();
     return 0;
 }
 
-bool FileListBox::readsInBackground(const FilePath &folder) const
+void FileListBox::list()
 {
-    return m_listsNames && BackgroundListing::WorthIt(folder);
-}
-
-DirectoryListing FileListBox::list(const FilePath &folder, bool inBackground) const
-{
-    // A folder read in the background is still opened here, so that one
-    // that cannot be read says so at once.
-    return ListDirectory(folder, m_pattern, m_options, inBackground ? ListingParts::None : parts());
-}
-
-void FileListBox::showListing(const DirectoryListing &listing, bool inBackground)
-{
-    if (inBackground) {
-        readInBackground();
+    stopShowing();
+    if (!m_listsNames) {
+        // Only the path and the pattern are wanted: the folder is not read.
+        m_model->clear();
         return;
     }
-    stopReading();
-    m_model->setNames(listing.files.texts());
+    takeContents([this](const FolderContents &contents) { showContents(contents); });
+    if (loading())
+        m_model->clear(); // a large folder: its rows come later
 }
 
-void FileListBox::stopReading()
+bool FileListBox::lists(const QString &name, bool special) const
 {
-    m_reading.reset();
-    m_toShow.clear();
+    return ListsFile(name, special, m_pattern, m_options, [&] {
+        return !special && MayExecute(FilePath::fromText(path()).child(name));
+    });
+}
+
+void FileListBox::showContents(const FolderContents &contents)
+{
+    stopShowing();
+    if (!m_listsNames || !contents.ok()) {
+        m_model->clear();
+        return;
+    }
+    m_showing = contents;
+    m_shownFrom = 0;
+    m_slicing = true;
+    showSomeRows(m_generation);
+}
+
+void FileListBox::stopShowing()
+{
+    m_showing = {};
+    m_slicing = false;
     ++m_generation;
-}
-
-void FileListBox::readInBackground()
-{
-    stopReading();
-    m_model->clear();
-    const int generation = m_generation;
-    m_reading = std::make_unique<BackgroundListing>(
-        FilePath::fromText(path()), m_pattern, m_options, ListingParts::Files,
-        [this, generation](ShownListing listing) {
-            if (generation != m_generation)
-                return;
-            m_reading.release()->deleteLater(); // it is calling us
-            m_toShow = std::move(listing.files);
-            m_shownFrom = 0;
-            showSomeRows(generation);
-        });
 }
 
 void FileListBox::showSomeRows(int generation)
 {
     if (generation != m_generation)
         return;
-    // A slice a turn: the rows come in a few dozen quick turns, and the list
-    // can be scrolled and clicked between them.
+    // A slice a turn: the rows of a large folder come in a few dozen quick
+    // turns, and the list can be scrolled and clicked between them; a small
+    // one is a single slice, shown at once.
     constexpr qsizetype Slice = 16384;
-    const qsizetype count = std::min(Slice, m_toShow.size() - m_shownFrom);
-    m_model->appendNames(m_toShow.mid(m_shownFrom, count));
-    m_shownFrom += count;
-    if (m_shownFrom < m_toShow.size()) {
+    const qsizetype end = std::min(m_shownFrom + Slice, m_showing.files.size());
+    QStringList rows;
+    rows.reserve(end - m_shownFrom);
+    for (qsizetype i = m_shownFrom; i < end; ++i) {
+        const QString &name = m_showing.files.at(i);
+        if (lists(name, m_showing.isSpecial(name)))
+            rows.append(name);
+    }
+    if (m_shownFrom == 0 && end == m_showing.files.size()) {
+        m_model->setNames(std::move(rows));
+    } else {
+        if (m_shownFrom == 0)
+            m_model->clear();
+        m_model->appendNames(rows);
+    }
+    m_shownFrom = end;
+    if (m_shownFrom < m_showing.files.size()) {
         QMetaObject::invokeMethod(
             this, [this, generation] { showSomeRows(generation); }, Qt::QueuedConnection);
         return;
     }
-    m_toShow.clear();
+    stopShowing();
     loaded();
 }
 
@@ -105,46 +109,37 @@ void FileListBox::setPattern(const QString &pattern)
         return;
     m_patternText = pattern;
     m_pattern = FilePattern(pattern);
-    refresh();
+    list();
     emit patternChanged();
 }
 
 void FileListBox::setShowHidden(bool on)
 {
     if (std::exchange(m_options.hidden, on) != on)
-        refresh();
+        list();
 }
 
 void FileListBox::setShowSystem(bool on)
 {
     if (std::exchange(m_options.system, on) != on)
-        refresh();
-}
-
-int FileListBox::refresh()
-{
-    const FilePath folder = FilePath::fromText(path());
-    const bool inBackground = readsInBackground(folder);
-    const DirectoryListing listing = list(folder, inBackground);
-    // An unreadable folder empties the list, whichever way it would be read.
-    showListing(listing, inBackground && listing.ok());
-    return listing.error;
+        list();
 }
 
 void FileListBox::setListsNames(bool on)
 {
     m_listsNames = on;
-    refresh();
+    list();
 }
 
-void FileListBox::placeEntries(const QList<QByteArray> &names)
+void FileListBox::placeEntries(const QList<EntryChange> &changes)
 {
     if (!m_listsNames)
         return;
-    const std::vector<EntryPlace> places =
-        PlaceEntries(FilePath::fromText(path()), names, m_pattern, m_options);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        m_model->placeName(DecodeFileName(names.at(i)), places[size_t(i)] == EntryPlace::Files);
+    for (const EntryChange &change : changes) {
+        const bool file = change.kind == EntryKind::Regular || change.kind == EntryKind::Special;
+        m_model->placeName(change.name,
+                           file && lists(change.name, change.kind == EntryKind::Special));
+    }
 }
 
 int FileListBox::fileCount() const

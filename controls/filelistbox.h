@@ -2,10 +2,8 @@
 #pragma once
 
 #include "controls/pathlistbox.h"
-#include "system/backgroundlisting.h"
+#include "system/folder.h"
 #include "system/listing.h"
-
-#include <memory>
 
 class NameListModel;
 
@@ -27,8 +25,6 @@ public:
     void setShowHidden(bool on);
     bool showSystem() const { return m_options.system; }
     void setShowSystem(bool on);
-    /// Lists the directory again; an unreadable directory empties the list.
-    int refresh();
 
     /// A list that is never shown (one that only carries a directory and a
     /// pattern for a walk) need not read its directory's names: with this
@@ -53,16 +49,14 @@ signals:
 
 private:
     int showPath(const QString &path) override { return setPath(path); }
-    bool reread() override { return refresh() == 0; }
-    void placeEntries(const QList<QByteArray> &names) override;
-    bool loading() const override { return m_reading || !m_toShow.isEmpty(); }
-    /// Lists a large directory on another thread; its rows come in slices.
-    bool readsInBackground(const FilePath &folder) const;
-    DirectoryListing list(const FilePath &folder, bool inBackground) const;
-    /// Shows a listing, or starts the background read it only opened.
-    void showListing(const DirectoryListing &listing, bool inBackground);
-    void readInBackground();
-    void stopReading();
+    void showContents(const FolderContents &contents) override;
+    void placeEntries(const QList<EntryChange> &changes) override;
+    bool loading() const override { return PathListBox::loading() || m_slicing; }
+    /// Lists the folder's files again, by the pattern and switches as they are now.
+    void list();
+    /// Whether the list keeps file `name` of the shown folder.
+    bool lists(const QString &name, bool special) const;
+    void stopShowing();
     void showSomeRows(int generation);
 
     NameListModel *m_model;
@@ -70,10 +64,8 @@ private:
     FilePattern m_pattern;
     ListingOptions m_options;
     bool m_listsNames = true;
-    std::unique_ptr<BackgroundListing> m_reading;
-    QStringList m_toShow; // a large listing's names, shown from m_shownFrom on
+    FolderContents m_showing; // the contents whose rows are coming, from m_shownFrom on
     qsizetype m_shownFrom = 0;
-    int m_generation = 0; // which listing the slices still to come belong to
-
-    ListingParts parts() const { return m_listsNames ? ListingParts::Files : ListingParts::None; }
+    bool m_slicing = false;
+    int m_generation = 0; // which contents the slices still to come belong to
 };

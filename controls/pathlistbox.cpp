@@ -2,88 +2,120 @@
 #include "controls/pathlistbox.h"
 
 #include "controls/namelistmodel.h"
+#include "system/folder.h"
 #include "system/folderwatch.h"
 #include "system/volumes.h"
 
-#include <QElapsedTimer>
+#include <QDir>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 
-#include <QDir>
+#include <utility>
 
-#include <algorithm>
-
-#include "system/listing.h"
-
-PathListBox::PathListBox(QWidget *parent) : ListBox(parent), m_watch(new FolderWatch(this))
-{
-    connect(m_watch, &FolderWatch::changed, this, &PathListBox::diskChanged);
-    connect(m_watch, &FolderWatch::gone, this, &PathListBox::folderGone);
-}
+PathListBox::PathListBox(QWidget *parent) : ListBox(parent) {}
 
 PathListBox::~PathListBox() = default;
 
-void PathListBox::followDisk()
+int PathListBox::openFolder(const QString &clean, bool *changed)
 {
-    if (!m_watch->watching())
-        m_watch->watch(FilePath::fromText(m_path)); // the limit may have room again
-    // A whole read covers whatever was named.
-    m_watch->takeChanges();
-    m_toPlace.clear();
-    keepingPlace([this] { return reread(); });
+    int error = 0;
+    std::shared_ptr<Folder> folder = Folder::Open(FilePath::fromText(clean), &error);
+    if (!folder)
+        return error;
+    *changed = clean != m_path;
+    m_path = clean;
+    // Whatever was coming for the rows shown before is for them no more.
+    ++m_taking;
+    m_waitingForContents = false;
+    m_waiting.clear();
+    m_wholeWaits = false;
+    if (folder == m_folder)
+        return 0;
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_folder = std::move(folder);
+    m_connections = {
+        connect(m_folder.get(), &Folder::relisted, this, &PathListBox::relisted),
+        connect(m_folder.get(), &Folder::entriesChanged, this, &PathListBox::entriesChanged),
+        connect(m_folder.get(), &Folder::gone, this,
+                [this] {
+                    if (m_followsDisk) {
+                        folderGone();
+                        return;
+                    }
+                    m_wholeWaits = true; // looked at once the list follows again
+                    m_waiting.clear();
+                }),
+    };
+    return 0;
 }
 
-void PathListBox::diskChanged()
+void PathListBox::takeContents(std::function<void(const FolderContents &)> show)
 {
-    FolderWatch::Changes changes = m_watch->takeChanges();
-    if (changes.whole) {
-        followDisk();
+    const int taking = ++m_taking;
+    m_waitingForContents = true;
+    m_waiting.clear(); // the contents to come hold them
+    m_wholeWaits = false;
+    m_folder->takeContents(this, [this, taking, show = std::move(show)](const FolderContents &c) {
+        if (taking != m_taking)
+            return; // another folder, or another reading, since
+        m_waitingForContents = false;
+        show(c);
+        if (!loading())
+            loaded();
+    });
+}
+
+void PathListBox::followDisk()
+{
+    if (m_folder)
+        m_folder->reread(); // relisted() or gone() follow
+    else
+        folderGone();
+}
+
+void PathListBox::relisted(const FolderContents &contents)
+{
+    if (!m_followsDisk) {
+        m_wholeWaits = true; // taken afresh once the list follows again
+        m_waiting.clear();
         return;
     }
-    const bool started = !m_toPlace.isEmpty();
-    if (m_toPlace.size() + changes.names.size() > FolderWatch::MostNamedChanges) {
-        // Changes come faster than they can be placed: reading the folder
-        // again costs less than falling further behind.
-        followDisk();
+    ++m_taking; // a reading of its own still to come would be older
+    m_waitingForContents = false;
+    m_waiting.clear();
+    m_wholeWaits = false;
+    keepingPlace([&] { showContents(contents); });
+    if (!loading())
+        loaded();
+}
+
+void PathListBox::entriesChanged(const QList<EntryChange> &changes)
+{
+    if (m_wholeWaits)
+        return;
+    if (!m_followsDisk && m_waiting.size() + changes.size() > FolderWatch::MostNamedChanges) {
+        m_wholeWaits = true;
+        m_waiting.clear();
         return;
     }
-    m_toPlace.append(std::move(changes.names));
-    if (!started)
-        placeSomeEntries();
+    if (loading() || !m_followsDisk) {
+        m_waiting.append(changes);
+        return;
+    }
+    keepingPlace([&] { placeEntries(changes); });
 }
 
 void PathListBox::loaded()
 {
-    placeSomeEntries();
-}
-
-void PathListBox::placeSomeEntries()
-{
-    if (m_toPlace.isEmpty() || loading())
+    if (m_waiting.isEmpty() || !m_followsDisk)
         return;
-    // A turn's worth at a time: a thousand names changed at once must not
-    // keep a click waiting (in a list of a million rows each insert moves
-    // megabytes), and each turn keeps the view's place as a whole read would.
-    constexpr qsizetype Slice = 16;
-    constexpr int TurnMilliseconds = 4;
-    keepingPlace([&] {
-        QElapsedTimer turn;
-        turn.start();
-        do {
-            const QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
-            m_toPlace.remove(0, slice.size());
-            placeEntries(slice);
-        } while (!m_toPlace.isEmpty() && turn.elapsed() < TurnMilliseconds);
-        return true;
-    });
-    if (!m_toPlace.isEmpty())
-        QMetaObject::invokeMethod(this, &PathListBox::placeSomeEntries, Qt::QueuedConnection);
+    const QList<EntryChange> waiting = std::exchange(m_waiting, {});
+    keepingPlace([&] { placeEntries(waiting); });
 }
 
-void PathListBox::keepingPlace(const std::function<bool()> &update)
+void PathListBox::keepingPlace(const std::function<void()> &update)
 {
-    QElapsedTimer took;
-    took.start();
     // Found again by its exact name: shown texts can be alike. The view keeps
     // its place by a row of it, not by a row number: the highlighted row
     // where it is on screen when it is in sight, else the top row.
@@ -98,10 +130,7 @@ void PathListBox::keepingPlace(const std::function<bool()> &update)
     const int anchorOffset = anchor.isValid() ? anchor.row() - top : 0; // rows below the top
     // Rows inserted and removed move these along; a whole read resets them.
     const QPersistentModelIndex highlightedIndex(currentIndex()), anchorIndex(anchor);
-    if (!update()) {
-        folderGone();
-        return;
-    }
+    update();
     auto rowNamed = [this](const QString &name, int wasAt, const QPersistentModelIndex &moved) {
         if (name.isEmpty())
             return QModelIndex();
@@ -133,17 +162,29 @@ void PathListBox::keepingPlace(const std::function<bool()> &update)
             executeDelayedItemsLayout();
         verticalScrollBar()->setValue(value);
     }
-    m_watch->reacted(int(took.elapsed()));
 }
 
 void PathListBox::setFollowsDisk(bool on)
 {
-    m_watch->setPaused(!on);
+    if (std::exchange(m_followsDisk, on) == on || !on || !m_folder)
+        return;
+    if (std::exchange(m_wholeWaits, false)) {
+        // Too much came meanwhile: the folder as it is now, rows made anew.
+        takeContents([this](const FolderContents &contents) {
+            if (!contents.ok())
+                folderGone();
+            else
+                keepingPlace([&] { showContents(contents); });
+        });
+        return;
+    }
+    if (!loading())
+        loaded();
 }
 
 bool PathListBox::watchingDisk() const
 {
-    return m_watch->watching();
+    return m_folder && m_folder->watching();
 }
 
 void PathListBox::folderGone()
@@ -155,7 +196,6 @@ void PathListBox::folderGone()
         if (up.isRoot())
             break;
     }
-    reread();
 }
 
 QString PathListBox::directoryToShow(const QString &path)
@@ -166,15 +206,4 @@ QString PathListBox::directoryToShow(const QString &path)
     const QString absolute =
         path.startsWith(u'/') ? path : ProgramCurrentDirectory().child(path).text();
     return QDir::cleanPath(absolute);
-}
-
-bool PathListBox::takePath(const QString &clean)
-{
-    const bool changed = clean != m_path;
-    if (changed)
-        m_toPlace.clear(); // names of the folder shown before
-    m_path = clean;
-    if (changed || !m_watch->watching())
-        m_watch->watch(FilePath::fromText(clean));
-    return changed;
 }

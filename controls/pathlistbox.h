@@ -3,15 +3,20 @@
 
 #include "controls/listbox.h"
 
-#include <QByteArray>
 #include <QList>
+#include <QMetaObject>
 
 #include <functional>
+#include <memory>
 
-class FolderWatch;
+class Folder;
+struct EntryChange;
+struct FolderContents;
 
 /// What the directory list and the file list have in common besides being
-/// list boxes: a directory they show, and follow as it changes on disk.
+/// list boxes: a folder they show, and follow as it changes on disk. Every
+/// list that shows a folder shares it (Folder): one watch, one reading, and
+/// one look at each entry a change named.
 class PathListBox : public ListBox
 {
     Q_OBJECT
@@ -22,9 +27,9 @@ public:
     QString path() const { return m_path; }
 
     /// Reads the directory again, keeping the highlighted row and the
-    /// scroll position where the entry is still there (F5, and a change on
-    /// disk). A directory that has gone gives way to the nearest one above
-    /// it that is still there.
+    /// scroll position where the entry is still there (F5). A directory
+    /// that has gone gives way to the nearest one above it that is still
+    /// there.
     void followDisk();
     /// While off (a search reading the tree), changes on disk wait.
     void setFollowsDisk(bool on);
@@ -42,32 +47,41 @@ protected:
     /// The absolute, clean form of a path to show; empty when the text names
     /// no directory (an empty path must not quietly mean the working one).
     static QString directoryToShow(const QString &path);
-    /// Takes `clean` as the shown directory. True when it differs from the
-    /// one before; the caller emits pathChanged once its rows are in place.
-    bool takePath(const QString &clean);
+    /// Opens `clean` as the folder shown: 0, or the errno of a folder that
+    /// cannot be listed, in which case nothing changes. `*changed` says
+    /// whether it differs from the one before; the caller emits pathChanged
+    /// once its rows are in place.
+    int openFolder(const QString &clean, bool *changed);
+    /// Takes the shown folder's contents for `show`, at once or, for a large
+    /// folder, in a later turn (loading() meanwhile).
+    void takeContents(std::function<void(const FolderContents &)> show);
 
     /// Shows another directory, as the list's own setPath does.
     virtual int showPath(const QString &path) = 0;
-    /// Reads the shown directory again; false when it cannot be listed.
-    virtual bool reread() = 0;
-    /// Brings the rows of `names` (entries of the shown directory that
-    /// changed on disk) up to date, each in its place: rows inserted and
-    /// removed, the others left as they are.
-    virtual void placeEntries(const QList<QByteArray> &names) = 0;
-    /// Whether the rows are still coming from a listing on another thread;
-    /// changes named meanwhile wait until loaded() says they are all there.
-    virtual bool loading() const { return false; }
+    /// Makes the rows anew from the folder's contents, read as a whole.
+    virtual void showContents(const FolderContents &contents) = 0;
+    /// Brings the rows of entries that changed on disk up to date, each in
+    /// its place: rows inserted and removed, the others left as they are.
+    virtual void placeEntries(const QList<EntryChange> &changes) = 0;
+    /// Whether rows are still coming; changes told meanwhile wait until
+    /// loaded() says they are all there.
+    virtual bool loading() const { return m_waitingForContents; }
     void loaded();
 
 private:
     void folderGone();
-    void diskChanged();
-    void placeSomeEntries();
+    void relisted(const FolderContents &contents);
+    void entriesChanged(const QList<EntryChange> &changes);
     /// Runs `update` on the rows, keeping the view's place by a row and the
     /// highlight on its entry (or its neighbour, when the entry went).
-    void keepingPlace(const std::function<bool()> &update);
+    void keepingPlace(const std::function<void()> &update);
 
     QString m_path;
-    FolderWatch *m_watch;
-    QList<QByteArray> m_toPlace; // names changed on disk, still to be placed
+    std::shared_ptr<Folder> m_folder;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_followsDisk = true;
+    bool m_waitingForContents = false;
+    bool m_wholeWaits = false;    // more changed while paused than is worth placing
+    int m_taking = 0;             // which takeContents() the contents still to come are for
+    QList<EntryChange> m_waiting; // changes told while rows were still coming, or while paused
 };

@@ -28,19 +28,20 @@ struct BackgroundListing::State
     BackgroundListing *owner; // null once the asker has let go
 };
 
-BackgroundListing::BackgroundListing(const FilePath &path, const FilePattern &pattern,
-                                     ListingOptions options, ListingParts parts,
-                                     std::function<void(ShownListing)> done, QObject *parent)
+BackgroundListing::BackgroundListing(const FilePath &path, std::function<void(FolderContents)> done,
+                                     QObject *parent)
     : QObject(parent), m_state(std::make_shared<State>()), m_done(std::move(done))
 {
     m_state->owner = this;
-    auto list = [state = m_state, path, pattern, options, parts] {
-        DirectoryListing listing = ListDirectory(path, pattern, options, parts);
-        ShownListing shown{listing.directories.texts(), listing.files.texts(), listing.error};
+    auto list = [state = m_state, path] {
+        FolderContents contents = ReadFolder(path);
         const std::lock_guard lock(state->mutex);
         if (BackgroundListing *owner = state->owner)
             QMetaObject::invokeMethod(
-                owner, [owner, shown = std::move(shown)]() mutable { owner->m_done(shown); },
+                owner,
+                [owner, contents = std::move(contents)]() mutable {
+                    owner->m_done(std::move(contents));
+                },
                 Qt::QueuedConnection);
     };
     try {

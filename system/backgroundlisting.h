@@ -4,31 +4,21 @@
 #include "system/listing.h"
 
 #include <QObject>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
 
-/// A listing as the lists show it, made on a thread of its own: the names
-/// sorted and turned into the lists' texts there, so that a folder of a
-/// million entries costs the window nothing but the rows it takes.
-struct ShownListing
-{
-    QStringList directories;
-    QStringList files;
-    int error = 0;
-};
-
-/// Lists a directory (ListDirectory, with its rules) beside the thread that
-/// asked, and hands the result to `done` on the asker's thread. Nothing of
-/// the asker's waits for it: destroyed before the listing is done, it
-/// drops the result, and a listing stuck on a hung mount ends on its own.
+/// Reads a folder (ReadFolder, with its rules) beside the thread that
+/// asked, the names sorted and made the lists' texts there, so that a folder
+/// of a million entries costs the window nothing but the rows it takes; the
+/// result goes to `done` on the asker's thread. Nothing of the asker's waits
+/// for it: destroyed before the reading is done, it drops the result, and a
+/// reading stuck on a hung mount ends on its own.
 class BackgroundListing : public QObject
 {
     Q_OBJECT
 public:
-    BackgroundListing(const FilePath &path, const FilePattern &pattern, ListingOptions options,
-                      ListingParts parts, std::function<void(ShownListing)> done,
+    BackgroundListing(const FilePath &path, std::function<void(FolderContents)> done,
                       QObject *parent = nullptr);
     ~BackgroundListing() override;
 
@@ -45,5 +35,5 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
-    std::function<void(ShownListing)> m_done;
+    std::function<void(FolderContents)> m_done;
 };

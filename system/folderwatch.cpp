@@ -62,6 +62,23 @@ public:
         }
     }
 
+    void readEvents()
+    {
+        if (m_fd < 0)
+            return;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return; // EAGAIN: everything read
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                deliver(*event);
+            }
+        }
+    }
+
 private:
     FolderWatchHub()
     {
@@ -75,21 +92,6 @@ private:
     {
         if (m_fd >= 0)
             close(m_fd);
-    }
-
-    void readEvents()
-    {
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            const ssize_t n = read(m_fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return; // EAGAIN: everything read
-            for (ssize_t at = 0; at < n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-                deliver(*event);
-            }
-        }
     }
 
     void deliver(const inotify_event &event)
@@ -206,6 +208,16 @@ FolderWatch::Changes FolderWatch::takeChanges()
     m_pendingNames.clear();
     m_pendingWhole = false;
     return changes;
+}
+
+bool FolderWatch::pending() const
+{
+    return m_pendingWhole || !m_pendingNames.isEmpty() || m_pendingChange || m_pendingGone;
+}
+
+void FolderWatch::ReadKernelEvents()
+{
+    FolderWatchHub::instance().readEvents();
 }
 
 void FolderWatch::kernelEvent(bool self)

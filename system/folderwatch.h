@@ -51,6 +51,11 @@ public:
         QList<QByteArray> names;
     };
     Changes takeChanges();
+    /// Whether anything has changed that takeChanges() has not given yet.
+    bool pending() const;
+    /// Reads what the kernel has to tell now, without waiting for the event
+    /// loop to come to it: after this, pending() knows every change made so far.
+    static void ReadKernelEvents();
     /// Past this many names a change is told as `whole`.
     static constexpr qsizetype MostNamedChanges = 4096;
 

@@ -148,6 +148,13 @@ bool matches(const FilePattern &pattern, const char *raw, size_t length,
     return pattern.matches(DecodeFileName(raw, qsizetype(length)), isExecutable);
 }
 
+// What the switches let a file listing keep: a dot-name only with hidden
+// on, an entry that is not a regular file only with system on.
+bool switchesAllow(bool hidden, bool special, ListingOptions options)
+{
+    return (!hidden || options.hidden) && (!special || options.system);
+}
+
 } // namespace
 
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
@@ -216,7 +223,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                 directories.add(raw, std::strlen(raw));
             continue;
         }
-        if (!wantFiles || (kind == Kind::Special && !options.system))
+        if (!wantFiles || !switchesAllow(hidden, kind == Kind::Special, options))
             continue;
         const size_t length = std::strlen(raw);
         if (pattern.matchesEverything() || matches(pattern, raw, length, [&] {
@@ -233,40 +240,99 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
     return result;
 }
 
-std::vector<EntryPlace> PlaceEntries(const FilePath &directory, const QList<QByteArray> &names,
-                                     const FilePattern &pattern, ListingOptions options)
+bool FolderContents::isSpecial(const QString &file) const
 {
-    std::vector<EntryPlace> places(size_t(names.size()), EntryPlace::Nowhere);
+    if (special.isEmpty())
+        return false;
+    const qsizetype at = SortedPlace(special, file);
+    return at < special.size() && special.at(at) == file;
+}
+
+FolderContents ReadFolder(const FilePath &path)
+{
+    FolderContents result;
+    const int dirFd = openDirectory(path.localBytes(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        result.error = errno;
+        return result;
+    }
+    EntryReader reader(dirFd);
+    NameSorter directories, files, special;
+    while (const dirent64 *entry = reader.next()) {
+        const char *raw = entry->d_name;
+        const bool hidden = raw[0] == '.';
+        if (hidden && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        const size_t length = std::strlen(raw);
+        switch (kindOf(dirFd, raw, entry->d_type)) {
+        case Kind::Directory:
+            if (!hidden)
+                directories.add(raw, length);
+            break;
+        case Kind::Special:
+            special.add(raw, length);
+            files.add(raw, length);
+            break;
+        case Kind::Regular:
+            files.add(raw, length);
+            break;
+        }
+    }
+    result.error = reader.error();
+    close(dirFd);
+    if (!result.ok())
+        return result;
+    result.directories = directories.sorted().texts();
+    result.files = files.sorted().texts();
+    result.special = special.sorted().texts();
+    return result;
+}
+
+std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names)
+{
+    std::vector<EntryKind> kinds(size_t(names.size()), EntryKind::Gone);
     const int dirFd = openDirectory(directory.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
-        return places;
+        return kinds;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArray &name = names.at(i);
-        const char *raw = name.constData();
-        // The rules of the listing above, entry by entry: one lstat each
-        // gives the type the kernel's entry would have had.
+        // One lstat gives the type the kernel's entry would have had; the
+        // listing's own rule does the rest.
         struct stat st;
         if (name.isEmpty() || name.contains('/') || name == "." || name == ".." ||
-            fstatat(dirFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone, or no entry's name
-        const bool hidden = raw[0] == '.';
-        if (hidden && !options.hidden)
-            continue;
-        const Kind kind = kindOf(dirFd, raw, IFTODT(st.st_mode));
-        if (kind == Kind::Directory) {
-            if (!hidden)
-                places[size_t(i)] = EntryPlace::Directories;
-            continue;
+        switch (kindOf(dirFd, name.constData(), IFTODT(st.st_mode))) {
+        case Kind::Directory:
+            kinds[size_t(i)] = EntryKind::Directory;
+            break;
+        case Kind::Regular:
+            kinds[size_t(i)] = EntryKind::Regular;
+            break;
+        case Kind::Special:
+            kinds[size_t(i)] = EntryKind::Special;
+            break;
         }
-        if (kind == Kind::Special && !options.system)
-            continue;
-        if (pattern.matchesEverything() || matches(pattern, raw, size_t(name.size()), [&] {
-                return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0;
-            }))
-            places[size_t(i)] = EntryPlace::Files;
     }
     close(dirFd);
-    return places;
+    return kinds;
+}
+
+bool ListsDirectory(QStringView name)
+{
+    return !name.startsWith(u'.');
+}
+
+bool ListsFile(QStringView name, bool special, const FilePattern &pattern, ListingOptions options,
+               const std::function<bool()> &isExecutable)
+{
+    return switchesAllow(name.startsWith(u'.'), special, options) &&
+           (pattern.matchesEverything() || pattern.matches(name, isExecutable));
+}
+
+bool MayExecute(const FilePath &file)
+{
+    return access(file.localPath(), X_OK) == 0;
 }
 
 ListingOptions SwitchesToList(const FilePath &file)

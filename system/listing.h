@@ -64,21 +64,48 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options = {}, ListingParts parts = ListingParts::Both,
                                WalkStep step = {});
 
-/// Where an entry of a directory is listed: among its subdirectories, among
-/// its files (for a pattern and switches), or nowhere (gone, hidden, left out).
-enum class EntryPlace
+/// What a folder holds, as the lists take it: the names as the texts the
+/// lists hold, each list sorted in the program's order. One reading serves
+/// every list that shows the folder; each keeps what its own rules list.
+struct FolderContents
 {
-    Nowhere,
-    Directories,
-    Files,
+    QStringList directories; // subdirectories, links to them included; no dot-names
+    QStringList files;       // every other entry: dot-names and special ones too
+    QStringList special;     // those of `files` that are not regular files (links followed)
+    int error = 0;           // errno of a failed reading, 0 when it worked
+
+    bool ok() const { return error == 0; }
+    /// Whether `file` (one of `files`) is not a regular file.
+    bool isSpecial(const QString &file) const;
 };
 
-/// Where each of `names` of `directory` is listed now, by the very rules of
-/// ListDirectory, with one lstat a name: what a list that follows the disk
-/// needs for the few names a change on disk named, without reading the
-/// whole directory again. A directory that cannot be opened places nothing.
-std::vector<EntryPlace> PlaceEntries(const FilePath &directory, const QList<QByteArray> &names,
-                                     const FilePattern &pattern, ListingOptions options = {});
+/// Reads everything a folder holds, by the rules of ListDirectory.
+FolderContents ReadFolder(const FilePath &path);
+
+/// What an entry of a folder is now, as a change on disk leaves it.
+enum class EntryKind
+{
+    Gone,      // no such entry (removed, renamed away), or no entry's name
+    Directory, // a directory or a link to one (a dot-name one is listed nowhere)
+    Regular,   // a regular file, or a link to one
+    Special    // anything else: FIFOs, sockets, devices, dangling links
+};
+
+/// What each of `names` of `directory` is now, with one lstat a name (and a
+/// stat for a link): what a list that follows the disk needs for the few
+/// names a change named, without reading the whole folder again. A folder
+/// that cannot be opened has none of them.
+std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names);
+
+/// The rules every list of the program lists by, for a single entry: a
+/// subdirectory is listed unless its name starts with "."; a file when the
+/// switches allow it (hidden for a dot-name, system for a special entry) and
+/// its name matches the pattern (`isExecutable` asked only for "*.EXE").
+bool ListsDirectory(QStringView name);
+bool ListsFile(QStringView name, bool special, const FilePattern &pattern, ListingOptions options,
+               const std::function<bool()> &isExecutable);
+/// Whether the user may execute `file`, which is known to be a regular file.
+bool MayExecute(const FilePath &file);
 
 /// The switches a file's listing needs on for the file to be listed at all,
 /// by the rules ListDirectory applies: hidden for a name that starts with

@@ -12,6 +12,9 @@
 #include <cstdlib>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +193,22 @@ QList<Volume> ListVolumes()
         return volumes;
     }
     return SystemVolumes();
+}
+
+const QList<Volume> &MountedVolumes()
+{
+    static QList<Volume> volumes;
+    // A descriptor of the table of its own: the kernel flags it, as an
+    // exceptional condition, at every mount or unmount since it was last
+    // polled, so one poll that does not wait says whether to read again.
+    static const int table = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    static bool read = false;
+    pollfd changed{table, POLLPRI, 0};
+    if (volumeSource() || table < 0 || !read || poll(&changed, 1, 0) != 0) {
+        volumes = ListVolumes();
+        read = !volumeSource() && table >= 0;
+    }
+    return volumes;
 }
 
 void SetVolumeSource(VolumeSource source)

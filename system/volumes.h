@@ -22,6 +22,10 @@ using VolumeSource = std::function<QList<Volume>()>;
 
 /// The volumes that the drive lists offer: "/" first, the rest by mount path.
 QList<Volume> ListVolumes();
+/// ListVolumes() as it stands, read again only when the kernel says the
+/// mount table has changed since: what a list that shows a folder asks at
+/// every turn to another, without reading the table each time.
+const QList<Volume> &MountedVolumes();
 /// Replaces where the volumes come from (tests); an empty source restores the system's.
 void SetVolumeSource(VolumeSource source);
 /// The system's volumes that hold user files, kernel and pseudo file systems left out.

@@ -14,6 +14,7 @@
 #include "searching.h"
 #include "system/backgroundlisting.h"
 #include "system/filenames.h"
+#include "system/folder.h"
 #include "system/folderwatch.h"
 #include "system/listing.h"
 
@@ -73,6 +74,7 @@ private slots:
     void changesAreRowsPlacedAsAListingWouldPlaceThem_data();
     void changesAreRowsPlacedAsAListingWouldPlaceThem();
     void largeFolderIsReadBesideTheWindow();
+    void listsOfOneFolderShareItsReadingAndItsLooks();
     void highlightAndScrollStay();
     void highlightFoundAgainByItsBytes();
     void shownFolderRemovedGivesWayToTheNearestAbove();
@@ -209,6 +211,50 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     QVERIFY2(inserted.size() >= 3, qPrintable(QString::number(inserted.size())));
     // Opened at once all the same: a folder that cannot be read says so.
     QCOMPARE(dirs->setPath(fx->files.path("no such folder")), ENOENT);
+}
+
+void TestFollow::listsOfOneFolderShareItsReadingAndItsLooks()
+{
+    // A browser's two lists, and two more lists elsewhere, on one folder.
+    BrowserWindow *w = ShowWindow<BrowserWindow>();
+    auto *dirs = Control<DirectoryListBox>(w, "Dir1");
+    FileListBox *files = w->File1();
+    DirectoryListBox otherDirs;
+    FileListBox otherFiles;
+    const QString docs = fx->files.path("docs");
+    const int readings = Folder::ReadingsSoFar();
+    QCOMPARE(dirs->setPath(docs), 0);
+    QCOMPARE(files->path(), docs);
+    QCOMPARE(otherDirs.setPath(docs), 0);
+    QCOMPARE(otherFiles.setPath(docs), 0);
+    QCOMPARE(Folder::ReadingsSoFar(), readings + 1); // nothing changed in between
+
+    // Each entry a change names is looked at once, whatever shows it.
+    const int looks = Folder::EntriesLookedAtSoFar();
+    makeFile(fx->files.path("docs/b.txt"));
+    QVERIFY(::mkdir(QFile::encodeName(fx->files.path("docs/new")), 0755) == 0);
+    const QStringList both{"a.txt", "b.txt"};
+    QTRY_COMPARE_WITH_TIMEOUT(names(files), both, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(names(&otherFiles), both, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"new"}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(subfolders(&otherDirs), QStringList{"new"}, 3000);
+    QCOMPARE(Folder::EntriesLookedAtSoFar() - looks, 2);
+    QCOMPARE(Folder::ReadingsSoFar(), readings + 1);
+
+    // A list that comes while a change is still to be told shows it at
+    // once, and the others get it as before.
+    makeFile(fx->files.path("docs/c.txt"));
+    FileListBox late;
+    QCOMPARE(late.setPath(docs), 0);
+    const QStringList three{"a.txt", "b.txt", "c.txt"};
+    QCOMPARE(names(&late), three);
+    QTRY_COMPARE_WITH_TIMEOUT(names(files), three, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(names(&late), three, 3000);
+
+    // A pattern is the list's own: the others keep theirs.
+    otherFiles.setPattern("b*");
+    QCOMPARE(names(&otherFiles), QStringList{"b.txt"});
+    QCOMPARE(names(files), three);
 }
 
 void TestFollow::highlightFoundAgainByItsBytes()

@@ -563,22 +563,21 @@ void TestTreeWalk::listingBesideIsTheListing()
     TestDir dir;
     randomTree(dir, "tree", 3);
     const FilePath folder = FilePath::fromText(dir.path("tree"));
-    const DirectoryListing here = ListDirectory(folder, FilePattern("*.txt"), {true, true});
-    std::optional<ShownListing> there;
-    BackgroundListing listing(folder, FilePattern("*.txt"), {true, true}, ListingParts::Both,
-                              [&](ShownListing shown) { there = std::move(shown); });
+    const FolderContents here = ReadFolder(folder);
+    QVERIFY(here.ok() && !here.files.isEmpty() && !here.directories.isEmpty());
+    std::optional<FolderContents> there;
+    BackgroundListing listing(folder, [&](FolderContents read) { there = std::move(read); });
     QTRY_VERIFY(there.has_value());
-    QCOMPARE(there->files, here.files.texts());
-    QCOMPARE(there->directories, here.directories.texts());
+    QCOMPARE(there->files, here.files);
+    QCOMPARE(there->directories, here.directories);
+    QCOMPARE(there->special, here.special);
     QCOMPARE(there->error, 0);
     // Let go of before it is done: the result goes nowhere.
     bool told = false;
     {
-        BackgroundListing dropped(folder, FilePattern("*.*"), {}, ListingParts::Both,
-                                  [&](ShownListing) { told = true; });
+        BackgroundListing dropped(folder, [&](FolderContents) { told = true; });
     }
-    BackgroundListing after(folder, FilePattern("*.*"), {}, ListingParts::None,
-                            [&](ShownListing) { there.reset(); });
+    BackgroundListing after(folder, [&](FolderContents) { there.reset(); });
     QTRY_VERIFY(!there.has_value()); // a later listing has come, the dropped one never
     QVERIFY(!told);
 }

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/filepath.h"
+#include "system/listing.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BackgroundListing;
+class FolderWatch;
+
+/// What became of an entry that a change on disk named.
+struct EntryChange
+{
+    QString name;   // as the lists hold it
+    EntryKind kind; // what it is now
+};
+
+/// One folder as the program shows it, shared by every list that shows it
+/// (a window's directory list and file list, and the lists of another
+/// window on the same folder): its path, one watch on it, and one reading of
+/// what it holds. A change on disk is looked at once, entry by entry, with
+/// one lstat a name, and told to every list as what each named entry is
+/// now, so that each list inserts or removes its rows by its own rules. The
+/// folder is read again as a whole only when the kernel lost events, the
+/// watch was refused or could not name what changed, or a list asks (F5).
+///
+/// A folder is read on the window's thread when it is small; a large one
+/// (BackgroundListing::WorthIt) is read on a thread of its own.
+class Folder : public QObject
+{
+    Q_OBJECT
+public:
+    /// The folder at `path` (absolute and clean), shared with every list
+    /// that shows it already; null, with `*error` set to the errno, when it
+    /// cannot be listed. It is opened here, so that one that cannot be read
+    /// says so at once; its entries are read only when a list takes them.
+    static std::shared_ptr<Folder> Open(const FilePath &path, int *error);
+    ~Folder() override;
+
+    const FilePath &path() const { return m_path; }
+    /// Whether changes on disk come by themselves; when not (the system's
+    /// limit of watches, a file system that tells nothing), only reread()
+    /// brings them.
+    bool watching() const;
+
+    /// Gives `done` what the folder holds, as it is now: before this returns
+    /// for a folder that is small or whose last reading still stands; else
+    /// from a reading on another thread in a later turn, unless `context`
+    /// has gone by then. Changes named meanwhile are told after it.
+    void takeContents(QObject *context, std::function<void(const FolderContents &)> done);
+    /// Whether a reading on another thread is under way.
+    bool reading() const { return bool(m_reading); }
+
+    /// Reads the folder again as a whole (F5): relisted() gives every list
+    /// the new contents, gone() says the folder can no longer be read.
+    void reread();
+
+    /// Tests: how many times folders have been read as a whole, and how many
+    /// named entries have been looked at, since the program started.
+    static int ReadingsSoFar();
+    static int EntriesLookedAtSoFar();
+
+signals:
+    /// The folder was read again as a whole.
+    void relisted(const FolderContents &contents);
+    /// Entries changed on disk, each with what it is now; a turn's worth at
+    /// a time, so that a thousand names changed at once never keep a click
+    /// waiting.
+    void entriesChanged(const QList<EntryChange> &changes);
+    /// The folder is gone, or can no longer be read.
+    void gone();
+
+private:
+    explicit Folder(const FilePath &path);
+    void diskChanged();
+    void placeSomeEntries();
+    /// Starts a reading on another thread, unless one is under way.
+    void readInBackground();
+    void contentsRead(FolderContents contents);
+    /// Whether the contents read last are still what the folder holds: no
+    /// change has come since, none is waiting to be told or placed.
+    bool contentsStand();
+
+    struct Taker
+    {
+        QPointer<QObject> context;
+        std::function<void(const FolderContents &)> done;
+    };
+
+    FilePath m_path;
+    FolderWatch *m_watch;
+    int m_busy = 0; // depth of the signals being emitted: not deleted meanwhile
+    FolderContents m_contents;
+    bool m_contentsStand = false;
+    std::unique_ptr<BackgroundListing> m_reading;
+    std::vector<Taker> m_takers; // waiting for the reading under way
+    bool m_rereading = false;    // the reading under way is a whole re-read for every list
+    QList<QByteArray> m_toPlace; // names changed on disk, still to be looked at
+
+    friend struct FolderDeleter;
+};
