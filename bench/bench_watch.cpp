@@ -16,6 +16,7 @@
 #include "controls/windows.h"
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
+#include "system/folder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,6 +145,8 @@ int main(int argc, char *argv[])
     beat.start();
 
     const double cpuBefore = cpuSeconds();
+    const int readingsBefore = Folder::ReadingsSoFar();
+    const int looksBefore = Folder::EntriesLookedAtSoFar();
     QElapsedTimer wall;
     wall.start();
     const pid_t writer = fork();
@@ -184,6 +187,9 @@ int main(int argc, char *argv[])
                 static_cast<long long>(worst));
     std::printf("processor time while the changes came: %.2f s in %.2f s (%.0f%% of one core)\n",
                 cpuWhileWriting, elapsed, 100.0 * cpuWhileWriting / elapsed);
+    std::printf("whole readings of the folder: %d, entries looked at: %d\n",
+                Folder::ReadingsSoFar() - readingsBefore,
+                Folder::EntriesLookedAtSoFar() - looksBefore);
     if (settledAfter >= 0)
         std::printf("final list equals the folder's contents: yes, %lld ms after the last change "
                     "(%lld files)\n",

@@ -7,9 +7,11 @@
 #include "system/volumes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <utility>
 
 PathListBox::PathListBox(QWidget *parent) : ListBox(parent) {}
@@ -99,19 +101,43 @@ void PathListBox::entriesChanged(const QList<EntryChange> &changes)
         m_waiting.clear();
         return;
     }
-    if (loading() || !m_followsDisk) {
-        m_waiting.append(changes);
-        return;
-    }
-    keepingPlace([&] { placeEntries(changes); });
+    const bool started = !m_waiting.isEmpty();
+    m_waiting.append(changes);
+    if (!started)
+        placeSomeEntries();
 }
 
 void PathListBox::loaded()
 {
-    if (m_waiting.isEmpty() || !m_followsDisk)
-        return;
-    const QList<EntryChange> waiting = std::exchange(m_waiting, {});
-    keepingPlace([&] { placeEntries(waiting); });
+    placeSomeEntries();
+}
+
+void PathListBox::placeSomeEntries()
+{
+    if (m_waiting.isEmpty() || !m_followsDisk || loading())
+        return; // loaded() or following again brings them
+    // A turn's worth at a time: in a list of a million rows each insert
+    // moves megabytes, and a click must not wait for a thousand of them;
+    // each turn keeps the view's place as a whole reading would.
+    constexpr qsizetype Slice = 16;
+    constexpr int TurnMilliseconds = 4;
+    keepingPlace([&] {
+        QElapsedTimer turn;
+        turn.start();
+        do {
+            const qsizetype count = std::min(Slice, m_waiting.size());
+            placeEntries(m_waiting.first(count));
+            m_waiting.remove(0, count);
+        } while (!m_waiting.isEmpty() && turn.elapsed() < TurnMilliseconds);
+    });
+    if (!m_waiting.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, taking = m_taking] {
+                if (taking == m_taking)
+                    placeSomeEntries();
+            },
+            Qt::QueuedConnection);
 }
 
 void PathListBox::keepingPlace(const std::function<void()> &update)
@@ -178,8 +204,7 @@ void PathListBox::setFollowsDisk(bool on)
         });
         return;
     }
-    if (!loading())
-        loaded();
+    placeSomeEntries();
 }
 
 bool PathListBox::watchingDisk() const

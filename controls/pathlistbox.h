@@ -72,6 +72,7 @@ private:
     void folderGone();
     void relisted(const FolderContents &contents);
     void entriesChanged(const QList<EntryChange> &changes);
+    void placeSomeEntries();
     /// Runs `update` on the rows, keeping the view's place by a row and the
     /// highlight on its entry (or its neighbour, when the entry went).
     void keepingPlace(const std::function<void()> &update);

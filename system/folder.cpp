@@ -193,8 +193,7 @@ void Folder::contentsRead(FolderContents contents)
 void Folder::diskChanged()
 {
     FolderWatch::Changes changes = m_watch->takeChanges();
-    if (changes.whole ||
-        m_toPlace.size() + changes.names.size() > FolderWatch::MostNamedChanges) {
+    if (changes.whole || m_toPlace.size() + changes.names.size() > FolderWatch::MostNamedChanges) {
         // Events were lost, or changes come faster than they can be placed:
         // reading the folder again costs less than falling further behind.
         reread();
@@ -210,8 +209,8 @@ void Folder::placeSomeEntries()
 {
     if (m_toPlace.isEmpty() || m_reading)
         return;
-    // A turn's worth at a time: in a list of a million rows each insert
-    // moves megabytes, and a click must not wait for a thousand of them.
+    // A turn's worth at a time (on a slow disk a lstat can take long), 16
+    // names to a look at the folder.
     constexpr qsizetype Slice = 16;
     constexpr int TurnMilliseconds = 4;
     const Telling telling(m_busy);
@@ -221,17 +220,16 @@ void Folder::placeSomeEntries()
     m_contentsStand = false;
     QElapsedTimer turn;
     turn.start();
+    QList<EntryChange> changes;
     do {
         const QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
         m_toPlace.remove(0, slice.size());
         entriesLookedAt += int(slice.size());
         const std::vector<EntryKind> kinds = EntryKinds(m_path, slice);
-        QList<EntryChange> changes;
-        changes.reserve(slice.size());
         for (qsizetype i = 0; i < slice.size(); ++i)
             changes.append({DecodeFileName(slice.at(i)), kinds[size_t(i)]});
-        emit entriesChanged(changes);
     } while (!m_toPlace.isEmpty() && turn.elapsed() < TurnMilliseconds);
+    emit entriesChanged(changes);
     m_watch->reacted(int(turn.elapsed()));
     if (!m_toPlace.isEmpty())
         QMetaObject::invokeMethod(this, &Folder::placeSomeEntries, Qt::QueuedConnection);

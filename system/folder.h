@@ -72,9 +72,8 @@ public:
 signals:
     /// The folder was read again as a whole.
     void relisted(const FolderContents &contents);
-    /// Entries changed on disk, each with what it is now; a turn's worth at
-    /// a time, so that a thousand names changed at once never keep a click
-    /// waiting.
+    /// Entries changed on disk, each with what it is now; a turn's worth of
+    /// looking at a time.
     void entriesChanged(const QList<EntryChange> &changes);
     /// The folder is gone, or can no longer be read.
     void gone();
