@@ -9,7 +9,7 @@
 // run (when run as root; otherwise it says so).
 //
 //   bench_search [--dirs N] [--files N] [--skew N] [--flat N] [--tree DIR] [--no-a11y]
-//                [--sequential] [--search-only]
+//                [--sequential] [--search-only] [--cores N]
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
 // N files (default 300,000) in a temporary folder, --skew N of them in one
@@ -17,7 +17,11 @@
 // directory of N files instead (where one listing is the longest step). Unless --no-a11y is
 // given, it then runs once more with a screen reader's bus (AT-SPI) running
 // and accessibility forced on, where every change of a list becomes events.
-// --search-only runs the search alone, warm (for a profiler).
+// --search-only runs the search alone, warm (for a profiler). Each warm
+// search is also set beside a bare walker of the benchmark's own: as many
+// threads as cores, each reading folders with getdents64 from one shared
+// stack and matching names with fnmatch, in no order: the floor of reading
+// the tree. --cores N keeps the whole process to N cores.
 #include "controls/directorylistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/look.h"
@@ -44,7 +48,15 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +190,74 @@ bool dropCaches()
     return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2;
 }
 
+// The floor: every folder below `tree` read once, on as many threads as the
+// process has cores, names matched without regard to case; one volume,
+// links not followed, dot-folders left out, as the search does.
+FindRun runBareWalker(const QString &tree, const QString &pattern)
+{
+    const QByteArray glob = pattern.toUtf8();
+    const bool everything = pattern == QLatin1String("*.*");
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::string> stack{QFile::encodeName(tree).toStdString()};
+    size_t busy = 0;
+    std::atomic<qsizetype> found{0};
+    struct stat top;
+    stat(stack.front().c_str(), &top);
+    auto work = [&] {
+        std::vector<char> buffer(32768);
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return !stack.empty() || busy == 0; });
+            if (stack.empty())
+                return;
+            const std::string dir = std::move(stack.back());
+            stack.pop_back();
+            ++busy;
+            lock.unlock();
+            std::vector<std::string> below;
+            qsizetype matched = 0;
+            const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == top.st_dev) {
+                for (;;) {
+                    const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+                    if (n <= 0)
+                        break;
+                    for (ssize_t at = 0; at < n;) {
+                        const auto *e = reinterpret_cast<const dirent64 *>(buffer.data() + at);
+                        at += e->d_reclen;
+                        if (e->d_name[0] == '.')
+                            continue;
+                        if (e->d_type == DT_DIR)
+                            below.push_back(dir + '/' + e->d_name);
+                        else if (everything ||
+                                 fnmatch(glob.constData(), e->d_name, FNM_CASEFOLD) == 0)
+                            ++matched;
+                    }
+                }
+            }
+            if (fd >= 0)
+                close(fd);
+            found += matched;
+            lock.lock();
+            --busy;
+            for (std::string &d : below)
+                stack.push_back(std::move(d));
+            if (!below.empty() || (busy == 0 && stack.empty()))
+                wake.notify_all();
+        }
+    };
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < QThread::idealThreadCount(); ++i)
+        threads.emplace_back(work);
+    for (std::thread &thread : threads)
+        thread.join();
+    return {double(t.nsecsElapsed()) / 1e6, found.load()};
+}
+
 template <class Run> Run median(std::vector<Run> runs)
 {
     std::sort(runs.begin(), runs.end(), [](auto &a, auto &b) { return a.ms < b.ms; });
@@ -247,6 +327,14 @@ int main(int argc, char *argv[])
             searchOnly = true;
         else if (a == "--sequential")
             SearchWindow::SetWalkMode(WalkMode::Sequential);
+        else if (a == "--cores" && i + 1 < argc) {
+            cpu_set_t cores;
+            CPU_ZERO(&cores);
+            for (int c = 0; c < atoi(argv[i + 1]); ++c)
+                CPU_SET(c, &cores);
+            sched_setaffinity(0, sizeof cores, &cores);
+            ++i;
+        }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -288,9 +376,15 @@ int main(int argc, char *argv[])
             for (int round = 0; round < 5; ++round)
                 runs.push_back(runSearch(w, tree, pattern));
             const SearchRun s = median(runs);
-            std::printf("  %-6s search %7.1f ms (median of 5), results %lld, longest gap %.1f ms\n",
+            std::vector<FindRun> floors;
+            for (int round = 0; round < 5; ++round)
+                floors.push_back(runBareWalker(tree, pattern));
+            const FindRun b = median(floors);
+            std::printf("  %-6s search %7.1f ms (median of 5), results %lld, longest gap %.1f ms; "
+                        "bare walker %7.1f ms, results %lld, search / walker %.2f %s\n",
                         qPrintable(pattern), s.ms, static_cast<long long>(s.results),
-                        s.longestGapMs);
+                        s.longestGapMs, b.ms, static_cast<long long>(b.results), s.ms / b.ms,
+                        goal(s.ms / b.ms, 1.25).c_str());
             continue;
         }
         runFind(tree, pattern); // warm the caches for both
@@ -320,6 +414,16 @@ int main(int argc, char *argv[])
                         : "");
         std::printf("  %-6s resident after the last Reset: %ld MB\n", qPrintable(pattern),
                     residentMegabytes());
+        {
+            std::vector<FindRun> floors;
+            for (int round = 0; round < 5; ++round)
+                floors.push_back(runBareWalker(tree, pattern));
+            const FindRun b = median(floors);
+            std::printf("  %-6s bare walker (%d threads) %7.1f ms (median of 5), search / walker "
+                        "%.2f %s; results %lld\n",
+                        qPrintable(pattern), QThread::idealThreadCount(), b.ms, s.ms / b.ms,
+                        goal(s.ms / b.ms, 1.25).c_str(), static_cast<long long>(b.results));
+        }
         if (fdProgram().isEmpty()) {
             std::printf("  %-6s fd: not installed (package fd-find)\n", qPrintable(pattern));
         } else {

@@ -236,6 +236,17 @@ void DirectoryListBox::placeEntries(const QList<EntryChange> &changes)
     }
 }
 
+int DirectoryListBox::rowOfName(const QString &name) const
+{
+    for (int row = 0; row < m_chain.size(); ++row)
+        if (m_model->index(row).data(NameRole).toString() == name)
+            return row;
+    const qsizetype at = SortedPlace(m_subdirectories, name);
+    return at < m_subdirectories.size() && m_subdirectories.at(at) == name
+               ? int(m_chain.size() + at)
+               : -1;
+}
+
 int DirectoryListBox::rowOfEntry(int entry) const
 {
     return int(m_chain.size()) + entry; // -1 is the last chain row

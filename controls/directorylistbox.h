@@ -57,6 +57,7 @@ private:
     int showPath(const QString &path) override { return setPath(path); }
     void showContents(const FolderContents &contents) override;
     void placeEntries(const QList<EntryChange> &changes) override;
+    int rowOfName(const QString &name) const override;
     void openRow(const QModelIndex &index);
     int rowOfEntry(int entry) const;
     int entryOfRow(int row) const;

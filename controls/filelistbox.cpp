@@ -2,6 +2,7 @@
 #include "controls/filelistbox.h"
 
 #include "controls/namelistmodel.h"
+#include "system/nameorder.h"
 #include "system/volumes.h"
 
 #include <algorithm>
@@ -140,6 +141,13 @@ void FileListBox::placeEntries(const QList<EntryChange> &changes)
         m_model->placeName(change.name,
                            file && lists(change.name, change.kind == EntryKind::Special));
     }
+}
+
+int FileListBox::rowOfName(const QString &name) const
+{
+    const QStringList &names = m_model->names();
+    const qsizetype at = SortedPlace(names, name);
+    return at < names.size() && names.at(at) == name ? int(at) : -1;
 }
 
 int FileListBox::fileCount() const

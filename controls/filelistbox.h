@@ -51,6 +51,7 @@ private:
     int showPath(const QString &path) override { return setPath(path); }
     void showContents(const FolderContents &contents) override;
     void placeEntries(const QList<EntryChange> &changes) override;
+    int rowOfName(const QString &name) const override;
     bool loading() const override { return PathListBox::loading() || m_slicing; }
     /// Lists the folder's files again, by the pattern and switches as they are now.
     void list();

@@ -96,9 +96,14 @@ void PathListBox::entriesChanged(const QList<EntryChange> &changes)
 {
     if (m_wholeWaits)
         return;
-    if (!m_followsDisk && m_waiting.size() + changes.size() > FolderWatch::MostNamedChanges) {
-        m_wholeWaits = true;
+    if (m_waiting.size() + changes.size() > FolderWatch::MostNamedChanges) {
+        // Changes come faster than the rows can take them (a list of a
+        // million rows moves megabytes for each): the folder as it is now
+        // costs less than falling further behind.
         m_waiting.clear();
+        m_wholeWaits = true;
+        if (m_followsDisk)
+            takeWholeAgain();
         return;
     }
     const bool started = !m_waiting.isEmpty();
@@ -118,17 +123,17 @@ void PathListBox::placeSomeEntries()
         return; // loaded() or following again brings them
     // A turn's worth at a time: in a list of a million rows each insert
     // moves megabytes, and a click must not wait for a thousand of them;
-    // each turn keeps the view's place as a whole reading would.
-    constexpr qsizetype Slice = 16;
+    // each turn keeps the view's place as a whole reading would. The clock
+    // is read after every name.
     constexpr int TurnMilliseconds = 4;
     keepingPlace([&] {
         QElapsedTimer turn;
         turn.start();
-        do {
-            const qsizetype count = std::min(Slice, m_waiting.size());
-            placeEntries(m_waiting.first(count));
-            m_waiting.remove(0, count);
-        } while (!m_waiting.isEmpty() && turn.elapsed() < TurnMilliseconds);
+        qsizetype placed = 0;
+        do
+            placeEntries(m_waiting.sliced(placed++, 1));
+        while (placed < m_waiting.size() && turn.elapsed() < TurnMilliseconds);
+        m_waiting.remove(0, placed);
     });
     if (!m_waiting.isEmpty())
         QMetaObject::invokeMethod(
@@ -166,9 +171,7 @@ void PathListBox::keepingPlace(const std::function<void()> &update)
         const QModelIndex same = model()->index(wasAt, 0);
         if (same.isValid() && same.data(NameRole).toString() == name)
             return same;
-        const QModelIndexList found = model()->match(model()->index(0, 0), NameRole, name, 1,
-                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
-        return found.isEmpty() ? QModelIndex() : found.first();
+        return model()->index(rowOfName(name), 0);
     };
     QModelIndex again = rowNamed(highlighted, highlightedRow, highlightedIndex);
     if (!again.isValid() && !highlighted.isEmpty() && model()->rowCount() > 0) {
@@ -194,17 +197,21 @@ void PathListBox::setFollowsDisk(bool on)
 {
     if (std::exchange(m_followsDisk, on) == on || !on || !m_folder)
         return;
-    if (std::exchange(m_wholeWaits, false)) {
-        // Too much came meanwhile: the folder as it is now, rows made anew.
-        takeContents([this](const FolderContents &contents) {
-            if (!contents.ok())
-                folderGone();
-            else
-                keepingPlace([&] { showContents(contents); });
-        });
+    if (m_wholeWaits) {
+        takeWholeAgain(); // too much came meanwhile
         return;
     }
     placeSomeEntries();
+}
+
+void PathListBox::takeWholeAgain()
+{
+    takeContents([this](const FolderContents &contents) {
+        if (!contents.ok())
+            folderGone();
+        else
+            keepingPlace([&] { showContents(contents); });
+    });
 }
 
 bool PathListBox::watchingDisk() const

@@ -63,6 +63,9 @@ protected:
     /// Brings the rows of entries that changed on disk up to date, each in
     /// its place: rows inserted and removed, the others left as they are.
     virtual void placeEntries(const QList<EntryChange> &changes) = 0;
+    /// The row that shows entry `name`, -1 when none does: found by the
+    /// rows' order, not row by row (a list may hold a million).
+    virtual int rowOfName(const QString &name) const = 0;
     /// Whether rows are still coming; changes told meanwhile wait until
     /// loaded() says they are all there.
     virtual bool loading() const { return m_waitingForContents; }
@@ -73,6 +76,9 @@ private:
     void relisted(const FolderContents &contents);
     void entriesChanged(const QList<EntryChange> &changes);
     void placeSomeEntries();
+    /// Makes the rows anew from the folder as it is now, read afresh when
+    /// it has changed since it was read last.
+    void takeWholeAgain();
     /// Runs `update` on the rows, keeping the view's place by a row and the
     /// highlight on its entry (or its neighbour, when the entry went).
     void keepingPlace(const std::function<void()> &update);
