@@ -28,6 +28,7 @@
 #include "eventgap.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
+#include "system/treewalk.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -258,6 +259,27 @@ FindRun runBareWalker(const QString &tree, const QString &pattern)
     return {double(t.nsecsElapsed()) / 1e6, found.load()};
 }
 
+// The walk alone, with nothing to show what it finds: what the search
+// costs beyond it is the hand-over and the window's rows.
+FindRun runWalkAlone(const QString &tree, const QString &pattern)
+{
+    struct Counting : TreeWalkVisitor
+    {
+        qsizetype files = 0;
+        bool enter(const FilePath &) override { return true; }
+        bool found(const FilePath &, const NameList &names) override
+        {
+            files += names.size();
+            return true;
+        }
+        void skipped(const FilePath &, int) override {}
+    } counting;
+    QElapsedTimer t;
+    t.start();
+    WalkTree(FilePath::fromText(tree), FilePattern(pattern), {}, counting, WalkMode::ReadAhead);
+    return {double(t.nsecsElapsed()) / 1e6, counting.files};
+}
+
 template <class Run> Run median(std::vector<Run> runs)
 {
     std::sort(runs.begin(), runs.end(), [](auto &a, auto &b) { return a.ms < b.ms; });
@@ -380,11 +402,16 @@ int main(int argc, char *argv[])
             for (int round = 0; round < 5; ++round)
                 floors.push_back(runBareWalker(tree, pattern));
             const FindRun b = median(floors);
+            std::vector<FindRun> walks;
+            for (int round = 0; round < 5; ++round)
+                walks.push_back(runWalkAlone(tree, pattern));
+            const FindRun a = median(walks);
             std::printf("  %-6s search %7.1f ms (median of 5), results %lld, longest gap %.1f ms; "
-                        "bare walker %7.1f ms, results %lld, search / walker %.2f %s\n",
+                        "bare walker %7.1f ms, results %lld, search / walker %.2f %s; "
+                        "the walk alone %7.1f ms (%.2f)\n",
                         qPrintable(pattern), s.ms, static_cast<long long>(s.results),
                         s.longestGapMs, b.ms, static_cast<long long>(b.results), s.ms / b.ms,
-                        goal(s.ms / b.ms, 1.25).c_str());
+                        goal(s.ms / b.ms, 1.25).c_str(), a.ms, a.ms / b.ms);
             continue;
         }
         runFind(tree, pattern); // warm the caches for both

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,14 +47,16 @@ struct BackgroundWalk::State
             o, [o] { emit o->ready(); }, Qt::QueuedConnection);
     }
 
-    bool hand(WalkReport report)
+    bool hand(std::vector<WalkReport> &reports, qsizetype names)
     {
         std::unique_lock lock(mutex);
         room.wait(lock, [this] { return cancelled || waitingNames < WaitingNames; });
         if (cancelled)
             return false;
-        waitingNames += std::max<qsizetype>(1, report.files.size());
-        waiting.push_back(std::move(report));
+        waitingNames += names;
+        for (WalkReport &report : reports)
+            waiting.push_back(std::move(report));
+        reports.clear();
         tellOwner();
         return true;
     }
@@ -59,27 +64,75 @@ struct BackgroundWalk::State
 
 namespace {
 
-// Runs on the walk's thread: hands over what the walk finds.
+// Runs on the walk's thread: hands over what the walk finds, a few at a
+// time. Handing over every folder's files by themselves would wake the
+// window for each of thousands of small folders, so they are gathered for
+// up to a millisecond (or a few thousand names) first; whatever is gathered
+// goes at once when the walk has to wait, so nothing found waits behind a
+// slow folder.
 class HandingVisitor : public TreeWalkVisitor
 {
 public:
-    explicit HandingVisitor(BackgroundWalk::State &state) : s(state) {}
+    HandingVisitor(BackgroundWalk::State &state, WalkMode mode)
+        : s(state), m_everyFolder(mode == WalkMode::Sequential)
+    {
+    }
 
     bool enter(const FilePath &directory) override
     {
-        const std::lock_guard lock(s.mutex);
-        s.current = directory;
+        {
+            const std::lock_guard lock(s.mutex);
+            s.current = directory;
+        }
+        // Read on this thread, a folder may take long before anything of
+        // it comes back: what was found before goes now.
+        if (m_everyFolder || due())
+            return handOver();
         return !s.cancelled;
     }
-    bool reading(const FilePath &) override { return !s.cancelled; }
+    bool reading(const FilePath &) override { return handOver(); }
     bool found(const FilePath &directory, const NameList &files) override
     {
-        return s.hand({directory, files, 0});
+        return gather({directory, files, 0}, files.size());
     }
-    void skipped(const FilePath &directory, int error) override { s.hand({directory, {}, error}); }
+    void skipped(const FilePath &directory, int error) override
+    {
+        gather({directory, {}, error}, 1);
+    }
+
+    /// Hands over whatever is gathered; false once the walk is cancelled.
+    bool handOver()
+    {
+        if (m_gathered.empty())
+            return !s.cancelled;
+        const qsizetype names = std::exchange(m_gatheredNames, 0);
+        return s.hand(m_gathered, names);
+    }
 
 private:
+    static constexpr qsizetype MostGatheredNames = 4096;
+    static constexpr auto LongestGathering = std::chrono::milliseconds(1);
+
+    bool gather(WalkReport report, qsizetype names)
+    {
+        if (m_gathered.empty())
+            m_since = std::chrono::steady_clock::now();
+        m_gathered.push_back(std::move(report));
+        m_gatheredNames += std::max<qsizetype>(1, names);
+        return due() ? handOver() : !s.cancelled;
+    }
+    bool due() const
+    {
+        return !m_gathered.empty() &&
+               (m_gatheredNames >= MostGatheredNames ||
+                std::chrono::steady_clock::now() - m_since >= LongestGathering);
+    }
+
     BackgroundWalk::State &s;
+    const bool m_everyFolder;
+    std::vector<WalkReport> m_gathered;
+    qsizetype m_gatheredNames = 0;
+    std::chrono::steady_clock::time_point m_since;
 };
 
 } // namespace
@@ -95,8 +148,9 @@ BackgroundWalk::BackgroundWalk(const FilePath &start, const FilePattern &pattern
         std::thread([state = m_state, start, pattern, options, mode] {
             // The window's thread goes first when both want a core.
             setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
-            HandingVisitor visitor(*state);
+            HandingVisitor visitor(*state, mode);
             const WalkEnd end = WalkTree(start, pattern, options, visitor, mode);
+            visitor.handOver();
             {
                 const std::lock_guard lock(state->mutex);
                 state->ended = true;

@@ -141,6 +141,7 @@ public:
         m_step.refuseLink = true;
         m_step.whileReading = [this] { return !m_stopping.load(std::memory_order_relaxed); };
         m_startStep.whileReading = m_step.whileReading;
+        m_allowedNow = m_allowed;
         m_start = std::make_shared<AheadJob>();
         m_start->path = start;
         m_start->start = true;
@@ -186,7 +187,10 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_allowed /= 2;
+        m_allowedNow = m_allowed;
+        m_standingAside = true;
         m_idle.wait(lock, [this] { return m_reading <= m_allowed; });
+        m_standingAside = false;
     }
 
     /// The listing of `job`'s folder as a worker read it, with the jobs of
@@ -204,6 +208,7 @@ public:
             return std::nullopt;
         }
         m_awaited = job; // read before anything else, and worth a wake-up when done
+        m_awaitedNow = job.get();
         if (!job->started)
             m_wake.notify_one();
         while (!job->result) {
@@ -215,11 +220,13 @@ public:
                 if (!goOn) {
                     job->claimed = true;
                     m_awaited.reset();
+                    m_awaitedNow = nullptr;
                     return std::nullopt;
                 }
             }
         }
         m_awaited.reset();
+        m_awaitedNow = nullptr;
         DirectoryListing listing = std::move(*job->result);
         below = std::move(job->below);
         --m_ready;
@@ -287,6 +294,54 @@ private:
         return job;
     }
 
+    // A folder a worker has read, with its subfolders' jobs.
+    struct Read
+    {
+        std::shared_ptr<AheadJob> job;
+        DirectoryListing listing;
+        std::vector<std::shared_ptr<AheadJob>> below;
+    };
+
+    // How many folders a worker takes at once: one while work is scarce
+    // (each folder to another worker, so that they read side by side), up
+    // to 32 while plenty waits, so that the workers take the lock and
+    // wake each other a few times less often. Within the bounds of what may
+    // wait read: a batch takes no more than the room left beside what the
+    // other workers are reading.
+    size_t batchSize() const
+    {
+        const size_t plenty = std::clamp<size_t>(m_queue.size() / m_workerCount, 1, 32);
+        if (m_readyBytes >= m_maxReadyBytes / 2)
+            return 1;
+        const size_t taken = m_ready + m_inFlight;
+        return taken < m_maxReady ? std::clamp<size_t>(m_maxReady - taken, 1, plenty) : 1;
+    }
+
+    // Hands what a worker read to the walk, under the lock; says how many
+    // other workers there is new work for, and whether the walk waits for
+    // one of them.
+    void publish(std::vector<Read> &reads, size_t &newWork, bool &awaitedDone)
+    {
+        for (Read &read : reads) {
+            const std::shared_ptr<AheadJob> &job = read.job;
+            if (job->start && read.listing.ok())
+                m_step.onDevice = read.listing.device; // before any folder below is read
+            if (!job->claimed) {
+                newWork += read.below.size();
+                for (const std::shared_ptr<AheadJob> &child : read.below)
+                    queue(child);
+                job->below = std::move(read.below);
+                job->bytes = bytesOf(read.listing);
+                ++m_ready;
+                m_readyBytes += job->bytes;
+            }
+            job->result = std::move(read.listing);
+            if (job == m_awaited)
+                awaitedDone = true;
+        }
+        reads.clear();
+    }
+
     // `fromTheEnd`: this worker takes the walk's last folder queued rather
     // than its next. One huge folder late in the walk's order would
     // otherwise be read only when the walk nears it, and keep it waiting.
@@ -295,6 +350,8 @@ private:
         // The window's thread goes first when both want a core: it has the
         // user's clicks to answer, and a worker only reads ahead.
         setpriority(PRIO_PROCESS, pid_t(gettid()), WorkerNice);
+        std::vector<std::shared_ptr<AheadJob>> batch;
+        std::vector<Read> reads;
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this, index, fromTheEnd] {
@@ -311,53 +368,86 @@ private:
             });
             if (m_stopping)
                 return;
-            std::shared_ptr<AheadJob> job;
+            batch.clear();
             if (awaitedUnread()) {
-                job = m_awaited; // its place in the queue is passed by later
+                batch.push_back(m_awaited); // its place in the queue is passed by later
             } else {
-                job = next(fromTheEnd);
-                if (job->started || job->claimed)
+                for (size_t wanted = fromTheEnd ? 1 : batchSize();
+                     batch.size() < wanted && !m_queue.empty();) {
+                    std::shared_ptr<AheadJob> job = next(fromTheEnd);
+                    if (!job->started && !job->claimed)
+                        batch.push_back(std::move(job));
+                }
+                if (batch.empty())
                     continue;
             }
-            job->started = true;
-            const WalkStep &step = job->start ? m_startStep : m_step;
+            for (const std::shared_ptr<AheadJob> &job : batch)
+                job->started = true;
             ++m_reading;
+            m_inFlight += batch.size();
             lock.unlock();
-            DirectoryListing listing =
-                ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step);
-            std::vector<std::shared_ptr<AheadJob>> below;
-            const qsizetype count = listing.ok() ? listing.directories.size() : 0;
-            below.reserve(size_t(count));
-            for (qsizetype i = 0; i < count; ++i) {
-                auto child = std::make_shared<AheadJob>();
-                child->path = job->path.child(listing.directories.bytes(i));
-                child->place.reserve(job->place.size() + 1);
-                child->place = job->place;
-                child->place.push_back(uint32_t(count - 1 - i)); // the last is entered first
-                below.push_back(std::move(child));
+            size_t done = 0;
+            for (; done < batch.size(); ++done) {
+                const std::shared_ptr<AheadJob> &job = batch[done];
+                if (done > 0 && (m_stopping.load(std::memory_order_relaxed) ||
+                                 index >= m_allowedNow.load(std::memory_order_relaxed)))
+                    break; // the rest go back to the queue
+                const WalkStep &step = job->start ? m_startStep : m_step;
+                Read read{job,
+                          ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step),
+                          {}};
+                const qsizetype count = read.listing.ok() ? read.listing.directories.size() : 0;
+                read.below.reserve(size_t(count));
+                for (qsizetype i = 0; i < count; ++i) {
+                    auto child = std::make_shared<AheadJob>();
+                    child->path = job->path.child(read.listing.directories.bytes(i));
+                    child->place.reserve(job->place.size() + 1);
+                    child->place = job->place;
+                    child->place.push_back(uint32_t(count - 1 - i)); // the last is entered first
+                    read.below.push_back(std::move(child));
+                }
+                reads.push_back(std::move(read));
+                // The walk waits for this one: it goes at once, not with the batch.
+                if (job.get() == m_awaitedNow.load(std::memory_order_relaxed) &&
+                    done + 1 < batch.size()) {
+                    size_t newWork = 0;
+                    bool awaitedDone = false;
+                    {
+                        const std::lock_guard now(m_mutex);
+                        publish(reads, newWork, awaitedDone);
+                    }
+                    wakeFor(newWork, awaitedDone);
+                }
             }
+            size_t newWork = 0;
+            bool awaitedDone = false;
             lock.lock();
-            --m_reading;
-            m_idle.notify_all();
-            if (job->start && listing.ok())
-                m_step.onDevice = listing.device; // before any folder below is read
-            const size_t queued = job->claimed ? 0 : below.size();
-            if (!job->claimed) {
-                for (const std::shared_ptr<AheadJob> &child : below)
-                    queue(child);
-                job->below = std::move(below);
-                job->bytes = bytesOf(listing);
-                ++m_ready;
-                m_readyBytes += job->bytes;
+            publish(reads, newWork, awaitedDone);
+            for (size_t i = done; i < batch.size(); ++i) { // not read: for another, later
+                batch[i]->started = false;
+                queue(batch[i]);
+                ++newWork;
             }
-            job->result = std::move(listing);
-            if (job == m_awaited)
-                m_done.notify_one();
-            // As many others as there is new work for: waking every worker
-            // for every folder costs more than the reading itself.
-            for (size_t i = 1; i < std::min(queued, m_workerCount); ++i)
-                m_wake.notify_one();
+            --m_reading;
+            m_inFlight -= batch.size();
+            const bool standingAside = m_standingAside;
+            lock.unlock();
+            if (standingAside)
+                m_idle.notify_all();
+            wakeFor(newWork, awaitedDone);
+            lock.lock();
         }
+    }
+
+    // Wakes, outside the lock, the walk when its folder is there, and as
+    // many other workers as there is new work for: waking every worker for
+    // every folder costs more than the reading itself.
+    void wakeFor(size_t newWork, bool awaitedDone)
+    {
+        if (awaitedDone)
+            m_done.notify_one();
+        for (size_t i = 1; i < std::min(newWork, m_workerCount); ++i)
+            m_wake.notify_one();
     }
 
     const FilePattern m_pattern;
@@ -369,8 +459,12 @@ private:
     std::condition_variable m_wake, m_done, m_idle;
     std::set<Queued, Earlier> m_queue;
     size_t m_ready = 0, m_readyBytes = 0;
-    bool m_full = false;                 // a worker waits for room
-    std::shared_ptr<AheadJob> m_awaited; // what the walk waits for, if anything
+    bool m_full = false;                           // a worker waits for room
+    std::shared_ptr<AheadJob> m_awaited;           // what the walk waits for, if anything
+    std::atomic<AheadJob *> m_awaitedNow{nullptr}; // the same, for a look without the lock
+    std::atomic<size_t> m_allowedNow{0};           // m_allowed, for a look without the lock
+    bool m_standingAside = false;                  // fewerWorkers() waits for readers to stop
+    size_t m_inFlight = 0;                         // folders taken by workers, not yet handed on
     std::atomic<bool> m_stopping = false;
     // Workers mostly wait on the disk: more of them than cores keeps more
     // requests outstanding on a cold cache (8 instead of 4 halved a cold

@@ -267,6 +267,11 @@ void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds()
             unmountScratchVolume(volume);
     });
     dir.file("tree/dir0/volume/on.txt");
+    if (seed == 1) {
+        // A folder of many folders, which the workers take in batches.
+        for (int i = 0; i < 1200; ++i)
+            dir.file(QString("tree/wide/w%1/%2.txt").arg(i).arg(i % 3 ? "a" : ".b"));
+    }
     const FilePath start = FilePath::fromText(dir.path("tree"));
     Collect sequential, ahead;
     const ListingOptions options{hidden, hidden};
