@@ -9,7 +9,7 @@
 // run (when run as root; otherwise it says so).
 //
 //   bench_search [--dirs N] [--files N] [--skew N] [--flat N] [--tree DIR] [--no-a11y]
-//                [--sequential] [--search-only] [--cores N]
+//                [--sequential] [--search-only] [--cores N] [--pattern P] [--rounds N]
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
 // N files (default 300,000) in a temporary folder, --skew N of them in one
@@ -327,6 +327,8 @@ int main(int argc, char *argv[])
     int directories = 20000, files = 300000, flat = 0, skewed = 0;
     QString tree;
     bool a11yRun = true, child = false, searchOnly = false, generated = false;
+    QStringList patterns{QStringLiteral("*.txt"), QStringLiteral("*.*")};
+    int rounds = 5; // searches of each pattern with --search-only
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "--dirs" && i + 1 < argc)
@@ -347,6 +349,10 @@ int main(int argc, char *argv[])
             generated = true; // the tree given was built by the run that started this one
         else if (a == "--search-only")
             searchOnly = true;
+        else if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, atoi(argv[++i]));
+        else if (a == "--pattern" && i + 1 < argc)
+            patterns = {QString::fromLocal8Bit(argv[++i])};
         else if (a == "--sequential")
             SearchWindow::SetWalkMode(WalkMode::Sequential);
         else if (a == "--cores" && i + 1 < argc) {
@@ -382,9 +388,9 @@ int main(int argc, char *argv[])
                         directories, files, skewed, double(t.elapsed()) / 1000);
         }
     }
-    std::printf("%s (%d cores):\n",
+    std::printf("%s (%d cores, %ld MB before the window):\n",
                 child ? "with a screen reader's bus and accessibility on" : "plain desktop session",
-                QThread::idealThreadCount());
+                QThread::idealThreadCount(), peakMegabytes());
 
     const long before = peakMegabytes();
     auto *w = new SearchWindow;
@@ -392,12 +398,15 @@ int main(int argc, char *argv[])
     w->show();
     QCoreApplication::processEvents();
 
-    for (const QString &pattern : {QStringLiteral("*.txt"), QStringLiteral("*.*")}) {
+    std::printf("  resident with the window shown, before any search: %ld MB\n",
+                residentMegabytes());
+    for (const QString &pattern : std::as_const(patterns)) {
         if (searchOnly) {
             std::vector<SearchRun> runs;
-            for (int round = 0; round < 5; ++round)
+            for (int round = 0; round < rounds; ++round)
                 runs.push_back(runSearch(w, tree, pattern));
             const SearchRun s = median(runs);
+            const long peak = peakMegabytes(), resident = residentMegabytes();
             std::vector<FindRun> floors;
             for (int round = 0; round < 5; ++round)
                 floors.push_back(runBareWalker(tree, pattern));
@@ -406,12 +415,13 @@ int main(int argc, char *argv[])
             for (int round = 0; round < 5; ++round)
                 walks.push_back(runWalkAlone(tree, pattern));
             const FindRun a = median(walks);
-            std::printf("  %-6s search %7.1f ms (median of 5), results %lld, longest gap %.1f ms; "
+            std::printf("  %-6s search %7.1f ms (median of %d), results %lld, longest gap %.1f ms; "
                         "bare walker %7.1f ms, results %lld, search / walker %.2f %s; "
-                        "the walk alone %7.1f ms (%.2f)\n",
-                        qPrintable(pattern), s.ms, static_cast<long long>(s.results),
+                        "the walk alone %7.1f ms (%.2f); peak memory %ld MB, resident after "
+                        "the last Reset %ld MB\n",
+                        qPrintable(pattern), s.ms, rounds, static_cast<long long>(s.results),
                         s.longestGapMs, b.ms, static_cast<long long>(b.results), s.ms / b.ms,
-                        goal(s.ms / b.ms, 1.25).c_str(), a.ms, a.ms / b.ms);
+                        goal(s.ms / b.ms, 1.25).c_str(), a.ms, a.ms / b.ms, peak, resident);
             continue;
         }
         runFind(tree, pattern); // warm the caches for both

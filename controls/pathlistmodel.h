@@ -8,15 +8,20 @@
 #include <QList>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 /// A list of full paths that grows by batches: each row is a directory and
 /// a name, each directory is stored once, and the names lie end to end in
-/// one block, so a million rows cost tens of megabytes, not hundreds.
+/// blocks of a megabyte, so a million rows cost tens of megabytes, not
+/// hundreds; and as it grows nothing is copied to a larger place, so its
+/// peak is what it holds, not twice that.
 ///
 /// Names are kept as the bytes the listing read (one byte a character for
-/// most names) and decoded only for the rows a view asks for. The block is limited to 4 GB,
-/// far beyond a list of a million names of at most 255 bytes each.
+/// most names) and decoded only for the rows a view asks for. The blocks
+/// hold at most 4 GB, far beyond a list of a million names of at most 255
+/// bytes each.
 ///
 /// Rows are staged first and become visible, with one insert signal, at
 /// commit(): a view then lays out and paints a batch at a time.
@@ -47,9 +52,12 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    static constexpr uint32_t BlockBytes = 1 << 20;
     QList<FilePath> m_directories;
-    std::vector<char> m_names;           // every name's bytes, end to end
-    std::vector<uint32_t> m_nameEnds;    // where each row's name ends in m_names
-    std::vector<uint32_t> m_directoryOf; // each row's index into m_directories
+    std::vector<std::unique_ptr<char[]>> m_blocks; // the names' bytes, end to end
+    uint32_t m_blockUsed = BlockBytes;             // of the last block
+    std::deque<uint32_t> m_nameAt;                 // each row's name: block * BlockBytes + offset
+    std::deque<uint16_t> m_nameLength;             // and its length
+    std::deque<uint32_t> m_directoryOf;            // each row's index into m_directories
     int m_committed = 0;
 };
