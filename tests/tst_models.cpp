@@ -44,6 +44,7 @@ private slots:
     void pathListGrowsByCommittedBatches();
     void pathListJoinsWithOneSeparatorAndKeepsBytes();
     void pathListClearGivesEverythingBack();
+    void pathListHoldsMoreNamesThanABlock();
     void nameListAppendsAndResets();
 };
 
@@ -117,6 +118,28 @@ void TestModels::pathListClearGivesEverythingBack()
     model.commit();
     QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{0, 0}}));
     QCOMPARE(model.path(0), QString("/z/9"));
+}
+
+void TestModels::pathListHoldsMoreNamesThanABlock()
+{
+    // Names of the longest length a folder allows, some megabytes of them:
+    // each row keeps its own name whichever block it went to, across slices.
+    PathListModel model;
+    NameList longNames;
+    const int count = 9000; // about 2.2 MB of names
+    for (int i = 0; i < count; ++i) {
+        QByteArray name = QByteArray::number(i) + '.';
+        name += QByteArray(255 - name.size(), char('a' + i % 26));
+        longNames.append(name);
+    }
+    model.stage(FilePath::fromLocalBytes("/long"), longNames, 0, 5000);
+    model.stage(FilePath::fromLocalBytes("/long"), longNames, 5000);
+    stage(model, "/after", {"x"});
+    model.commit();
+    QCOMPARE(model.rowCount(), count + 1);
+    for (int row : {0, 4111, 4112, 4113, 4999, 5000, 8224, 8225, count - 1})
+        QCOMPARE(EncodeFileName(model.path(row)), "/long/" + longNames.bytes(row).toByteArray());
+    QCOMPARE(model.path(count), QString("/after/x"));
 }
 
 void TestModels::nameListAppendsAndResets()
