@@ -86,7 +86,7 @@ Folder::Folder(const FilePath &path) : m_path(path), m_watch(new FolderWatch(thi
         const Telling telling(m_busy);
         emit gone();
     });
-    m_watch->watch(path);
+    m_watch->watch(path, BackgroundListing::WorthIt(path));
 }
 
 Folder::~Folder()
@@ -141,7 +141,7 @@ void Folder::takeContents(QObject *context, std::function<void(const FolderConte
 void Folder::reread()
 {
     if (!m_watch->watching())
-        m_watch->watch(m_path); // the limit may have room again
+        m_watch->watch(m_path, BackgroundListing::WorthIt(m_path)); // the limit may have room again
     // A whole reading covers whatever was named.
     m_watch->takeChanges();
     m_toPlace.clear();

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -21,6 +23,10 @@ namespace {
 // What makes a folder's listing differ: entries made, removed or renamed,
 // their rights or type (a name that becomes a folder is removed and made).
 constexpr uint32_t ContentEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+// A change of an entry's rights is an event on the entry itself, told to
+// its folder: to watch for it the kernel marks every entry of the folder it
+// holds in memory, which takes some 45 ms for 300,000 of them.
+constexpr uint32_t EntryEvents = IN_ATTRIB;
 // The folder itself going away.
 constexpr uint32_t SelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
@@ -39,14 +45,20 @@ public:
 
     bool refused = false;
 
-    int add(FolderWatch *watch, const FilePath &folder)
+    int add(FolderWatch *watch, const FilePath &folder, bool large)
     {
         if (m_fd < 0 || refused)
             return -1;
-        const int wd =
-            inotify_add_watch(m_fd, folder.localPath(), ContentEvents | SelfEvents | IN_ONLYDIR);
-        if (wd >= 0)
-            m_watches[wd].append(watch);
+        // A large folder is watched for what it holds at once, and for its
+        // entries' rights a moment later, on a thread of its own: the
+        // window does not wait while the kernel marks its entries.
+        const uint32_t now = ContentEvents & ~(large ? EntryEvents : 0);
+        const int wd = inotify_add_watch(m_fd, folder.localPath(), now | SelfEvents | IN_ONLYDIR);
+        if (wd < 0)
+            return wd;
+        m_watches[wd].append(watch);
+        if (large)
+            addEntryEventsBeside(folder);
         return wd;
     }
 
@@ -59,6 +71,32 @@ public:
         if (it->isEmpty()) {
             m_watches.erase(it);
             inotify_rm_watch(m_fd, wd);
+        }
+    }
+
+    int addsUnderWay = 0; // the window's thread only
+
+    void addEntryEventsBeside(const FilePath &folder)
+    {
+        ++addsUnderWay;
+        auto add = [this, fd = m_fd, path = folder.localBytes()] {
+            const int wd =
+                inotify_add_watch(fd, path.constData(), EntryEvents | IN_MASK_ADD | IN_ONLYDIR);
+            // Meanwhile the folder may have gone and another have taken its
+            // path: a watch nobody asked for is dropped again.
+            QMetaObject::invokeMethod(
+                this,
+                [this, wd] {
+                    --addsUnderWay;
+                    if (wd >= 0 && !m_watches.contains(wd))
+                        inotify_rm_watch(m_fd, wd);
+                },
+                Qt::QueuedConnection);
+        };
+        try {
+            std::thread(add).detach();
+        } catch (const std::system_error &) {
+            add(); // no thread to be had: here, then
         }
     }
 
@@ -155,7 +193,7 @@ FolderWatch::~FolderWatch()
         FolderWatchHub::instance().remove(this, m_wd);
 }
 
-bool FolderWatch::watch(const FilePath &folder)
+bool FolderWatch::watch(const FilePath &folder, bool large)
 {
     if (m_wd >= 0)
         FolderWatchHub::instance().remove(this, m_wd);
@@ -166,8 +204,13 @@ bool FolderWatch::watch(const FilePath &folder)
     m_timers->due.stop();
     if (folder.isEmpty())
         return false;
-    m_wd = FolderWatchHub::instance().add(this, folder);
+    m_wd = FolderWatchHub::instance().add(this, folder, large);
     return m_wd >= 0;
+}
+
+int FolderWatch::EntryWatchesUnderWay()
+{
+    return FolderWatchHub::instance().addsUnderWay;
 }
 
 void FolderWatch::SetWatchesRefused(bool refused)

@@ -32,7 +32,10 @@ public:
 
     /// Watches `folder` instead of whatever was watched before; an empty
     /// path watches nothing. False when the folder cannot be watched.
-    bool watch(const FilePath &folder);
+    /// For a `large` folder the window does not wait while the kernel sets
+    /// up the watch for its entries' rights: a change of rights within the
+    /// first moment (some 150 ms for a million entries) may go untold.
+    bool watch(const FilePath &folder, bool large = false);
     FilePath folder() const { return m_folder; }
     bool watching() const { return m_wd >= 0; }
 
@@ -68,6 +71,9 @@ public:
     static constexpr int QuietMilliseconds = 100;
     static constexpr int LongestDelayMilliseconds = 1000;
 
+    /// Tests: how many large folders' watches for their entries' rights
+    /// are still being set up.
+    static int EntryWatchesUnderWay();
     /// Tests: every new watch is refused, as when the system's limit of
     /// watches (fs.inotify.max_user_watches) is used up.
     static void SetWatchesRefused(bool refused);

@@ -209,6 +209,13 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(names(files), expected.files.texts(), 10000);
     QCOMPARE(subfolders(dirs), QStringList{"sub"});
     QVERIFY2(inserted.size() >= 3, qPrintable(QString::number(inserted.size())));
+    // Its entries' rights are watched once the kernel has marked them (on
+    // another thread): a file made executable joins the programs.
+    QTRY_COMPARE_WITH_TIMEOUT(FolderWatch::EntryWatchesUnderWay(), 0, 10000);
+    w->File1()->setPattern("*.exe");
+    QCOMPARE(files->fileCount(), 0);
+    QVERIFY(::chmod(at + "f7.txt", 0755) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(names(files), QStringList{"f7.txt"}, 10000);
     // Opened at once all the same: a folder that cannot be read says so.
     QCOMPARE(dirs->setPath(fx->files.path("no such folder")), ENOENT);
 }
