@@ -37,15 +37,24 @@ public:
         return *crew;
     }
 
+    /// What a thread of the crew is given: `work`, then `done` once the
+    /// thread is back among the idle ones, so that whoever waits for
+    /// `done` finds it idle for the next task.
+    struct Task
+    {
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+
     /// Runs each task on a thread of the crew, an idle one where there is one.
-    void run(std::vector<std::function<void()>> tasks)
+    void run(std::vector<Task> tasks)
     {
         size_t toStart = 0;
         {
             const std::lock_guard lock(m_mutex);
             const size_t waiting = m_tasks.size() + tasks.size();
             toStart = waiting > m_idle ? waiting - m_idle : 0;
-            for (std::function<void()> &task : tasks)
+            for (Task &task : tasks)
                 m_tasks.push_back(std::move(task));
         }
         m_wake.notify_all();
@@ -70,20 +79,23 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return !m_tasks.empty(); });
-            std::function<void()> task = std::move(m_tasks.front());
+            Task task = std::move(m_tasks.front());
             m_tasks.pop_front();
             --m_idle;
             lock.unlock();
-            task();
-            task = nullptr;
+            task.work();
             lock.lock();
             ++m_idle;
+            lock.unlock();
+            task.done();
+            task = {};
+            lock.lock();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
+    std::deque<Task> m_tasks;
     size_t m_idle = 0; // threads waiting for a task, or started to
 };
 
@@ -146,14 +158,14 @@ public:
         m_start->path = start;
         m_start->start = true;
         queue(m_start);
-        std::vector<std::function<void()>> tasks;
+        std::vector<WorkerCrew::Task> tasks;
         for (size_t i = 0; i < m_workerCount; ++i)
-            tasks.emplace_back([this, i] {
-                work(i, i == 0 && m_workerCount >= 3);
-                const std::lock_guard lock(m_mutex);
-                --m_working;
-                m_left.notify_all();
-            });
+            tasks.push_back({[this, i] { work(i, i == 0 && m_workerCount >= 3); },
+                             [this] {
+                                 const std::lock_guard lock(m_mutex);
+                                 --m_working;
+                                 m_left.notify_all();
+                             }});
         m_working = m_workerCount;
         WorkerCrew::instance().run(std::move(tasks));
     }
