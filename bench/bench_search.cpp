@@ -10,6 +10,7 @@
 //
 //   bench_search [--dirs N] [--files N] [--skew N] [--flat N] [--tree DIR] [--no-a11y]
 //                [--sequential] [--search-only] [--cores N] [--pattern P] [--rounds N]
+//   bench_search --hung HUNGFS
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
 // N files (default 300,000) in a temporary folder, --skew N of them in one
@@ -22,15 +23,22 @@
 // threads as cores, each reading folders with getdents64 from one shared
 // stack and matching names with fnmatch, in no order: the floor of reading
 // the tree. --cores N keeps the whole process to N cores.
+//
+// --hung mounts the tests' FUSE file system (the program HUNGFS, built in
+// tests/ beside the suites), whose folder /hung blocks every call until
+// released, searches it, and times Cancel from the press to the results
+// and the longest time without events around it.
 #include "controls/directorylistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/look.h"
 #include "eventgap.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
+#include "system/backgroundwalk.h"
 #include "system/treewalk.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -280,6 +288,88 @@ FindRun runWalkAlone(const QString &tree, const QString &pattern)
     return {double(t.nsecsElapsed()) / 1e6, counting.files};
 }
 
+dev_t deviceOf(const QByteArray &path)
+{
+    struct stat st;
+    return stat(path.constData(), &st) == 0 ? st.st_dev : 0;
+}
+
+// Cancel while the walk waits on a folder of a mount that does not answer.
+int runHung(const QString &hungfs)
+{
+    QTemporaryDir scratch;
+    const QString mount = scratch.filePath(QStringLiteral("mnt"));
+    QDir().mkpath(mount);
+    const dev_t outside = deviceOf(QFile::encodeName(scratch.path()));
+    QProcess fs;
+    fs.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    fs.start(hungfs, {mount});
+    fs.waitForStarted();
+    QElapsedTimer waited;
+    waited.start();
+    while (fs.state() == QProcess::Running && deviceOf(QFile::encodeName(mount)) == outside &&
+           waited.elapsed() < 10000)
+        QThread::msleep(10); // nothing of ours to wait on: the kernel mounts it
+    if (fs.state() != QProcess::Running || deviceOf(QFile::encodeName(mount)) == outside) {
+        std::printf("hung mount: could not be mounted here (needs /dev/fuse and fusermount3)\n");
+        return 0;
+    }
+    int status = 0;
+    {
+        auto *w = new SearchWindow;
+        w->show();
+        w->findChild<DirectoryListBox *>(QStringLiteral("dirList"))->setPath(mount);
+        w->findChild<QLineEdit *>(QStringLiteral("txtSearchSpec"))
+            ->setText(QStringLiteral("*.txt"));
+        auto *label = w->findChild<QLabel *>(QStringLiteral("lblCount"));
+        w->findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+        // The one file outside /hung is found; then the walk waits on /hung.
+        waited.restart();
+        while (label->text() != QLatin1String("1") && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!w->searching() || label->text() != QLatin1String("1")) {
+            std::printf("hung mount: the search did not reach the hung folder\n");
+            status = 1;
+        } else {
+            EventGapProbe gaps;
+            gaps.start();
+            // Events before and after the press, as a user would go on clicking.
+            QElapsedTimer quiet;
+            quiet.start();
+            while (quiet.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QElapsedTimer cancel;
+            cancel.start();
+            w->findChild<QPushButton *>(QStringLiteral("cmdExit"))->click(); // "Cancel"
+            const double backMs = double(cancel.nsecsElapsed()) / 1e6;
+            const bool stopped = !w->searching();
+            quiet.restart();
+            while (quiet.elapsed() < 200)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const double gap = gaps.stop();
+            std::printf("hung mount: Cancel gave the results back in %.2f ms (%s), the walk still "
+                        "stuck: %s; longest time without events around it %.1f ms %s\n",
+                        backMs, stopped ? "search over" : "STILL SEARCHING",
+                        BackgroundWalk::Running() > 0 ? "yes" : "no", gap,
+                        goal(gap, 16, "%.0f ms").c_str());
+            status = stopped ? 0 : 1;
+        }
+        w->close();
+        delete w;
+    }
+    fs.write("release\n");
+    fs.waitForBytesWritten();
+    QProcess::execute(QStringLiteral("fusermount3"),
+                      {QStringLiteral("-u"), QStringLiteral("-z"), mount});
+    if (!fs.waitForFinished(10000))
+        fs.kill();
+    waited.restart();
+    while (BackgroundWalk::Running() > 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    std::printf("hung mount: released; walks still running: %d\n", BackgroundWalk::Running());
+    return status;
+}
+
 template <class Run> Run median(std::vector<Run> runs)
 {
     std::sort(runs.begin(), runs.end(), [](auto &a, auto &b) { return a.ms < b.ms; });
@@ -329,6 +419,7 @@ int main(int argc, char *argv[])
     bool a11yRun = true, child = false, searchOnly = false, generated = false;
     QStringList patterns{QStringLiteral("*.txt"), QStringLiteral("*.*")};
     int rounds = 5; // searches of each pattern with --search-only
+    QString hungfs;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "--dirs" && i + 1 < argc)
@@ -349,6 +440,8 @@ int main(int argc, char *argv[])
             generated = true; // the tree given was built by the run that started this one
         else if (a == "--search-only")
             searchOnly = true;
+        else if (a == "--hung" && i + 1 < argc)
+            hungfs = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--rounds" && i + 1 < argc)
             rounds = std::max(1, atoi(argv[++i]));
         else if (a == "--pattern" && i + 1 < argc)
@@ -368,6 +461,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ApplyLook(app);
+    if (!hungfs.isEmpty())
+        return runHung(hungfs);
 
     // Against find: 0.2 on a generated tree, 0.3 on a real one.
     generated = generated || tree.isEmpty();
