@@ -123,16 +123,20 @@ void PathListBox::placeSomeEntries()
         return; // loaded() or following again brings them
     // A turn's worth at a time: in a list of a million rows each insert
     // moves megabytes, and a click must not wait for a thousand of them;
-    // each turn keeps the view's place as a whole reading would. The clock
-    // is read after every name.
+    // each turn keeps the view's place as a whole reading would. (A long
+    // list is laid out again once a turn, whatever the turn placed: more
+    // names a turn than one at a time let it catch up.)
+    constexpr qsizetype Slice = 16;
     constexpr int TurnMilliseconds = 4;
     keepingPlace([&] {
         QElapsedTimer turn;
         turn.start();
         qsizetype placed = 0;
-        do
-            placeEntries(m_waiting.sliced(placed++, 1));
-        while (placed < m_waiting.size() && turn.elapsed() < TurnMilliseconds);
+        do {
+            const qsizetype count = std::min(Slice, m_waiting.size() - placed);
+            placeEntries(m_waiting.sliced(placed, count));
+            placed += count;
+        } while (placed < m_waiting.size() && turn.elapsed() < TurnMilliseconds);
         m_waiting.remove(0, placed);
     });
     if (!m_waiting.isEmpty())

@@ -152,7 +152,7 @@ void Folder::reread()
     }
     QElapsedTimer took;
     took.start();
-    contentsRead(readFolder(m_path));
+    contentsRead(readFolder(m_path), true);
     m_watch->reacted(int(took.elapsed()));
 }
 
@@ -165,12 +165,12 @@ void Folder::readInBackground()
         m_reading.release()->deleteLater(); // it is calling us
         QElapsedTimer took;
         took.start();
-        contentsRead(std::move(contents));
+        contentsRead(std::move(contents), false);
         m_watch->reacted(int(took.elapsed()));
     });
 }
 
-void Folder::contentsRead(FolderContents contents)
+void Folder::contentsRead(FolderContents contents, bool keep)
 {
     const Telling telling(m_busy);
     m_contents = std::move(contents);
@@ -184,6 +184,13 @@ void Folder::contentsRead(FolderContents contents)
             emit relisted(m_contents);
         else
             emit gone();
+    }
+    if (!keep) {
+        // A large folder's contents are not kept beside the lists' rows
+        // (a million names would be held twice): a list that comes later
+        // reads it again.
+        m_contents = {};
+        m_contentsStand = false;
     }
     // Names that came while it was read are placed now.
     if (!m_toPlace.isEmpty())

@@ -84,7 +84,9 @@ private:
     void placeSomeEntries();
     /// Starts a reading on another thread, unless one is under way.
     void readInBackground();
-    void contentsRead(FolderContents contents);
+    /// Gives the contents read to those who wait for them; `keep` keeps
+    /// them for the lists to come while they stand.
+    void contentsRead(FolderContents contents, bool keep);
     /// Whether the contents read last are still what the folder holds: no
     /// change has come since, none is waiting to be told or placed.
     bool contentsStand();

@@ -25,6 +25,7 @@ private slots:
     void mountTable_data();
     void mountTable();
     void volumeOnANameThatIsNotUtf8();
+    void mountedVolumesFollowTheMountTable();
     void currentDirectories();
 };
 
@@ -140,22 +141,55 @@ void TestVolumes::mountTable()
     QCOMPARE(mounts.first().type, type);
 }
 
+namespace {
+// A mount namespace of this test's own, so nothing outside sees its mounts.
+bool ownMountNamespace()
+{
+    static const bool own = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
+QStringList mountPaths(const QList<Volume> &volumes)
+{
+    QStringList paths;
+    for (const Volume &v : volumes)
+        paths << v.mountPath;
+    return paths;
+}
+} // namespace
+
 void TestVolumes::volumeOnANameThatIsNotUtf8()
 {
-    // A tmpfs on a folder whose name is Latin-1, in a mount namespace of this
-    // test's own, so nothing outside it sees the mount.
-    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    // A tmpfs on a folder whose name is Latin-1.
+    if (!ownMountNamespace())
         QSKIP("needs root and a mount namespace of its own");
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path()) + "/mnt\xE9";
     QCOMPARE(mkdir(folder.constData(), 0755), 0);
     QCOMPARE(mount("none", folder.constData(), "tmpfs", 0, nullptr), 0);
-    QStringList paths;
-    for (const Volume &v : SystemVolumes())
-        paths << v.mountPath;
+    const QStringList paths = mountPaths(SystemVolumes());
     umount2(folder.constData(), MNT_DETACH);
     QVERIFY2(paths.contains(DecodeFileName(folder)), qPrintable(paths.join(' ')));
+}
+
+void TestVolumes::mountedVolumesFollowTheMountTable()
+{
+    // Kept between calls, and read again as soon as the kernel says the
+    // table changed: a mount is there at the next call, no event needed.
+    if (!ownMountNamespace())
+        QSKIP("needs root and a mount namespace of its own");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("usb");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(!mountPaths(MountedVolumes()).contains(folder));
+    QCOMPARE(mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr), 0);
+    const QStringList mounted = mountPaths(MountedVolumes());
+    QCOMPARE(mountPaths(MountedVolumes()), mounted); // nothing changed since
+    umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    const QStringList after = mountPaths(MountedVolumes());
+    QVERIFY2(mounted.contains(folder), qPrintable(mounted.join(' ')));
+    QVERIFY2(!after.contains(folder), qPrintable(after.join(' ')));
 }
 
 void TestVolumes::currentDirectories()
