@@ -187,7 +187,7 @@ int DirectoryListBox::setPath(const QString &path)
     if (m_recordsDriveDirectory)
         SetDriveCurrentDirectory(DriveOfPath(clean, MountedVolumes()), clean);
     m_subdirectories.clear();
-    takeContents([this](const FolderContents &contents) { showContents(contents); });
+    takeFolderContents([this](const FolderContents &contents) { showContents(contents); });
     if (loading())
         rebuild(); // the chain at once; a large folder's subfolders once read
     if (changed)

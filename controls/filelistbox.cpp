@@ -39,7 +39,7 @@ void FileListBox::list()
         m_model->clear();
         return;
     }
-    takeContents([this](const FolderContents &contents) { showContents(contents); });
+    takeFolderContents([this](const FolderContents &contents) { showContents(contents); });
     if (loading())
         m_model->clear(); // a large folder: its rows come later
 }

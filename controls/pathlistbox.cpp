@@ -37,8 +37,8 @@ int PathListBox::openFolder(const QString &clean, bool *changed)
         disconnect(connection);
     m_folder = std::move(folder);
     m_connections = {
-        connect(m_folder.get(), &Folder::relisted, this, &PathListBox::relisted),
-        connect(m_folder.get(), &Folder::entriesChanged, this, &PathListBox::entriesChanged),
+        connect(m_folder.get(), &Folder::relisted, this, &PathListBox::folderRelisted),
+        connect(m_folder.get(), &Folder::entriesChanged, this, &PathListBox::folderEntriesChanged),
         connect(m_folder.get(), &Folder::gone, this,
                 [this] {
                     if (m_followsDisk) {
@@ -52,7 +52,7 @@ int PathListBox::openFolder(const QString &clean, bool *changed)
     return 0;
 }
 
-void PathListBox::takeContents(std::function<void(const FolderContents &)> show)
+void PathListBox::takeFolderContents(std::function<void(const FolderContents &)> show)
 {
     const int taking = ++m_taking;
     m_waitingForContents = true;
@@ -76,7 +76,7 @@ void PathListBox::followDisk()
         folderGone();
 }
 
-void PathListBox::relisted(const FolderContents &contents)
+void PathListBox::folderRelisted(const FolderContents &contents)
 {
     if (!m_followsDisk) {
         m_wholeWaits = true; // taken afresh once the list follows again
@@ -92,7 +92,7 @@ void PathListBox::relisted(const FolderContents &contents)
         loaded();
 }
 
-void PathListBox::entriesChanged(const QList<EntryChange> &changes)
+void PathListBox::folderEntriesChanged(const QList<EntryChange> &changes)
 {
     if (m_wholeWaits)
         return;
@@ -109,15 +109,15 @@ void PathListBox::entriesChanged(const QList<EntryChange> &changes)
     const bool started = !m_waiting.isEmpty();
     m_waiting.append(changes);
     if (!started)
-        placeSomeEntries();
+        placeSomeChanges();
 }
 
 void PathListBox::loaded()
 {
-    placeSomeEntries();
+    placeSomeChanges();
 }
 
-void PathListBox::placeSomeEntries()
+void PathListBox::placeSomeChanges()
 {
     if (m_waiting.isEmpty() || !m_followsDisk || loading())
         return; // loaded() or following again brings them
@@ -144,7 +144,7 @@ void PathListBox::placeSomeEntries()
             this,
             [this, taking = m_taking] {
                 if (taking == m_taking)
-                    placeSomeEntries();
+                    placeSomeChanges();
             },
             Qt::QueuedConnection);
 }
@@ -205,12 +205,12 @@ void PathListBox::setFollowsDisk(bool on)
         takeWholeAgain(); // too much came meanwhile
         return;
     }
-    placeSomeEntries();
+    placeSomeChanges();
 }
 
 void PathListBox::takeWholeAgain()
 {
-    takeContents([this](const FolderContents &contents) {
+    takeFolderContents([this](const FolderContents &contents) {
         if (!contents.ok())
             folderGone();
         else

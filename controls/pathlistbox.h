@@ -54,7 +54,7 @@ protected:
     int openFolder(const QString &clean, bool *changed);
     /// Takes the shown folder's contents for `show`, at once or, for a large
     /// folder, in a later turn (loading() meanwhile).
-    void takeContents(std::function<void(const FolderContents &)> show);
+    void takeFolderContents(std::function<void(const FolderContents &)> show);
 
     /// Shows another directory, as the list's own setPath does.
     virtual int showPath(const QString &path) = 0;
@@ -73,9 +73,9 @@ protected:
 
 private:
     void folderGone();
-    void relisted(const FolderContents &contents);
-    void entriesChanged(const QList<EntryChange> &changes);
-    void placeSomeEntries();
+    void folderRelisted(const FolderContents &contents);
+    void folderEntriesChanged(const QList<EntryChange> &changes);
+    void placeSomeChanges();
     /// Makes the rows anew from the folder as it is now, read afresh when
     /// it has changed since it was read last.
     void takeWholeAgain();
@@ -89,6 +89,6 @@ private:
     bool m_followsDisk = true;
     bool m_waitingForContents = false;
     bool m_wholeWaits = false;    // more changed while paused than is worth placing
-    int m_taking = 0;             // which takeContents() the contents still to come are for
+    int m_taking = 0;             // which takeFolderContents() the contents still to come are for
     QList<EntryChange> m_waiting; // changes told while rows were still coming, or while paused
 };
