@@ -574,7 +574,7 @@ int main(int argc, char *argv[])
                         qPrintable(pattern));
             continue;
         }
-        std::vector<FindRun> coldFinds, coldFds;
+        std::vector<FindRun> coldFinds, coldFds, coldWalkers;
         std::vector<SearchRun> coldSearches;
         for (int round = 0; round < 3; ++round) {
             dropCaches();
@@ -585,6 +585,8 @@ int main(int argc, char *argv[])
                 dropCaches();
                 coldFds.push_back(runFd(tree, pattern));
             }
+            dropCaches();
+            coldWalkers.push_back(runBareWalker(tree, pattern));
         }
         const FindRun cf = median(coldFinds);
         const SearchRun cs = median(coldSearches);
@@ -595,6 +597,9 @@ int main(int argc, char *argv[])
             std::printf(", fd %7.1f ms (search / fd %.2f %s)", cd.ms, cs.ms / cd.ms,
                         goal(cs.ms / cd.ms, 0.6).c_str());
         }
+        const FindRun cw = median(coldWalkers);
+        std::printf(", bare walker %7.1f ms (search / walker %.2f %s)", cw.ms, cs.ms / cw.ms,
+                    goal(cs.ms / cw.ms, 0.8).c_str());
         std::printf(" (medians of 3)\n");
     }
     w->close();
