@@ -39,8 +39,10 @@ class FolderWatchHub : public QObject
 public:
     static FolderWatchHub &instance()
     {
-        static FolderWatchHub hub;
-        return hub;
+        // Never destroyed: a thread that sets up a large folder's watch
+        // answers to it, and may do so while the program ends.
+        static auto *hub = new FolderWatchHub;
+        return *hub;
     }
 
     bool refused = false;
@@ -125,11 +127,6 @@ private:
             return; // the system's limit of instances: nothing is watched
         m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatchHub::readEvents);
-    }
-    ~FolderWatchHub() override
-    {
-        if (m_fd >= 0)
-            close(m_fd);
     }
 
     void deliver(const inotify_event &event)
