@@ -38,7 +38,6 @@
 #include "system/treewalk.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -298,8 +297,12 @@ dev_t deviceOf(const QByteArray &path)
 int runHung(const QString &hungfs)
 {
     QTemporaryDir scratch;
-    const QString mount = scratch.filePath(QStringLiteral("mnt"));
-    QDir().mkpath(mount);
+    // The mount point by its bytes for the kernel, as the program's text
+    // for the window; the helpers' command lines take the form QProcess
+    // turns back into those bytes (exact for any name that is UTF-8).
+    const QByteArray mountBytes = QFile::encodeName(scratch.path()) + "/mnt";
+    mkdir(mountBytes.constData(), 0755);
+    const QString mount = QFile::decodeName(mountBytes);
     const dev_t outside = deviceOf(QFile::encodeName(scratch.path()));
     QProcess fs;
     fs.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -307,10 +310,10 @@ int runHung(const QString &hungfs)
     fs.waitForStarted();
     QElapsedTimer waited;
     waited.start();
-    while (fs.state() == QProcess::Running && deviceOf(QFile::encodeName(mount)) == outside &&
+    while (fs.state() == QProcess::Running && deviceOf(mountBytes) == outside &&
            waited.elapsed() < 10000)
         QThread::msleep(10); // nothing of ours to wait on: the kernel mounts it
-    if (fs.state() != QProcess::Running || deviceOf(QFile::encodeName(mount)) == outside) {
+    if (fs.state() != QProcess::Running || deviceOf(mountBytes) == outside) {
         std::printf("hung mount: could not be mounted here (needs /dev/fuse and fusermount3)\n");
         return 0;
     }
@@ -318,7 +321,8 @@ int runHung(const QString &hungfs)
     {
         auto *w = new SearchWindow;
         w->show();
-        w->findChild<DirectoryListBox *>(QStringLiteral("dirList"))->setPath(mount);
+        w->findChild<DirectoryListBox *>(QStringLiteral("dirList"))
+            ->setPath(FilePath::fromLocalBytes(mountBytes).text());
         w->findChild<QLineEdit *>(QStringLiteral("txtSearchSpec"))
             ->setText(QStringLiteral("*.txt"));
         auto *label = w->findChild<QLabel *>(QStringLiteral("lblCount"));
@@ -441,7 +445,7 @@ int main(int argc, char *argv[])
         else if (a == "--search-only")
             searchOnly = true;
         else if (a == "--hung" && i + 1 < argc)
-            hungfs = QString::fromLocal8Bit(argv[++i]);
+            hungfs = QFile::decodeName(argv[++i]); // what QProcess encodes back
         else if (a == "--rounds" && i + 1 < argc)
             rounds = std::max(1, atoi(argv[++i]));
         else if (a == "--pattern" && i + 1 < argc)

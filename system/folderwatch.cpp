@@ -215,13 +215,6 @@ void FolderWatch::SetWatchesRefused(bool refused)
     FolderWatchHub::instance().refused = refused;
 }
 
-void FolderWatch::setPaused(bool paused)
-{
-    m_paused = paused;
-    if (!paused && (m_pendingChange || m_pendingGone))
-        kernelEvent(m_pendingGone);
-}
-
 void FolderWatch::reacted(int milliseconds)
 {
     m_reaction = std::max(0, milliseconds);
@@ -269,8 +262,6 @@ void FolderWatch::kernelEvent(bool self)
         m_pendingGone = true;
     else
         m_pendingChange = true;
-    if (m_paused)
-        return;
     // Quiet for a moment, but never held back too long; and never sooner
     // than the listener can answer.
     qint64 due =
@@ -282,8 +273,6 @@ void FolderWatch::kernelEvent(bool self)
 
 void FolderWatch::tell()
 {
-    if (m_paused)
-        return;
     const bool gone = m_pendingGone;
     const bool change = m_pendingChange;
     m_pendingChange = m_pendingGone = false; // the names wait for takeChanges()

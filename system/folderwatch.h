@@ -39,10 +39,6 @@ public:
     FilePath folder() const { return m_folder; }
     bool watching() const { return m_wd >= 0; }
 
-    /// While paused (a search that reads the folders), changes are kept and
-    /// told once the watch is resumed.
-    void setPaused(bool paused);
-
     /// What changed() is about: the names of the entries that were made,
     /// removed, renamed or changed, or `whole` when the folder must be read
     /// again (the kernel's queue overflowed and events were lost, the
@@ -92,7 +88,6 @@ private:
 
     FilePath m_folder;
     int m_wd = -1;
-    bool m_paused = false;
     bool m_pendingChange = false;
     bool m_pendingGone = false;
     bool m_pendingWhole = false;

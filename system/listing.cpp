@@ -148,6 +148,12 @@ bool matches(const FilePattern &pattern, const char *raw, size_t length,
     return pattern.matches(DecodeFileName(raw, qsizetype(length)), isExecutable);
 }
 
+// "." and "..": the folder itself and the one above, never an entry of it.
+bool selfOrParent(const char *name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 // What the switches let a file listing keep: a dot-name only with hidden
 // on, an entry that is not a regular file only with system on.
 bool switchesAllow(bool hidden, bool special, ListingOptions options)
@@ -210,9 +216,9 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
             break;
         }
         const char *raw = entry->d_name;
-        const bool hidden = raw[0] == '.';
-        if (hidden && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+        if (selfOrParent(raw))
             continue;
+        const bool hidden = raw[0] == '.';
         if (hidden && wantDirs && isDirectoryEntry(dirFd, raw, entry->d_type))
             hiddenDirectories.add(raw, std::strlen(raw)); // said, not listed
         if (hidden && !options.hidden)
@@ -260,9 +266,9 @@ FolderContents ReadFolder(const FilePath &path)
     NameSorter directories, files, special;
     while (const dirent64 *entry = reader.next()) {
         const char *raw = entry->d_name;
-        const bool hidden = raw[0] == '.';
-        if (hidden && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+        if (selfOrParent(raw))
             continue;
+        const bool hidden = raw[0] == '.';
         const size_t length = std::strlen(raw);
         switch (kindOf(dirFd, raw, entry->d_type)) {
         case Kind::Directory:
@@ -299,7 +305,7 @@ std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteAr
         // One lstat gives the type the kernel's entry would have had; the
         // listing's own rule does the rest.
         struct stat st;
-        if (name.isEmpty() || name.contains('/') || name == "." || name == ".." ||
+        if (name.isEmpty() || name.contains('/') || selfOrParent(name.constData()) ||
             fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone, or no entry's name
         switch (kindOf(dirFd, name.constData(), IFTODT(st.st_mode))) {
