@@ -7,8 +7,6 @@
 #include <system_error>
 #include <thread>
 
-#include <sys/stat.h>
-
 namespace {
 qint64 &largeDirectoryBytes()
 {
@@ -57,9 +55,7 @@ BackgroundListing::~BackgroundListing()
     m_state->owner = nullptr;
 }
 
-bool BackgroundListing::WorthIt(const FilePath &path)
+bool BackgroundListing::WorthIt(qint64 directoryBytes)
 {
-    struct stat st;
-    return stat(path.localPath(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_size >= largeDirectoryBytes();
+    return directoryBytes >= largeDirectoryBytes();
 }

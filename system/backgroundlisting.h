@@ -24,9 +24,9 @@ public:
 
     /// Whether a folder is large enough to be listed this way: reading its
     /// entries on the window's thread would keep the window from answering.
-    /// Judged by the size of the directory itself, which grows with its
-    /// entries (a megabyte is some 40,000 of them on ext4).
-    static bool WorthIt(const FilePath &path);
+    /// Judged by the size of the directory itself (`directoryBytes`), which
+    /// grows with its entries (a megabyte is some 40,000 of them on ext4).
+    static bool WorthIt(qint64 directoryBytes);
     static constexpr qint64 LargeDirectoryBytes = 1 << 20;
     /// Tests: another size from which on a folder is large; 0 restores it.
     static void SetLargeDirectoryBytes(qint64 bytes);

@@ -10,6 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -61,21 +66,106 @@ private:
 };
 } // namespace
 
+struct Folder::Opening
+{
+    std::mutex mutex;
+    std::condition_variable answer;
+    bool answered = false;
+    int error = 0;
+    qint64 bytes = 0;
+    Folder *late = nullptr; // the folder to tell, once the window has stopped waiting
+};
+
+namespace {
+int &answerWait()
+{
+    static int milliseconds = Folder::AnswerMilliseconds;
+    return milliseconds;
+}
+} // namespace
+
+void Folder::SetAnswerWait(int milliseconds)
+{
+    answerWait() = milliseconds > 0 ? milliseconds : AnswerMilliseconds;
+}
+
+bool Folder::Answers(const std::shared_ptr<Opening> &opening, const FilePath &path, int *error,
+                     qint64 *bytes)
+{
+    auto open = [opening, path] {
+        const DirectoryListing opened = ListDirectory(path, FilePattern(), {}, ListingParts::None);
+        const std::lock_guard lock(opening->mutex);
+        opening->answered = true;
+        opening->error = opened.error;
+        opening->bytes = opened.bytes;
+        if (Folder *folder = opening->late)
+            QMetaObject::invokeMethod(
+                folder,
+                [folder, error = opened.error, bytes = opened.bytes] {
+                    folder->answeredLate(error, bytes);
+                },
+                Qt::QueuedConnection);
+        else
+            opening->answer.notify_one();
+    };
+    try {
+        // Left to end on its own when the window stops waiting: it holds
+        // nothing of the folder's but what they share.
+        std::thread(open).detach();
+    } catch (const std::system_error &) {
+        open(); // no thread to be had: here, then
+    }
+    std::unique_lock lock(opening->mutex);
+    if (!opening->answer.wait_for(lock, std::chrono::milliseconds(answerWait()),
+                                  [&] { return opening->answered; }))
+        return false;
+    *error = opening->error;
+    *bytes = opening->bytes;
+    return true;
+}
+
 std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)
 {
+    *error = 0;
+    auto &folders = shownFolders();
+    const auto shown = folders.constFind(path.localBytes());
+    std::shared_ptr<Folder> folder = shown != folders.constEnd() ? shown->lock() : nullptr;
+    if (folder && folder->m_opening)
+        return folder; // still to answer: what it says goes to every list of it
     // Opened afresh every time, shared or not: a list that turns to a folder
     // must learn at once when it has become unreadable.
-    const DirectoryListing opened = ListDirectory(path, FilePattern(), {}, ListingParts::None);
-    if (!opened.ok()) {
-        *error = opened.error;
-        return nullptr;
-    }
-    *error = 0;
-    std::weak_ptr<Folder> &shown = shownFolders()[path.localBytes()];
-    if (std::shared_ptr<Folder> folder = shown.lock())
+    const auto opening = std::make_shared<Opening>();
+    qint64 bytes = 0;
+    if (Answers(opening, path, error, &bytes)) {
+        if (*error != 0)
+            return nullptr;
+        if (!folder) {
+            folder = std::shared_ptr<Folder>(new Folder(path), FolderDeleter());
+            folders.insert(path.localBytes(), folder);
+        }
+        folder->m_large = BackgroundListing::WorthIt(bytes);
+        if (folder->m_watch->folder().isEmpty())
+            folder->m_watch->watch(path, folder->m_large);
         return folder;
-    std::shared_ptr<Folder> folder(new Folder(path), FolderDeleter());
-    shown = folder;
+    }
+    if (!folder) {
+        folder = std::shared_ptr<Folder>(new Folder(path), FolderDeleter());
+        folders.insert(path.localBytes(), folder);
+    }
+    const std::lock_guard lock(opening->mutex);
+    if (opening->answered) {
+        // Just after the wait gave up: told as a late answer all the same,
+        // so that there is one way for it.
+        QMetaObject::invokeMethod(
+            folder.get(),
+            [f = folder.get(), error = opening->error, bytes = opening->bytes] {
+                f->answeredLate(error, bytes);
+            },
+            Qt::QueuedConnection);
+    } else {
+        opening->late = folder.get();
+    }
+    folder->m_opening = opening;
     return folder;
 }
 
@@ -86,15 +176,40 @@ Folder::Folder(const FilePath &path) : m_path(path), m_watch(new FolderWatch(thi
         const Telling telling(m_busy);
         emit gone();
     });
-    m_watch->watch(path, BackgroundListing::WorthIt(path));
 }
 
 Folder::~Folder()
 {
+    if (m_opening) {
+        const std::lock_guard lock(m_opening->mutex);
+        m_opening->late = nullptr;
+    }
     auto &folders = shownFolders();
     const auto it = folders.find(m_path.localBytes());
     if (it != folders.end() && it->expired())
         folders.erase(it);
+}
+
+void Folder::answeredLate(int error, qint64 bytes)
+{
+    m_opening.reset();
+    if (error != 0) {
+        // Those who wait learn it, and every list gives way.
+        FolderContents failed;
+        failed.error = error;
+        contentsRead(std::move(failed), true);
+        return;
+    }
+    m_large = BackgroundListing::WorthIt(bytes);
+    if (m_watch->folder().isEmpty())
+        m_watch->watch(m_path, m_large);
+    if (std::exchange(m_rereading, false)) {
+        reread(); // its reading serves those who wait too
+        return;
+    }
+    for (Taker &taker : std::exchange(m_takers, {}))
+        if (taker.context)
+            takeContents(taker.context, std::move(taker.done));
 }
 
 bool Folder::watching() const
@@ -122,14 +237,19 @@ bool Folder::contentsStand()
 
 void Folder::takeContents(QObject *context, std::function<void(const FolderContents &)> done)
 {
+    if (m_opening) {
+        m_takers.push_back({context, std::move(done)});
+        return; // answeredLate() goes on
+    }
     if (contentsStand()) {
         done(m_contents);
         return;
     }
-    if (!m_reading && !BackgroundListing::WorthIt(m_path)) {
+    if (!m_reading && !m_large) {
         // Whatever is still to be told is in this reading already; telling
         // it again later changes nothing.
         m_contents = readFolder(m_path);
+        m_large = BackgroundListing::WorthIt(m_contents.bytes);
         m_contentsStand = m_contents.ok() && !m_watch->pending() && m_toPlace.isEmpty();
         done(m_contents);
         return;
@@ -140,13 +260,17 @@ void Folder::takeContents(QObject *context, std::function<void(const FolderConte
 
 void Folder::reread()
 {
+    if (m_opening) {
+        m_rereading = true; // once it has answered
+        return;
+    }
     if (!m_watch->watching())
-        m_watch->watch(m_path, BackgroundListing::WorthIt(m_path)); // the limit may have room again
+        m_watch->watch(m_path, m_large); // the limit may have room again
     // A whole reading covers whatever was named.
     m_watch->takeChanges();
     m_toPlace.clear();
     m_rereading = true;
-    if (m_reading || BackgroundListing::WorthIt(m_path)) {
+    if (m_reading || m_large) {
         readInBackground();
         return;
     }
@@ -175,6 +299,8 @@ void Folder::contentsRead(FolderContents contents, bool keep)
     const Telling telling(m_busy);
     m_contents = std::move(contents);
     m_contentsStand = m_contents.ok();
+    if (m_contents.ok())
+        m_large = BackgroundListing::WorthIt(m_contents.bytes);
     const std::vector<Taker> takers = std::exchange(m_takers, {});
     for (const Taker &taker : takers)
         if (taker.context)

@@ -33,7 +33,11 @@ struct EntryChange
 /// folder is read again as a whole only when the kernel lost events, the
 /// watch was refused or could not name what changed, or a list asks (F5).
 ///
-/// A folder is read on the window's thread when it is small; a large one
+/// A folder is opened on a thread of its own, the window waiting for it a
+/// moment only (AnswerMilliseconds): one that does not answer by then (a
+/// hung network mount, a disk waking up) is given to its lists as still
+/// opening, and what it says comes to them once it answers. One that
+/// answered is read on the window's thread when it is small; a large one
 /// (BackgroundListing::WorthIt) is read on a thread of its own.
 class Folder : public QObject
 {
@@ -43,8 +47,19 @@ public:
     /// that shows it already; null, with `*error` set to the errno, when it
     /// cannot be listed. It is opened here, so that one that cannot be read
     /// says so at once; its entries are read only when a list takes them.
+    /// A folder that does not answer within AnswerMilliseconds is given as
+    /// opening(): should it then turn out unreadable, gone() says so.
     static std::shared_ptr<Folder> Open(const FilePath &path, int *error);
     ~Folder() override;
+
+    /// How long Open() waits for a folder to answer: long enough for any
+    /// folder of a working disk, short enough not to be seen.
+    static constexpr int AnswerMilliseconds = 10;
+    /// Tests: another such wait; 0 restores it.
+    static void SetAnswerWait(int milliseconds);
+    /// Whether the folder has yet to answer its opening: its contents, and
+    /// relisted() for a reread() meanwhile, come once it has.
+    bool opening() const { return bool(m_opening); }
 
     const FilePath &path() const { return m_path; }
     /// Whether changes on disk come by themselves; when not (the system's
@@ -79,7 +94,16 @@ signals:
     void gone();
 
 private:
+    struct Opening; // what the opening's thread and the window share
+
     explicit Folder(const FilePath &path);
+    /// Opens the folder beside the window: true when it answered in time,
+    /// with `*error` and `*bytes` (the directory's size) set.
+    static bool Answers(const std::shared_ptr<Opening> &opening, const FilePath &path, int *error,
+                        qint64 *bytes);
+    /// A folder that answered after Open() had given it: what waited for it
+    /// now goes on.
+    void answeredLate(int error, qint64 bytes);
     void diskChanged();
     void placeSomeEntries();
     /// Starts a reading on another thread, unless one is under way.
@@ -98,6 +122,8 @@ private:
     };
 
     FilePath m_path;
+    bool m_large = false; // as the directory's size was last seen
+    std::shared_ptr<Opening> m_opening; // set while an opening has yet to answer
     FolderWatch *m_watch;
     int m_busy = 0; // depth of the signals being emitted: not deleted meanwhile
     FolderContents m_contents;

@@ -187,6 +187,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
         return result;
     }
     result.device = quint64(self.st_dev);
+    result.bytes = qint64(self.st_size);
     if (step.onDevice && *step.onDevice != result.device) {
         result.error = EXDEV; // another volume is mounted here
         close(dirFd);
@@ -262,6 +263,9 @@ FolderContents ReadFolder(const FilePath &path)
         result.error = errno;
         return result;
     }
+    struct stat self;
+    if (fstat(dirFd, &self) == 0)
+        result.bytes = qint64(self.st_size);
     EntryReader reader(dirFd);
     NameSorter directories, files, special;
     while (const dirent64 *entry = reader.next()) {

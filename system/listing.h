@@ -45,6 +45,7 @@ struct DirectoryListing
     NameList hiddenDirectories; // subdirectories whose names start with ".", never listed
     int error = 0;              // errno of a failed listing, 0 when it worked
     quint64 device = 0;         // the device the directory lies on
+    qint64 bytes = 0;           // the directory's own size, which grows with its entries
 
     bool ok() const { return error == 0; }
 };
@@ -73,6 +74,7 @@ struct FolderContents
     QStringList files;       // every other entry: dot-names and special ones too
     QStringList special;     // those of `files` that are not regular files (links followed)
     int error = 0;           // errno of a failed reading, 0 when it worked
+    qint64 bytes = 0;        // the directory's own size, which grows with its entries
 
     bool ok() const { return error == 0; }
     /// Whether `file` (one of `files`) is not a regular file.

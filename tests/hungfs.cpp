@@ -7,7 +7,9 @@
 //
 // Opening or reading /hung (or anything below it) waits until standard input
 // says so: a line "release" (or its end) lets every waiting call and every
-// later one through, and /hung then holds b.txt. Run in the foreground:
+// later one through, and /hung then holds b.txt; a line "fail" ends every
+// waiting call and every later one with an input/output error, as a network
+// mount whose server has gone away does. Run in the foreground:
 //   hungfs MOUNTPOINT < control
 // and unmounted with fusermount3 -u.
 #define FUSE_USE_VERSION 31
@@ -28,25 +30,35 @@ namespace {
 std::mutex mutex;
 std::condition_variable releasedChanged;
 bool released = false;
+int outcome = 0; // what the hung folder's calls end with once released
 
-void waitIfHung(const char *path)
+// 0, or the error a call on the hung folder ends with.
+int waitIfHung(const char *path)
 {
     if (std::strncmp(path, "/hung", 5) != 0 || (path[5] != '\0' && path[5] != '/'))
-        return;
+        return 0;
     std::unique_lock lock(mutex);
     releasedChanged.wait(lock, [] { return released; });
+    return outcome;
 }
 
-// Reads the control lines; any line or the end releases the hung folder.
+// Reads the control lines: "release" or the end lets the hung folder's
+// calls through, "fail" fails them.
 void readControl()
 {
     char line[64];
+    int ending = 0;
     while (fgets(line, sizeof line, stdin)) {
         if (std::strncmp(line, "release", 7) == 0)
             break;
+        if (std::strncmp(line, "fail", 4) == 0) {
+            ending = -EIO;
+            break;
+        }
     }
     const std::lock_guard lock(mutex);
     released = true;
+    outcome = ending;
     releasedChanged.notify_all();
 }
 
@@ -60,7 +72,8 @@ int getAttributes(const char *path, struct stat *st, fuse_file_info *)
         return 0;
     }
     if (p == "/open/a.txt" || p == "/hung/b.txt") {
-        waitIfHung(path);
+        if (const int error = waitIfHung(path))
+            return error;
         st->st_mode = S_IFREG | 0644;
         st->st_nlink = 1;
         return 0;
@@ -70,14 +83,14 @@ int getAttributes(const char *path, struct stat *st, fuse_file_info *)
 
 int openDirectory(const char *path, fuse_file_info *)
 {
-    waitIfHung(path);
-    return 0;
+    return waitIfHung(path);
 }
 
 int readDirectory(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_info *,
                   fuse_readdir_flags)
 {
-    waitIfHung(path);
+    if (const int error = waitIfHung(path))
+        return error;
     const std::string p(path);
     fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags(0));
     fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags(0));

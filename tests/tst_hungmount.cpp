@@ -3,11 +3,14 @@
 // system of the tests' own whose folder /hung blocks until released.
 #include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
+#include "controls/filelistbox.h"
 #include "controls/windows.h"
 #include "fixture.h"
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "system/backgroundwalk.h"
+#include "system/filepath.h"
+#include "system/folder.h"
 
 #include <QAction>
 #include <QLabel>
@@ -34,9 +37,11 @@ private slots:
     void cleanup();
     void cancelOverAHungFolderAnswersAtOnce_data();
     void cancelOverAHungFolderAnswersAtOnce();
+    void browsingIntoAHungFolderAnswersAtOnce_data();
+    void browsingIntoAHungFolderAnswersAtOnce();
 
 private:
-    void release();
+    void release(const char *how = "release\n");
 
     std::unique_ptr<WindowFixture> fx;
     QProcess fs;
@@ -66,13 +71,14 @@ void TestHungMount::init()
         QSKIP("the FUSE file system could not be mounted here");
     const QString data = fx->files.path();
     SetVolumeSource([data] { return QList<Volume>{{"/", ""}, {data, "DATA"}}; });
+    Folder::SetAnswerWait(0); // the program's own wait for a folder to answer
 #endif
 }
 
-void TestHungMount::release()
+void TestHungMount::release(const char *how)
 {
     if (fs.state() == QProcess::Running) {
-        fs.write("release\n");
+        fs.write(how);
         fs.waitForBytesWritten();
     }
 }
@@ -146,6 +152,69 @@ void TestHungMount::cancelOverAHungFolderAnswersAtOnce()
     // Released, the stuck walks find nobody to hand anything to and end.
     release();
     QTRY_COMPARE_WITH_TIMEOUT(BackgroundWalk::Running(), 0, 10000);
+}
+
+namespace {
+QStringList names(const FileListBox *files)
+{
+    QStringList out;
+    for (int i = 0; i < files->fileCount(); ++i)
+        out << files->fileName(i);
+    return out;
+}
+
+QStringList subfolders(const DirectoryListBox *dirs)
+{
+    QStringList out;
+    for (int i = 0; i < dirs->subdirectoryCount(); ++i)
+        out << FilePath::fromText(dirs->entryPath(i)).name();
+    return out;
+}
+} // namespace
+
+void TestHungMount::browsingIntoAHungFolderAnswersAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("the mount comes back: its rows come") << QByteArray("release\n") << false;
+    QTest::newRow("the mount fails: the lists give way") << QByteArray("fail\n") << true;
+}
+
+void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
+{
+    QFETCH(QByteArray, ending);
+    QFETCH(bool, fails);
+    auto *browser = ShowWindow<BrowserWindow>();
+    auto *dirs = Control<DirectoryListBox>(browser, "Dir1");
+    auto *files = Control<FileListBox>(browser, "File1");
+    const QString hung = mount + "/hung";
+
+    // Into the hung folder: the lists take it at once and show it empty
+    // while it says nothing.
+    QCOMPARE(dirs->setPath(hung), 0);
+    QCOMPARE(dirs->path(), hung);
+    QCOMPARE(files->path(), hung);
+    QCOMPARE(dirs->subdirectoryCount(), 0);
+    QCOMPARE(files->fileCount(), 0);
+
+    // The window answers meanwhile: another folder is shown at once, and
+    // the hung one taken again, twice, waits for its one opening.
+    QCOMPARE(dirs->setPath(fx->files.path("other")), 0);
+    QCOMPARE(names(files), QStringList{"o.txt"});
+    QCOMPARE(dirs->setPath(hung), 0);
+    QCOMPARE(dirs->setPath(hung), 0);
+    QCOMPARE(files->fileCount(), 0);
+
+    release(ending.constData());
+    if (fails) {
+        // Nothing can be read there: the lists give way to the folder above.
+        QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), mount, 10000);
+        QTRY_COMPARE(files->path(), mount);
+        QCOMPARE(subfolders(dirs), (QStringList{"hung", "open"}));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(names(files), QStringList{"b.txt"}, 10000);
+        QCOMPARE(dirs->path(), hung);
+    }
 }
 
 QTEST_MAIN(TestHungMount)
