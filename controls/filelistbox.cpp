@@ -39,9 +39,12 @@ void FileListBox::list()
         m_model->clear();
         return;
     }
+    const int generation = m_generation;
     takeFolderContents([this](const FolderContents &contents) { showContents(contents); });
-    if (loading())
-        m_model->clear(); // a large folder: its rows come later
+    // Nothing shown yet (a large folder, one still opening): its rows come
+    // later. Had the contents come, the rows of their first turn are there.
+    if (generation == m_generation)
+        m_model->clear();
 }
 
 bool FileListBox::lists(const QString &name, bool special) const

@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 class TestFileLists : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,7 @@ private slots:
     void volumeMountedAfterTheListsExist();
     void cursorListLeavesDriveDirectories();
     void fileListWithoutNamesStillChecksItsPath();
+    void fileListOfManyRowsKeepsThemAll();
     void deepFoldersStayInSight();
     void oneLineBoxDropsLineBreaks();
     void folderPicturesAreDrawnForFineScreens_data();
@@ -268,6 +272,29 @@ void TestFileLists::cursorListLeavesDriveDirectories()
     QCOMPARE(cursor.setPath(m_dir.path("docs/Archive")), 0);
     QCOMPARE(cursor.path(), m_dir.path("docs/Archive"));
     QCOMPARE(DriveCurrentDirectory(m_dir.path("docs")), m_dir.path("docs/letters"));
+}
+
+void TestFileLists::fileListOfManyRowsKeepsThemAll()
+{
+    // More files than the list shows in one turn, in a folder small enough
+    // to be read at once: the rows shown first must stay when the rest come.
+    constexpr int Count = 20000;
+    const QByteArray folder = QFile::encodeName(m_dir.dir("many"));
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray name = folder + "/f" + QByteArray::number(i).rightJustified(5, '0') +
+                                (i % 2 ? ".txt" : ".dat");
+        const int fd = open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        close(fd);
+    }
+    FileListBox files;
+    QCOMPARE(files.setPath(m_dir.path("many")), 0);
+    QTRY_COMPARE(files.fileCount(), Count);
+    QCOMPARE(files.fileName(0), QString("f00000.dat"));
+    QCOMPARE(files.fileName(Count - 1), QString("f19999.txt"));
+    files.setPattern("*.txt");
+    QTRY_COMPARE(files.fileCount(), Count / 2);
+    QCOMPARE(files.fileName(0), QString("f00001.txt"));
 }
 
 void TestFileLists::fileListWithoutNamesStillChecksItsPath()
