@@ -2,7 +2,8 @@
 // Fills the file list from a folder of 100,000 files (or as many as the
 // first argument says) and prints the time until every row is there beside
 // the time of `ls -f` on the same folder, measured in the same run, with the
-// longest time the window went without running its events meanwhile.
+// longest time the window went without running its events meanwhile; and
+// what turning the list to a small folder costs the window.
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -89,11 +90,33 @@ int main(int argc, char *argv[])
             ListDirectory(FilePath::fromText(dir.path()), FilePattern(), {}, ListingParts::Files);
         listing.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    const int shown = list.fileCount();
+    // Small folders, one after another, as a user goes through them: each
+    // setPath opens the folder, takes its rows and shows them.
+    QTemporaryDir small[2];
+    for (QTemporaryDir &d : small)
+        for (int i = 0; i < 20; ++i) {
+            const int fd =
+                open(QFile::encodeName(d.filePath(QString("f%1.txt").arg(i))).constData(),
+                     O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0)
+                close(fd);
+        }
+    std::vector<double> turnTo;
+    for (int i = 0; i < 2000; ++i) {
+        QElapsedTimer t;
+        t.start();
+        list.setPath(small[i % 2].path());
+        turnTo.push_back(double(t.nsecsElapsed()) / 1e3);
+        QCoreApplication::processEvents();
+    }
     const double o = median(ours), l = median(ls);
     std::printf("file list of %d files: %.1f ms; ls -f: %.1f ms; ratio %.2f x (median of %d)\n",
-                list.fileCount(), o, l, o / l, rounds);
+                shown, o, l, o / l, rounds);
     std::printf("  the listing itself (read, match, sort): %.1f ms\n", median(listing));
     std::printf("  longest time without events while the list filled: %.1f ms (worst of %d)\n",
                 *std::max_element(turns.begin(), turns.end()), rounds);
+    std::printf("  a folder of 20 files: %.1f us a setPath (median of %zu; slowest %.1f us)\n",
+                median(turnTo), turnTo.size(), *std::max_element(turnTo.begin(), turnTo.end()));
     return 0;
 }

@@ -23,7 +23,7 @@ run_tests() {
 
 build asan
 run_tests asan
-# The tree walk's worker threads under ThreadSanitizer.
+# The tree walk's workers and a folder's opening and reading under ThreadSanitizer.
 build tsan
 run_tests tsan
 # The settings reader, the pattern matcher and the media commands under

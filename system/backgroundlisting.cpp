@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "system/backgroundlisting.h"
 
+#include "system/workercrew.h"
+
 #include <QMetaObject>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace {
 qint64 &largeDirectoryBytes()
@@ -23,30 +25,41 @@ void BackgroundListing::SetLargeDirectoryBytes(qint64 bytes)
 struct BackgroundListing::State
 {
     std::mutex mutex;
-    BackgroundListing *owner; // null once the asker has let go
+    std::condition_variable answered;
+    BackgroundListing *owner;             // null once the asker has let go
+    bool awaited = false;                 // the asker waits for the answer
+    std::optional<FolderContents> answer; // what came while it waited
 };
 
-BackgroundListing::BackgroundListing(const FilePath &path, std::function<void(FolderContents)> done,
-                                     QObject *parent)
+BackgroundListing::BackgroundListing(const FilePath &path, int answerWithinMilliseconds,
+                                     std::function<void(FolderContents)> done, QObject *parent)
     : QObject(parent), m_state(std::make_shared<State>()), m_done(std::move(done))
 {
     m_state->owner = this;
+    m_state->awaited = answerWithinMilliseconds > 0;
     auto list = [state = m_state, path] {
         FolderContents contents = ReadFolder(path);
         const std::lock_guard lock(state->mutex);
-        if (BackgroundListing *owner = state->owner)
+        if (state->awaited) {
+            state->answer = std::move(contents);
+            state->answered.notify_one();
+        } else if (BackgroundListing *owner = state->owner) {
             QMetaObject::invokeMethod(
                 owner,
                 [owner, contents = std::move(contents)]() mutable {
                     owner->m_done(std::move(contents));
                 },
                 Qt::QueuedConnection);
+        }
     };
-    try {
-        std::thread(list).detach();
-    } catch (const std::system_error &) {
-        list(); // no thread to be had: here, then
-    }
+    WorkerCrew::instance().run(std::move(list));
+    if (!m_state->awaited)
+        return;
+    std::unique_lock lock(m_state->mutex);
+    if (m_state->answered.wait_for(lock, std::chrono::milliseconds(answerWithinMilliseconds),
+                                   [&] { return m_state->answer.has_value(); }))
+        m_answer = std::exchange(m_state->answer, std::nullopt);
+    m_state->awaited = false; // from now on it comes to `done`
 }
 
 BackgroundListing::~BackgroundListing()

@@ -4,6 +4,7 @@
 #include "system/backgroundlisting.h"
 #include "system/filenames.h"
 #include "system/folderwatch.h"
+#include "system/workercrew.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -13,26 +14,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
 
 std::atomic<int> readings{0};
 std::atomic<int> entriesLookedAt{0};
+std::atomic<int> openingsUnderWay{0};
 
 // The folders shown now, by their exact bytes; the window's thread only.
 QHash<QByteArray, std::weak_ptr<Folder>> &shownFolders()
 {
     static QHash<QByteArray, std::weak_ptr<Folder>> folders;
     return folders;
-}
-
-FolderContents readFolder(const FilePath &path)
-{
-    ++readings;
-    return ReadFolder(path);
 }
 
 } // namespace
@@ -92,29 +86,29 @@ void Folder::SetAnswerWait(int milliseconds)
 bool Folder::Answers(const std::shared_ptr<Opening> &opening, const FilePath &path, int *error,
                      qint64 *bytes)
 {
+    ++openingsUnderWay;
     auto open = [opening, path] {
         const DirectoryListing opened = ListDirectory(path, FilePattern(), {}, ListingParts::None);
-        const std::lock_guard lock(opening->mutex);
-        opening->answered = true;
-        opening->error = opened.error;
-        opening->bytes = opened.bytes;
-        if (Folder *folder = opening->late)
-            QMetaObject::invokeMethod(
-                folder,
-                [folder, error = opened.error, bytes = opened.bytes] {
-                    folder->answeredLate(error, bytes);
-                },
-                Qt::QueuedConnection);
-        else
-            opening->answer.notify_one();
+        {
+            const std::lock_guard lock(opening->mutex);
+            opening->answered = true;
+            opening->error = opened.error;
+            opening->bytes = opened.bytes;
+            if (Folder *folder = opening->late)
+                QMetaObject::invokeMethod(
+                    folder,
+                    [folder, error = opened.error, bytes = opened.bytes] {
+                        folder->answeredLate(error, bytes);
+                    },
+                    Qt::QueuedConnection);
+            else
+                opening->answer.notify_one();
+        }
+        --openingsUnderWay;
     };
-    try {
-        // Left to end on its own when the window stops waiting: it holds
-        // nothing of the folder's but what they share.
-        std::thread(open).detach();
-    } catch (const std::system_error &) {
-        open(); // no thread to be had: here, then
-    }
+    // Left to end on its own when the window stops waiting: it holds
+    // nothing of the folder's but what they share.
+    WorkerCrew::instance().run(std::move(open));
     std::unique_lock lock(opening->mutex);
     if (!opening->answer.wait_for(lock, std::chrono::milliseconds(answerWait()),
                                   [&] { return opening->answered; }))
@@ -197,7 +191,7 @@ void Folder::answeredLate(int error, qint64 bytes)
         // Those who wait learn it, and every list gives way.
         FolderContents failed;
         failed.error = error;
-        contentsRead(std::move(failed), true);
+        contentsRead(std::move(failed));
         return;
     }
     m_large = BackgroundListing::WorthIt(bytes);
@@ -227,6 +221,11 @@ int Folder::EntriesLookedAtSoFar()
     return entriesLookedAt;
 }
 
+int Folder::OpeningsUnderWay()
+{
+    return openingsUnderWay;
+}
+
 bool Folder::contentsStand()
 {
     FolderWatch::ReadKernelEvents(); // what has happened up to now, told or not
@@ -245,17 +244,20 @@ void Folder::takeContents(QObject *context, std::function<void(const FolderConte
         done(m_contents);
         return;
     }
-    if (!m_reading && !m_large) {
-        // Whatever is still to be told is in this reading already; telling
-        // it again later changes nothing.
-        m_contents = readFolder(m_path);
-        m_large = BackgroundListing::WorthIt(m_contents.bytes);
-        m_contentsStand = m_contents.ok() && !m_watch->pending() && m_toPlace.isEmpty();
-        done(m_contents);
-        return;
+    if (!m_reading) {
+        if (std::optional<FolderContents> now = readBeside()) {
+            // Whatever is still to be told is in this reading already;
+            // telling it again later changes nothing.
+            m_contents = std::move(*now);
+            m_large = BackgroundListing::WorthIt(m_contents.bytes);
+            m_contentsStand = m_contents.ok() && !m_watch->pending() && m_toPlace.isEmpty();
+            done(m_contents);
+            if (m_large)
+                forgetContents();
+            return;
+        }
     }
     m_takers.push_back({context, std::move(done)});
-    readInBackground();
 }
 
 void Folder::reread()
@@ -270,31 +272,45 @@ void Folder::reread()
     m_watch->takeChanges();
     m_toPlace.clear();
     m_rereading = true;
-    if (m_reading || m_large) {
-        readInBackground();
-        return;
-    }
-    QElapsedTimer took;
-    took.start();
-    contentsRead(readFolder(m_path), true);
-    m_watch->reacted(int(took.elapsed()));
-}
-
-void Folder::readInBackground()
-{
     if (m_reading)
-        return;
-    ++readings;
-    m_reading = std::make_unique<BackgroundListing>(m_path, [this](FolderContents contents) {
-        m_reading.release()->deleteLater(); // it is calling us
+        return; // the reading under way is told as the whole
+    if (std::optional<FolderContents> now = readBeside()) {
         QElapsedTimer took;
         took.start();
-        contentsRead(std::move(contents), false);
+        contentsRead(std::move(*now));
         m_watch->reacted(int(took.elapsed()));
-    });
+    }
 }
 
-void Folder::contentsRead(FolderContents contents, bool keep)
+std::optional<FolderContents> Folder::readBeside()
+{
+    ++readings;
+    // A small folder is waited for a moment, so that its rows are there at
+    // once; a large one could not come within it.
+    auto reading = std::make_unique<BackgroundListing>(
+        m_path, m_large ? 0 : answerWait(), [this](FolderContents contents) {
+            m_reading.release()->deleteLater(); // it is calling us
+            QElapsedTimer took;
+            took.start();
+            contentsRead(std::move(contents));
+            m_watch->reacted(int(took.elapsed()));
+        });
+    if (std::optional<FolderContents> answer = reading->takeAnswer())
+        return answer;
+    m_reading = std::move(reading);
+    return std::nullopt;
+}
+
+void Folder::forgetContents()
+{
+    // A large folder's contents are not kept beside the lists' rows (a
+    // million names would be held twice): a list that comes later reads it
+    // again.
+    m_contents = {};
+    m_contentsStand = false;
+}
+
+void Folder::contentsRead(FolderContents contents)
 {
     const Telling telling(m_busy);
     m_contents = std::move(contents);
@@ -311,13 +327,8 @@ void Folder::contentsRead(FolderContents contents, bool keep)
         else
             emit gone();
     }
-    if (!keep) {
-        // A large folder's contents are not kept beside the lists' rows
-        // (a million names would be held twice): a list that comes later
-        // reads it again.
-        m_contents = {};
-        m_contentsStand = false;
-    }
+    if (m_large)
+        forgetContents();
     // Names that came while it was read are placed now.
     if (!m_toPlace.isEmpty())
         QMetaObject::invokeMethod(this, &Folder::placeSomeEntries, Qt::QueuedConnection);

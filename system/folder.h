@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BackgroundListing;
@@ -33,12 +34,14 @@ struct EntryChange
 /// folder is read again as a whole only when the kernel lost events, the
 /// watch was refused or could not name what changed, or a list asks (F5).
 ///
-/// A folder is opened on a thread of its own, the window waiting for it a
-/// moment only (AnswerMilliseconds): one that does not answer by then (a
+/// Of what touches the disk only the watch, set once the folder has
+/// answered, and the look at entries a change named run on the window's
+/// thread: a folder is opened and read on a thread of the crew (WorkerCrew),
+/// the window waiting for a small one a moment only (AnswerMilliseconds),
+/// so that its rows are there at once. One that does not answer by then (a
 /// hung network mount, a disk waking up) is given to its lists as still
-/// opening, and what it says comes to them once it answers. One that
-/// answered is read on the window's thread when it is small; a large one
-/// (BackgroundListing::WorthIt) is read on a thread of its own.
+/// opening, and what it says comes to them once it answers; a large one
+/// (BackgroundListing::WorthIt) is not waited for.
 class Folder : public QObject
 {
     Q_OBJECT
@@ -68,9 +71,9 @@ public:
     bool watching() const;
 
     /// Gives `done` what the folder holds, as it is now: before this returns
-    /// for a folder that is small or whose last reading still stands; else
-    /// from a reading on another thread in a later turn, unless `context`
-    /// has gone by then. Changes named meanwhile are told after it.
+    /// for a folder whose last reading still stands or that was read within
+    /// the moment waited for it; else in a later turn, unless `context` has
+    /// gone by then. Changes named meanwhile are told after it.
     void takeContents(QObject *context, std::function<void(const FolderContents &)> done);
     /// Whether a reading on another thread is under way.
     bool reading() const { return bool(m_reading); }
@@ -83,6 +86,8 @@ public:
     /// named entries have been looked at, since the program started.
     static int ReadingsSoFar();
     static int EntriesLookedAtSoFar();
+    /// Tests: how many openings have yet to answer, waited for or not.
+    static int OpeningsUnderWay();
 
 signals:
     /// The folder was read again as a whole.
@@ -106,11 +111,14 @@ private:
     void answeredLate(int error, qint64 bytes);
     void diskChanged();
     void placeSomeEntries();
-    /// Starts a reading on another thread, unless one is under way.
-    void readInBackground();
-    /// Gives the contents read to those who wait for them; `keep` keeps
-    /// them for the lists to come while they stand.
-    void contentsRead(FolderContents contents, bool keep);
+    /// Reads the folder on a thread of the crew, a small one waited for a
+    /// moment: what came by then, or nothing, the reading then under way
+    /// (m_reading) and told to contentsRead() once done.
+    std::optional<FolderContents> readBeside();
+    /// Gives the contents read to those who wait for them, and keeps them
+    /// for the lists to come while they stand, unless the folder is large.
+    void contentsRead(FolderContents contents);
+    void forgetContents();
     /// Whether the contents read last are still what the folder holds: no
     /// change has come since, none is waiting to be told or placed.
     bool contentsStand();
@@ -122,7 +130,7 @@ private:
     };
 
     FilePath m_path;
-    bool m_large = false; // as the directory's size was last seen
+    bool m_large = false;               // as the directory's size was last seen
     std::shared_ptr<Opening> m_opening; // set while an opening has yet to answer
     FolderWatch *m_watch;
     int m_busy = 0; // depth of the signals being emitted: not deleted meanwhile

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "system/folderwatch.h"
 
+#include "system/workercrew.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -11,8 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -95,11 +95,7 @@ public:
                 },
                 Qt::QueuedConnection);
         };
-        try {
-            std::thread(add).detach();
-        } catch (const std::system_error &) {
-            add(); // no thread to be had: here, then
-        }
+        WorkerCrew::instance().run(std::move(add));
     }
 
     void readEvents()

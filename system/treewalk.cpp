@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "system/treewalk.h"
 
+#include "system/workercrew.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -22,82 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-/// The threads that read ahead, kept from one walk to the next: a search
-/// does not start its workers anew, and a worker stuck in a system call on
-/// a hung mount is simply not among the idle ones the next walk is given;
-/// new threads make up for it. Never destroyed: idle threads wait on it
-/// until the process ends.
-class WorkerCrew
-{
-public:
-    static WorkerCrew &instance()
-    {
-        static auto *crew = new WorkerCrew;
-        return *crew;
-    }
-
-    /// What a thread of the crew is given: `work`, then `done` once the
-    /// thread is back among the idle ones, so that whoever waits for
-    /// `done` finds it idle for the next task.
-    struct Task
-    {
-        std::function<void()> work;
-        std::function<void()> done;
-    };
-
-    /// Runs each task on a thread of the crew, an idle one where there is one.
-    void run(std::vector<Task> tasks)
-    {
-        size_t toStart = 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            const size_t waiting = m_tasks.size() + tasks.size();
-            toStart = waiting > m_idle ? waiting - m_idle : 0;
-            for (Task &task : tasks)
-                m_tasks.push_back(std::move(task));
-        }
-        m_wake.notify_all();
-        for (size_t i = 0; i < toStart; ++i) {
-            {
-                const std::lock_guard lock(m_mutex);
-                ++m_idle; // counted before it runs: it is idle until it takes a task
-            }
-            try {
-                std::thread([this] { serve(); }).detach();
-            } catch (const std::system_error &) {
-                const std::lock_guard lock(m_mutex);
-                --m_idle;
-                break; // the tasks wait for the threads there are
-            }
-        }
-    }
-
-private:
-    void serve()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return !m_tasks.empty(); });
-            Task task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            --m_idle;
-            lock.unlock();
-            task.work();
-            lock.lock();
-            ++m_idle;
-            lock.unlock();
-            task.done();
-            task = {};
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Task> m_tasks;
-    size_t m_idle = 0; // threads waiting for a task, or started to
-};
 
 // One folder for the workers to read ahead of the walk.
 struct AheadJob

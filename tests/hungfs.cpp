@@ -9,7 +9,8 @@
 // says so: a line "release" (or its end) lets every waiting call and every
 // later one through, and /hung then holds b.txt; a line "fail" ends every
 // waiting call and every later one with an input/output error, as a network
-// mount whose server has gone away does. Run in the foreground:
+// mount whose server has gone away does; the end of the input unmounts it.
+// Run in the foreground:
 //   hungfs MOUNTPOINT < control
 // and unmounted with fusermount3 -u.
 #define FUSE_USE_VERSION 31
@@ -17,11 +18,13 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,7 @@ std::mutex mutex;
 std::condition_variable releasedChanged;
 bool released = false;
 int outcome = 0; // what the hung folder's calls end with once released
+pthread_t mainThread;
 
 // 0, or the error a call on the hung folder ends with.
 int waitIfHung(const char *path)
@@ -42,24 +46,32 @@ int waitIfHung(const char *path)
     return outcome;
 }
 
-// Reads the control lines: "release" or the end lets the hung folder's
-// calls through, "fail" fails them.
-void readControl()
+void endHang(int ending)
 {
-    char line[64];
-    int ending = 0;
-    while (fgets(line, sizeof line, stdin)) {
-        if (std::strncmp(line, "release", 7) == 0)
-            break;
-        if (std::strncmp(line, "fail", 4) == 0) {
-            ending = -EIO;
-            break;
-        }
-    }
     const std::lock_guard lock(mutex);
+    if (released)
+        return;
     released = true;
     outcome = ending;
     releasedChanged.notify_all();
+}
+
+// Reads the control lines: "release" lets the hung folder's calls through,
+// "fail" fails them. The end of the input (the test is done, or has died)
+// lets them through and unmounts: nothing is left mounted behind a test.
+void readControl()
+{
+    char line[64];
+    while (fgets(line, sizeof line, stdin)) {
+        if (std::strncmp(line, "release", 7) == 0)
+            endHang(0);
+        else if (std::strncmp(line, "fail", 4) == 0)
+            endHang(-EIO);
+    }
+    endHang(0);
+    // To the thread in fuse_main, whose wait the signal breaks: its handler
+    // ends the loop, and fuse_main unmounts and returns.
+    pthread_kill(mainThread, SIGTERM);
 }
 
 int getAttributes(const char *path, struct stat *st, fuse_file_info *)
@@ -115,6 +127,7 @@ int main(int argc, char *argv[])
         fprintf(stderr, "usage: hungfs MOUNTPOINT < control\n");
         return 2;
     }
+    mainThread = pthread_self();
     std::thread(readControl).detach();
     fuse_operations operations{};
     operations.getattr = getAttributes;

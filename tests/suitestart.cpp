@@ -4,6 +4,7 @@
 // window's short wait for its opening and come a turn later. Here a folder
 // is waited for as long as it takes; the hung-mount suite tries the
 // program's own wait.
+#include "suitestart.h"
 #include "system/folder.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 namespace {
 void waitForEveryFolder()
 {
-    Folder::SetAnswerWait(10 * 60 * 1000);
+    Folder::SetAnswerWait(SuiteAnswerMilliseconds);
 }
 } // namespace
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The search over a mount that hangs, as a network mount does: a FUSE file
-// system of the tests' own whose folder /hung blocks until released.
+// The search and the lists over a mount that hangs, as a network mount
+// does: a FUSE file system of the tests' own whose folder /hung blocks until
+// released.
 #include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/windows.h"
 #include "fixture.h"
+#include "hungmount.h"
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "system/backgroundwalk.h"
@@ -14,20 +16,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QProcess>
-#include <QStandardPaths>
-
-#include <sys/stat.h>
-
-namespace {
-
-dev_t deviceOf(const QString &path)
-{
-    struct stat st;
-    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : 0;
-}
-
-} // namespace
 
 class TestHungMount : public QObject
 {
@@ -41,58 +29,29 @@ private slots:
     void browsingIntoAHungFolderAnswersAtOnce();
 
 private:
-    void release(const char *how = "release\n");
+    void release(bool fail = false) { hung.release(fail); }
 
     std::unique_ptr<WindowFixture> fx;
-    QProcess fs;
+    HungMount hung;
     QString mount;
 };
 
 void TestHungMount::init()
 {
-#ifndef HUNGFS
-    QSKIP("the hung-mount file system was not built (libfuse3-dev was missing)");
-#else
-    if (access("/dev/fuse", R_OK | W_OK) != 0)
-        QSKIP("no /dev/fuse here (FUSE unavailable): the hung-mount cases need one");
-    if (QStandardPaths::findExecutable("fusermount3").isEmpty())
-        QSKIP("no fusermount3 here (Debian's fuse3): the hung-mount cases need one");
     fx = std::make_unique<WindowFixture>();
     fx->files.file("other/o.txt");
-    mount = fx->files.dir("mnt");
-    const dev_t outside = deviceOf(fx->files.path());
-    fs.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    fs.start(HUNGFS, {mount});
-    QVERIFY2(fs.waitForStarted(), qPrintable(fs.errorString()));
-    // Mounted once the folder is on a volume of its own.
-    const bool mounted = QTest::qWaitFor(
-        [&] { return fs.state() != QProcess::Running || deviceOf(mount) != outside; }, 10000);
-    if (!mounted || fs.state() != QProcess::Running)
-        QSKIP("the FUSE file system could not be mounted here");
+    if (const QString why = hung.mount(fx->files.path("mnt")); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    mount = hung.path();
     const QString data = fx->files.path();
     SetVolumeSource([data] { return QList<Volume>{{"/", ""}, {data, "DATA"}}; });
     Folder::SetAnswerWait(0); // the program's own wait for a folder to answer
-#endif
-}
-
-void TestHungMount::release(const char *how)
-{
-    if (fs.state() == QProcess::Running) {
-        fs.write(how);
-        fs.waitForBytesWritten();
-    }
 }
 
 void TestHungMount::cleanup()
 {
     CloseAllWindows();
-    release();
-    if (fs.state() == QProcess::Running) {
-        QProcess::execute("fusermount3", {"-u", "-z", mount});
-        if (!fs.waitForFinished(10000))
-            fs.kill();
-    }
-    fs.waitForFinished();
+    hung.unmount();
     fx.reset();
 }
 
@@ -174,15 +133,13 @@ QStringList subfolders(const DirectoryListBox *dirs)
 
 void TestHungMount::browsingIntoAHungFolderAnswersAtOnce_data()
 {
-    QTest::addColumn<QByteArray>("ending");
     QTest::addColumn<bool>("fails");
-    QTest::newRow("the mount comes back: its rows come") << QByteArray("release\n") << false;
-    QTest::newRow("the mount fails: the lists give way") << QByteArray("fail\n") << true;
+    QTest::newRow("the mount comes back: its rows come") << false;
+    QTest::newRow("the mount fails: the lists give way") << true;
 }
 
 void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
 {
-    QFETCH(QByteArray, ending);
     QFETCH(bool, fails);
     auto *browser = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(browser, "Dir1");
@@ -205,7 +162,7 @@ void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
     QCOMPARE(dirs->setPath(hung), 0);
     QCOMPARE(files->fileCount(), 0);
 
-    release(ending.constData());
+    release(fails);
     if (fails) {
         // Nothing can be read there: the lists give way to the folder above.
         QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), mount, 10000);

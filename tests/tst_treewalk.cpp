@@ -571,7 +571,7 @@ void TestTreeWalk::listingBesideIsTheListing()
     const FolderContents here = ReadFolder(folder);
     QVERIFY(here.ok() && !here.files.isEmpty() && !here.directories.isEmpty());
     std::optional<FolderContents> there;
-    BackgroundListing listing(folder, [&](FolderContents read) { there = std::move(read); });
+    BackgroundListing listing(folder, 0, [&](FolderContents read) { there = std::move(read); });
     QTRY_VERIFY(there.has_value());
     QCOMPARE(there->files, here.files);
     QCOMPARE(there->directories, here.directories);
@@ -580,10 +580,20 @@ void TestTreeWalk::listingBesideIsTheListing()
     // Let go of before it is done: the result goes nowhere.
     bool told = false;
     {
-        BackgroundListing dropped(folder, [&](FolderContents) { told = true; });
+        BackgroundListing dropped(folder, 0, [&](FolderContents) { told = true; });
     }
-    BackgroundListing after(folder, [&](FolderContents) { there.reset(); });
+    BackgroundListing after(folder, 0, [&](FolderContents) { there.reset(); });
     QTRY_VERIFY(!there.has_value()); // a later listing has come, the dropped one never
+    QVERIFY(!told);
+    // Waited for: the answer is there when it returns, and comes only so.
+    BackgroundListing awaited(folder, 60000, [&](FolderContents) { told = true; });
+    const std::optional<FolderContents> answer = awaited.takeAnswer();
+    QVERIFY(answer.has_value());
+    QCOMPARE(answer->files, here.files);
+    QCOMPARE(answer->directories, here.directories);
+    QVERIFY(!awaited.takeAnswer().has_value());
+    BackgroundListing last(folder, 0, [&](FolderContents) { there = FolderContents(); });
+    QTRY_VERIFY(there.has_value());
     QVERIFY(!told);
 }
 

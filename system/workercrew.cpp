@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "system/workercrew.h"
+
+#include <memory>
+#include <system_error>
+#include <thread>
+
+WorkerCrew &WorkerCrew::instance()
+{
+    static auto *crew = new WorkerCrew;
+    return *crew;
+}
+
+void WorkerCrew::run(std::vector<Task> tasks)
+{
+    size_t toStart = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        const size_t waiting = m_tasks.size() + tasks.size();
+        toStart = waiting > m_idle ? waiting - m_idle : 0;
+        for (Task &task : tasks)
+            m_tasks.push_back(std::move(task));
+    }
+    m_wake.notify_all();
+    start(toStart);
+}
+
+void WorkerCrew::run(std::function<void()> work)
+{
+    bool needsThread = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        needsThread = m_tasks.size() >= m_idle;
+        if (!needsThread)
+            m_tasks.push_back({std::move(work), [] {}});
+    }
+    if (!needsThread) {
+        m_wake.notify_one();
+        return;
+    }
+    // A thread of its own, given the task at once: none other can take it,
+    // and it joins the idle ones only once the task is done.
+    auto task = std::make_shared<std::function<void()>>(std::move(work));
+    try {
+        std::thread([this, task] {
+            (*task)();
+            *task = {};
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_idle;
+            }
+            serve();
+        }).detach();
+    } catch (const std::system_error &) {
+        (*task)(); // no thread to be had: here, then
+    }
+}
+
+bool WorkerCrew::start(size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_idle; // counted before it runs: it is idle until it takes a task
+        }
+        try {
+            std::thread([this] { serve(); }).detach();
+        } catch (const std::system_error &) {
+            const std::lock_guard lock(m_mutex);
+            --m_idle;
+            return false;
+        }
+    }
+    return true;
+}
+
+void WorkerCrew::serve()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return !m_tasks.empty(); });
+        Task task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        --m_idle;
+        lock.unlock();
+        task.work();
+        lock.lock();
+        ++m_idle;
+        lock.unlock();
+        task.done();
+        task = {};
+        lock.lock();
+    }
+}

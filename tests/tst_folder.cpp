@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// A folder as the lists share it, on its own: opened and read beside the
+// thread that asks, waited for a moment only. Without widgets, so that the
+// ThreadSanitizer run covers it.
+#include "hungmount.h"
+#include "suitestart.h"
+#include "system/backgroundlisting.h"
+#include "system/folder.h"
+#include "testdir.h"
+
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
+
+class TestFolder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aFolderThatAnswersIsThereAtOnce();
+    void aFolderThatDoesNotAnswerComesLater_data();
+    void aFolderThatDoesNotAnswerComesLater();
+    void aFolderLetGoBeforeItAnswersTellsNobody();
+    void aReadingNotWaitedForComesToItsCallback();
+
+private:
+    /// Mounts the hung file system in `dir` and lets the folders be waited
+    /// for as the program does; false (the case skipped) where it cannot be.
+    bool mountHung(const TestDir &dir);
+
+    HungMount hung;
+};
+
+bool TestFolder::mountHung(const TestDir &dir)
+{
+    if (const QString why = hung.mount(dir.path("mnt")); !why.isEmpty()) {
+        qInfo("skipped: %s", qPrintable(why));
+        return false;
+    }
+    Folder::SetAnswerWait(0); // the program's own wait
+    return true;
+}
+
+void TestFolder::aFolderThatAnswersIsThereAtOnce()
+{
+    TestDir dir;
+    dir.dir("here/sub");
+    dir.file("here/b.txt");
+    int error = -1;
+    const std::shared_ptr<Folder> folder =
+        Folder::Open(FilePath::fromText(dir.path("here")), &error);
+    QVERIFY(folder);
+    QCOMPARE(error, 0);
+    QVERIFY(!folder->opening());
+    QVERIFY(folder->watching());
+    std::optional<FolderContents> got;
+    QObject context;
+    folder->takeContents(&context, [&](const FolderContents &c) { got = c; });
+    QVERIFY(got.has_value()); // before it returned
+    QCOMPARE(got->files, QStringList{"b.txt"});
+    QCOMPARE(got->directories, QStringList{"sub"});
+    // Shared, and opened again: one that has become unreadable says so.
+    QCOMPARE(Folder::Open(FilePath::fromText(dir.path("here")), &error), folder);
+    QCOMPARE(Folder::Open(FilePath::fromText(dir.path("none")), &error), nullptr);
+    QCOMPARE(error, ENOENT);
+    QCOMPARE(Folder::Open(FilePath::fromText(dir.path("here/b.txt")), &error), nullptr);
+    QCOMPARE(error, ENOTDIR);
+}
+
+void TestFolder::aFolderThatDoesNotAnswerComesLater_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("it answers: its contents come") << false;
+    QTest::newRow("it fails: it is gone") << true;
+}
+
+void TestFolder::aFolderThatDoesNotAnswerComesLater()
+{
+    QFETCH(bool, fails);
+    TestDir dir;
+    if (!mountHung(dir))
+        QSKIP("no hung mount here");
+    const auto restore = qScopeGuard([this] {
+        hung.unmount();
+        Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    });
+    const FilePath path = FilePath::fromText(hung.path("hung"));
+    int error = -1;
+    const std::shared_ptr<Folder> folder = Folder::Open(path, &error);
+    QVERIFY(folder);
+    QCOMPARE(error, 0);
+    QVERIFY(folder->opening());
+    // Taken again while it says nothing: the same folder, no new opening.
+    QCOMPARE(Folder::Open(path, &error), folder);
+    QCOMPARE(Folder::OpeningsUnderWay(), 1);
+
+    QSignalSpy relisted(folder.get(), &Folder::relisted);
+    QSignalSpy gone(folder.get(), &Folder::gone);
+    std::optional<FolderContents> got;
+    QObject context;
+    folder->takeContents(&context, [&](const FolderContents &c) { got = c; });
+    folder->reread();
+    QVERIFY(!got.has_value());
+
+    hung.release(fails);
+    QTRY_VERIFY(got.has_value());
+    QVERIFY(!folder->opening());
+    if (fails) {
+        QCOMPARE(got->error, EIO);
+        QCOMPARE(gone.count(), 1);
+        QCOMPARE(relisted.count(), 0);
+    } else {
+        QCOMPARE(got->error, 0);
+        QCOMPARE(got->files, QStringList{"b.txt"});
+        QCOMPARE(relisted.count(), 1); // the reread, once
+        QCOMPARE(relisted.at(0).at(0).value<FolderContents>().files, QStringList{"b.txt"});
+        QCOMPARE(gone.count(), 0);
+    }
+    QTRY_COMPARE(Folder::OpeningsUnderWay(), 0);
+}
+
+void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
+{
+    TestDir dir;
+    if (!mountHung(dir))
+        QSKIP("no hung mount here");
+    const auto restore = qScopeGuard([this] {
+        hung.unmount();
+        Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    });
+    const FilePath path = FilePath::fromText(hung.path("hung"));
+    bool told = false;
+    {
+        int error = -1;
+        std::shared_ptr<Folder> folder = Folder::Open(path, &error);
+        QVERIFY(folder && folder->opening());
+        QObject context;
+        folder->takeContents(&context, [&](const FolderContents &) { told = true; });
+    }
+    // Nobody holds it now: opened afresh, it is another opening.
+    int error = -1;
+    std::shared_ptr<Folder> again = Folder::Open(path, &error);
+    QVERIFY(again && again->opening());
+    QCOMPARE(Folder::OpeningsUnderWay(), 2);
+    again.reset();
+    hung.release();
+    QTRY_COMPARE(Folder::OpeningsUnderWay(), 0);
+    QCoreApplication::processEvents(); // whatever they might have sent
+    QVERIFY(!told);
+}
+
+void TestFolder::aReadingNotWaitedForComesToItsCallback()
+{
+    TestDir dir;
+    if (!mountHung(dir))
+        QSKIP("no hung mount here");
+    const auto restore = qScopeGuard([this] {
+        hung.unmount();
+        Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    });
+    std::optional<FolderContents> later;
+    BackgroundListing reading(FilePath::fromText(hung.path("hung")), 1,
+                              [&](FolderContents c) { later = std::move(c); });
+    QVERIFY(!reading.takeAnswer().has_value()); // it could not come within the wait
+    hung.release();
+    QTRY_VERIFY(later.has_value());
+    QCOMPARE(later->files, QStringList{"b.txt"});
+}
+
+QTEST_GUILESS_MAIN(TestFolder)
+#include "tst_folder.moc"
