@@ -119,6 +119,9 @@ int main(int argc, char *argv[])
     w->show();
     w->findChild<DirectoryListBox *>("Dir1")->setPath(FilePath::fromLocalBytes(folder).text());
     FileListBox *list = w->File1();
+    // A large folder's rows come in over a few turns.
+    while (list->fileCount() < files)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("bench_watch: %d files shown, %d changes a second for %d s by another process\n",
                 list->fileCount(), rate, seconds);
     // The window's first layout and paint are not part of following the disk.
