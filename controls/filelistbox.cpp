@@ -148,9 +148,7 @@ void FileListBox::placeEntries(const QList<EntryChange> &changes)
 
 int FileListBox::rowOfName(const QString &name) const
 {
-    const QStringList &names = m_model->names();
-    const qsizetype at = SortedPlace(names, name);
-    return at < names.size() && names.at(at) == name ? int(at) : -1;
+    return m_model->rowOfName(name);
 }
 
 int FileListBox::fileCount() const

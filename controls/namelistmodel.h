@@ -4,6 +4,9 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class QListView;
 
 /// The role under which every list of names gives a row's exact name (the
@@ -12,7 +15,10 @@ class QListView;
 inline constexpr int NameRole = Qt::UserRole;
 
 /// A list of names for a list view: set whole, or grown by batches of rows
-/// (one insert signal a batch, so a view lays out only what it shows).
+/// (one insert signal a batch, so a view lays out only what it shows), or
+/// changed a name at a time in its sorted place. The names are kept in
+/// blocks of at most a few thousand, so that a name inserted or removed in a
+/// list of a million moves a block's worth, not half the list.
 class NameListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -26,15 +32,30 @@ public:
     /// removed, never a reset, so views keep their rows. True when it changed.
     bool placeName(const QString &name, bool listed);
 
-    const QStringList &names() const { return m_names; }
     /// The name of `row`; empty when out of range.
     QString name(int row) const;
+    /// The row of `name` (the list being sorted), -1 when it is not listed.
+    int rowOfName(const QString &name) const;
+    /// Every name, in order.
+    QStringList names() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    /// Past twice this many names a block is split in two.
+    static constexpr qsizetype BlockSize = 2048;
+
 private:
-    QStringList m_names;
+    /// Where `name` is or would go: its block, and its place in the block.
+    std::pair<size_t, qsizetype> sortedPlace(const QString &name) const;
+    /// The block that holds `row`.
+    size_t blockOfRow(int row) const;
+    /// Counts the rows before each block again, from block `from` on.
+    void renumberFrom(size_t from);
+
+    std::vector<QStringList> m_blocks; // none empty
+    std::vector<int> m_firstRows;      // of each block
+    int m_count = 0;
 };
 
 /// The set-up every list of the program shares: rows of one height (so a

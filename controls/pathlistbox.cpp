@@ -108,8 +108,9 @@ void PathListBox::folderEntriesChanged(const QList<EntryChange> &changes)
     }
     const bool started = !m_waiting.isEmpty();
     m_waiting.append(changes);
+    // In a turn of its own: the folder has spent this one looking at them.
     if (!started)
-        placeSomeChanges();
+        placeChangesLater();
 }
 
 void PathListBox::loaded()
@@ -121,11 +122,10 @@ void PathListBox::placeSomeChanges()
 {
     if (m_waiting.isEmpty() || !m_followsDisk || loading())
         return; // loaded() or following again brings them
-    // A turn's worth at a time: in a list of a million rows each insert
-    // moves megabytes, and a click must not wait for a thousand of them;
-    // each turn keeps the view's place as a whole reading would. (A long
-    // list is laid out again once a turn, whatever the turn placed: more
-    // names a turn than one at a time let it catch up.)
+    // A turn's worth at a time: a click must not wait for a thousand of
+    // them; each turn keeps the view's place as a whole reading would. (A
+    // long list is laid out again once a turn, whatever the turn placed:
+    // as many names a turn as fit let it catch up.)
     constexpr qsizetype Slice = 16;
     constexpr int TurnMilliseconds = 4;
     keepingPlace([&] {
@@ -140,13 +140,18 @@ void PathListBox::placeSomeChanges()
         m_waiting.remove(0, placed);
     });
     if (!m_waiting.isEmpty())
-        QMetaObject::invokeMethod(
-            this,
-            [this, taking = m_taking] {
-                if (taking == m_taking)
-                    placeSomeChanges();
-            },
-            Qt::QueuedConnection);
+        placeChangesLater();
+}
+
+void PathListBox::placeChangesLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, taking = m_taking] {
+            if (taking == m_taking)
+                placeSomeChanges();
+        },
+        Qt::QueuedConnection);
 }
 
 void PathListBox::keepingPlace(const std::function<void()> &update)

@@ -76,6 +76,9 @@ private:
     void folderRelisted(const FolderContents &contents);
     void folderEntriesChanged(const QList<EntryChange> &changes);
     void placeSomeChanges();
+    /// placeSomeChanges() in a later turn, unless the list has turned to
+    /// other rows meanwhile.
+    void placeChangesLater();
     /// Makes the rows anew from the folder as it is now, read afresh when
     /// it has changed since it was read last.
     void takeWholeAgain();

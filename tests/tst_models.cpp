@@ -5,6 +5,7 @@
 #include "controls/namelistmodel.h"
 #include "controls/pathlistmodel.h"
 #include "system/filenames.h"
+#include "system/nameorder.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -46,6 +47,7 @@ private slots:
     void pathListClearGivesEverythingBack();
     void pathListHoldsMoreNamesThanABlock();
     void nameListAppendsAndResets();
+    void nameListPlacesNamesAcrossItsBlocks();
 };
 
 void TestModels::pathListGrowsByCommittedBatches()
@@ -162,6 +164,56 @@ void TestModels::nameListAppendsAndResets()
     QCOMPARE(model.rowCount(), 0);
     model.appendNames({"y"});
     QCOMPARE(ranges(inserted).last(), (QPair<int, int>{0, 0}));
+}
+
+void TestModels::nameListPlacesNamesAcrossItsBlocks()
+{
+    // Names inserted and taken out in a list of several blocks, side by side
+    // with one plain sorted list: the same rows, each change announced at
+    // its row, as blocks split (a run of names into the first) and empty
+    // (every name of a stretch taken out), then at random.
+    NameListModel model;
+    const int block = int(NameListModel::BlockSize);
+    auto nameOf = [](int n) { return QString("n%1").arg(n, 6, 10, QChar('0')); };
+    QStringList expected;
+    for (int i = 0; i < 5 * block / 2; ++i)
+        expected << nameOf(4 * i);
+    model.setNames(expected);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    auto place = [&](int n, bool listed) {
+        const QString name = nameOf(n);
+        const qsizetype at = SortedPlace(expected, name);
+        const bool there = at < expected.size() && expected.at(at) == name;
+        QCOMPARE(model.placeName(name, listed), there != listed);
+        if (there == listed)
+            return;
+        const QList<QVariant> &told = (listed ? inserted : removed).constLast();
+        QCOMPARE(told.at(1).toInt(), int(at));
+        QCOMPARE(told.at(2).toInt(), int(at));
+        if (listed)
+            expected.insert(at, name);
+        else
+            expected.remove(at);
+        QCOMPARE(model.rowOfName(name), listed ? int(at) : -1);
+    };
+    for (int n = 0; n < 4 * block; ++n) // the first block takes three times its names
+        place(n, true);
+    QCOMPARE(model.names(), expected);
+    for (int n = block; n < 6 * block; ++n) // whole blocks emptied
+        place(n, false);
+    QCOMPARE(model.names(), expected);
+    // Qt's tester too, which looks at much of the model at every change.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    quint32 seed = 1;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int step = 0; step < 1000; ++step)
+        place(int(next() % quint32(12 * block)), next() % 2 == 0);
+    QCOMPARE(model.names(), expected);
+    QCOMPARE(model.rowCount(), int(expected.size()));
+    for (int row : {0, int(expected.size()) / 2, int(expected.size()) - 1})
+        QCOMPARE(model.name(row), expected.at(row));
+    QCOMPARE(model.name(int(expected.size())), QString());
 }
 
 QTEST_GUILESS_MAIN(TestModels)
