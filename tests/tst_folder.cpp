@@ -8,16 +8,18 @@
 #include "system/folder.h"
 #include "testdir.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 class TestFolder : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void aFolderThatAnswersIsThereAtOnce();
     void aFolderThatDoesNotAnswerComesLater_data();
     void aFolderThatDoesNotAnswerComesLater();
@@ -25,31 +27,33 @@ private slots:
     void aReadingNotWaitedForComesToItsCallback();
 
 private:
-    /// Mounts the hung file system in `dir` and lets the folders be waited
-    /// for as the program does; false (the case skipped) where it cannot be.
-    bool mountHung(const TestDir &dir);
-
+    std::unique_ptr<TestDir> dir;
     HungMount hung;
+    QString noMount; // why the hung mount cannot be had here
 };
 
-bool TestFolder::mountHung(const TestDir &dir)
+void TestFolder::init()
 {
-    if (const QString why = hung.mount(dir.path("mnt")); !why.isEmpty()) {
-        qInfo("skipped: %s", qPrintable(why));
-        return false;
-    }
+    dir = std::make_unique<TestDir>();
+    noMount = hung.mount(dir->path("mnt"));
     Folder::SetAnswerWait(0); // the program's own wait
-    return true;
+}
+
+void TestFolder::cleanup()
+{
+    hung.unmount();
+    Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    dir.reset();
 }
 
 void TestFolder::aFolderThatAnswersIsThereAtOnce()
 {
-    TestDir dir;
-    dir.dir("here/sub");
-    dir.file("here/b.txt");
+    Folder::SetAnswerWait(SuiteAnswerMilliseconds); // however loaded the machine
+    dir->dir("here/sub");
+    dir->file("here/b.txt");
     int error = -1;
     const std::shared_ptr<Folder> folder =
-        Folder::Open(FilePath::fromText(dir.path("here")), &error);
+        Folder::Open(FilePath::fromText(dir->path("here")), &error);
     QVERIFY(folder);
     QCOMPARE(error, 0);
     QVERIFY(!folder->opening());
@@ -61,10 +65,10 @@ void TestFolder::aFolderThatAnswersIsThereAtOnce()
     QCOMPARE(got->files, QStringList{"b.txt"});
     QCOMPARE(got->directories, QStringList{"sub"});
     // Shared, and opened again: one that has become unreadable says so.
-    QCOMPARE(Folder::Open(FilePath::fromText(dir.path("here")), &error), folder);
-    QCOMPARE(Folder::Open(FilePath::fromText(dir.path("none")), &error), nullptr);
+    QCOMPARE(Folder::Open(FilePath::fromText(dir->path("here")), &error), folder);
+    QCOMPARE(Folder::Open(FilePath::fromText(dir->path("none")), &error), nullptr);
     QCOMPARE(error, ENOENT);
-    QCOMPARE(Folder::Open(FilePath::fromText(dir.path("here/b.txt")), &error), nullptr);
+    QCOMPARE(Folder::Open(FilePath::fromText(dir->path("here/b.txt")), &error), nullptr);
     QCOMPARE(error, ENOTDIR);
 }
 
@@ -78,13 +82,8 @@ void TestFolder::aFolderThatDoesNotAnswerComesLater_data()
 void TestFolder::aFolderThatDoesNotAnswerComesLater()
 {
     QFETCH(bool, fails);
-    TestDir dir;
-    if (!mountHung(dir))
-        QSKIP("no hung mount here");
-    const auto restore = qScopeGuard([this] {
-        hung.unmount();
-        Folder::SetAnswerWait(SuiteAnswerMilliseconds);
-    });
+    if (!noMount.isEmpty())
+        QSKIP(qPrintable(noMount));
     const FilePath path = FilePath::fromText(hung.path("hung"));
     int error = -1;
     const std::shared_ptr<Folder> folder = Folder::Open(path, &error);
@@ -122,13 +121,8 @@ void TestFolder::aFolderThatDoesNotAnswerComesLater()
 
 void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
 {
-    TestDir dir;
-    if (!mountHung(dir))
-        QSKIP("no hung mount here");
-    const auto restore = qScopeGuard([this] {
-        hung.unmount();
-        Folder::SetAnswerWait(SuiteAnswerMilliseconds);
-    });
+    if (!noMount.isEmpty())
+        QSKIP(qPrintable(noMount));
     const FilePath path = FilePath::fromText(hung.path("hung"));
     bool told = false;
     {
@@ -152,13 +146,8 @@ void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
 
 void TestFolder::aReadingNotWaitedForComesToItsCallback()
 {
-    TestDir dir;
-    if (!mountHung(dir))
-        QSKIP("no hung mount here");
-    const auto restore = qScopeGuard([this] {
-        hung.unmount();
-        Folder::SetAnswerWait(SuiteAnswerMilliseconds);
-    });
+    if (!noMount.isEmpty())
+        QSKIP(qPrintable(noMount));
     std::optional<FolderContents> later;
     BackgroundListing reading(FilePath::fromText(hung.path("hung")), 1,
                               [&](FolderContents c) { later = std::move(c); });

@@ -10,6 +10,7 @@
 #include "controls/filelistbox.h"
 #include "controls/windows.h"
 #include "fixture.h"
+#include "rows.h"
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "system/backgroundlisting.h"
@@ -44,22 +45,6 @@ void makeFile(const QByteArray &path)
 void makeFile(const QString &path)
 {
     makeFile(QFile::encodeName(path));
-}
-
-QStringList names(const FileListBox *files)
-{
-    QStringList out;
-    for (int i = 0; i < files->fileCount(); ++i)
-        out << files->fileName(i);
-    return out;
-}
-
-QStringList subfolders(const DirectoryListBox *dirs)
-{
-    QStringList out;
-    for (int i = 0; i < dirs->subdirectoryCount(); ++i)
-        out << FilePath::fromText(dirs->entryPath(i)).name();
-    return out;
 }
 
 } // namespace
@@ -113,15 +98,15 @@ void TestFollow::changesOnDiskReachBothLists()
     QVERIFY(files->watchingDisk() && dirs->watchingDisk());
 
     makeFile(fx->files.path("docs/saved.txt"));
-    QTRY_COMPARE_WITH_TIMEOUT(names(files), (QStringList{"a.txt", "saved.txt"}), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), (QStringList{"a.txt", "saved.txt"}), 2000);
     QVERIFY(::rename(QFile::encodeName(fx->files.path("docs/saved.txt")).constData(),
                      QFile::encodeName(fx->files.path("docs/final.txt")).constData()) == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(names(files), (QStringList{"a.txt", "final.txt"}), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), (QStringList{"a.txt", "final.txt"}), 2000);
     // A name whose type changes: the file goes, the folder comes.
     QVERIFY(QFile::remove(fx->files.path("docs/final.txt")));
     QVERIFY(QDir().mkdir(fx->files.path("docs/final.txt")));
-    QTRY_COMPARE_WITH_TIMEOUT(names(files), QStringList{"a.txt"}, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"final.txt"}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"a.txt"}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), QStringList{"final.txt"}, 2000);
     // A name that is not UTF-8 comes in with its bytes.
     makeFile(QFile::encodeName(fx->files.path("docs")) + "/caf\xE9.txt");
     QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 2, 2000);
@@ -163,7 +148,7 @@ void TestFollow::changesAreRowsPlacedAsAListingWouldPlaceThem()
         QStringList freshDirs;
         for (qsizetype i = 0; i < fresh.directories.size(); ++i)
             freshDirs << fresh.directories.text(i);
-        return names(files) == fresh.files.texts() && subfolders(dirs) == freshDirs;
+        return FileNames(files) == fresh.files.texts() && Subfolders(dirs) == freshDirs;
     };
     const QByteArray at = QFile::encodeName(folder) + '/';
     for (const char *name : {"b.txt", "c.doc", ".h.txt", "A.TXT", "caf\xE9.txt"})
@@ -206,8 +191,8 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     QVERIFY(::unlink(at + "f0.txt") == 0);
     const DirectoryListing expected =
         ListDirectory(FilePath::fromText(fx->files.path("wide")), FilePattern("*.*"));
-    QTRY_COMPARE_WITH_TIMEOUT(names(files), expected.files.texts(), 10000);
-    QCOMPARE(subfolders(dirs), QStringList{"sub"});
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), expected.files.texts(), 10000);
+    QCOMPARE(Subfolders(dirs), QStringList{"sub"});
     QVERIFY2(inserted.size() >= 3, qPrintable(QString::number(inserted.size())));
     // Its entries' rights are watched once the kernel has marked them (on
     // another thread): a file made executable joins the programs.
@@ -215,7 +200,7 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     w->File1()->setPattern("*.exe");
     QCOMPARE(files->fileCount(), 0);
     QVERIFY(::chmod(at + "f7.txt", 0755) == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(names(files), QStringList{"f7.txt"}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"f7.txt"}, 10000);
     // Opened at once all the same: a folder that cannot be read says so.
     QCOMPARE(dirs->setPath(fx->files.path("no such folder")), ENOENT);
 }
@@ -241,10 +226,10 @@ void TestFollow::listsOfOneFolderShareItsReadingAndItsLooks()
     makeFile(fx->files.path("docs/b.txt"));
     QVERIFY(::mkdir(QFile::encodeName(fx->files.path("docs/new")), 0755) == 0);
     const QStringList both{"a.txt", "b.txt"};
-    QTRY_COMPARE_WITH_TIMEOUT(names(files), both, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(names(&otherFiles), both, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"new"}, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(subfolders(&otherDirs), QStringList{"new"}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), both, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(&otherFiles), both, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), QStringList{"new"}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(Subfolders(&otherDirs), QStringList{"new"}, 3000);
     QCOMPARE(Folder::EntriesLookedAtSoFar() - looks, 2);
     QCOMPARE(Folder::ReadingsSoFar(), readings + 1);
 
@@ -254,14 +239,14 @@ void TestFollow::listsOfOneFolderShareItsReadingAndItsLooks()
     FileListBox late;
     QCOMPARE(late.setPath(docs), 0);
     const QStringList three{"a.txt", "b.txt", "c.txt"};
-    QCOMPARE(names(&late), three);
-    QTRY_COMPARE_WITH_TIMEOUT(names(files), three, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(names(&late), three, 3000);
+    QCOMPARE(FileNames(&late), three);
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), three, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(&late), three, 3000);
 
     // A pattern is the list's own: the others keep theirs.
     otherFiles.setPattern("b*");
-    QCOMPARE(names(&otherFiles), QStringList{"b.txt"});
-    QCOMPARE(names(files), three);
+    QCOMPARE(FileNames(&otherFiles), QStringList{"b.txt"});
+    QCOMPARE(FileNames(files), three);
 }
 
 void TestFollow::highlightFoundAgainByItsBytes()
@@ -337,14 +322,14 @@ void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()
     QVERIFY(QDir(fx->files.path("top/mid")).removeRecursively());
     QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), fx->files.path("top"), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(w->File1()->path(), fx->files.path("top"), 2000);
-    QCOMPARE(names(w->File1()), QStringList{"y.txt"});
+    QCOMPARE(FileNames(w->File1()), QStringList{"y.txt"});
 
     // Renamed away: the same.
     fx->files.file("top/there/z.txt");
     QCOMPARE(dirs->setPath(fx->files.path("top/there")), 0);
     QVERIFY(QDir().rename(fx->files.path("top/there"), fx->files.path("top/moved")));
     QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), fx->files.path("top"), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"moved"}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), QStringList{"moved"}, 2000);
 }
 
 void TestFollow::withoutWatchesF5StillReads()
@@ -358,11 +343,11 @@ void TestFollow::withoutWatchesF5StillReads()
     QVERIFY(!w->File1()->watchingDisk());
     makeFile(fx->files.path("docs/b.txt"));
     fx->files.dir("docs/new");
-    QCOMPARE(names(w->File1()), QStringList{"a.txt"}); // nothing can tell the list
+    QCOMPARE(FileNames(w->File1()), QStringList{"a.txt"}); // nothing can tell the list
     w->File1()->setFocus();
     QTest::keyClick(w, Qt::Key_F5);
-    QCOMPARE(names(w->File1()), (QStringList{"a.txt", "b.txt"}));
-    QCOMPARE(subfolders(dirs), QStringList{"new"});
+    QCOMPARE(FileNames(w->File1()), (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(Subfolders(dirs), QStringList{"new"});
     // Once watches can be had again, the next read takes one.
     FolderWatch::SetWatchesRefused(false);
     QTest::keyClick(w, Qt::Key_F5);
@@ -375,7 +360,7 @@ void TestFollow::searchWindowFollowsButNotWhileSearching()
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
     QCOMPARE(dirs->setPath(fx->files.path("docs")), 0);
     fx->files.dir("docs/fresh");
-    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), QStringList{"fresh"}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), QStringList{"fresh"}, 2000);
 
     // While a search reads the tree, its lists wait; afterwards they catch up.
     SearchWindow::SetTurnMilliseconds(0); // events at every folder, in so small a tree
@@ -396,7 +381,7 @@ void TestFollow::searchWindowFollowsButNotWhileSearching()
     during.stop();
     QVERIFY(madeDuringSearch);
     QCOMPARE(Control<QLabel>(w, "lblCount")->text(), QString("31"));
-    QTRY_COMPARE_WITH_TIMEOUT(subfolders(dirs), (QStringList{"fresh", "later"}), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), (QStringList{"fresh", "later"}), 2000);
 }
 
 void TestFollow::keys_data()

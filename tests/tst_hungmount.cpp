@@ -8,6 +8,7 @@
 #include "controls/windows.h"
 #include "fixture.h"
 #include "hungmount.h"
+#include "rows.h"
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "system/backgroundwalk.h"
@@ -113,24 +114,6 @@ void TestHungMount::cancelOverAHungFolderAnswersAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(BackgroundWalk::Running(), 0, 10000);
 }
 
-namespace {
-QStringList names(const FileListBox *files)
-{
-    QStringList out;
-    for (int i = 0; i < files->fileCount(); ++i)
-        out << files->fileName(i);
-    return out;
-}
-
-QStringList subfolders(const DirectoryListBox *dirs)
-{
-    QStringList out;
-    for (int i = 0; i < dirs->subdirectoryCount(); ++i)
-        out << FilePath::fromText(dirs->entryPath(i)).name();
-    return out;
-}
-} // namespace
-
 void TestHungMount::browsingIntoAHungFolderAnswersAtOnce_data()
 {
     QTest::addColumn<bool>("fails");
@@ -157,7 +140,7 @@ void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
     // The window answers meanwhile: another folder is shown at once, and
     // the hung one taken again, twice, waits for its one opening.
     QCOMPARE(dirs->setPath(fx->files.path("other")), 0);
-    QCOMPARE(names(files), QStringList{"o.txt"});
+    QCOMPARE(FileNames(files), QStringList{"o.txt"});
     QCOMPARE(dirs->setPath(hung), 0);
     QCOMPARE(dirs->setPath(hung), 0);
     QCOMPARE(files->fileCount(), 0);
@@ -167,9 +150,9 @@ void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
         // Nothing can be read there: the lists give way to the folder above.
         QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), mount, 10000);
         QTRY_COMPARE(files->path(), mount);
-        QCOMPARE(subfolders(dirs), (QStringList{"hung", "open"}));
+        QCOMPARE(Subfolders(dirs), (QStringList{"hung", "open"}));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(names(files), QStringList{"b.txt"}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"b.txt"}, 10000);
         QCOMPARE(dirs->path(), hung);
     }
 }
