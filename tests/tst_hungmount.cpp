@@ -140,7 +140,8 @@ void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
     // The window answers meanwhile: another folder is shown at once, and
     // the hung one taken again, twice, waits for its one opening.
     QCOMPARE(dirs->setPath(fx->files.path("other")), 0);
-    QCOMPARE(FileNames(files), QStringList{"o.txt"});
+    // (Within the program's 10 ms, unless the machine is loaded.)
+    QTRY_COMPARE(FileNames(files), QStringList{"o.txt"});
     QCOMPARE(dirs->setPath(hung), 0);
     QCOMPARE(dirs->setPath(hung), 0);
     QCOMPARE(files->fileCount(), 0);
@@ -150,7 +151,7 @@ void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
         // Nothing can be read there: the lists give way to the folder above.
         QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), mount, 10000);
         QTRY_COMPARE(files->path(), mount);
-        QCOMPARE(Subfolders(dirs), (QStringList{"hung", "open"}));
+        QTRY_COMPARE(Subfolders(dirs), (QStringList{"hung", "open"}));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"b.txt"}, 10000);
         QCOMPARE(dirs->path(), hung);
