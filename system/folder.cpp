@@ -4,16 +4,12 @@
 #include "system/backgroundlisting.h"
 #include "system/filenames.h"
 #include "system/folderwatch.h"
-#include "system/workercrew.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -60,16 +56,6 @@ private:
 };
 } // namespace
 
-struct Folder::Opening
-{
-    std::mutex mutex;
-    std::condition_variable answer;
-    bool answered = false;
-    int error = 0;
-    qint64 bytes = 0;
-    Folder *late = nullptr; // the folder to tell, once the window has stopped waiting
-};
-
 namespace {
 int &answerWait()
 {
@@ -83,41 +69,6 @@ void Folder::SetAnswerWait(int milliseconds)
     answerWait() = milliseconds > 0 ? milliseconds : AnswerMilliseconds;
 }
 
-bool Folder::Answers(const std::shared_ptr<Opening> &opening, const FilePath &path, int *error,
-                     qint64 *bytes)
-{
-    ++openingsUnderWay;
-    auto open = [opening, path] {
-        const DirectoryListing opened = ListDirectory(path, FilePattern(), {}, ListingParts::None);
-        {
-            const std::lock_guard lock(opening->mutex);
-            opening->answered = true;
-            opening->error = opened.error;
-            opening->bytes = opened.bytes;
-            if (Folder *folder = opening->late)
-                QMetaObject::invokeMethod(
-                    folder,
-                    [folder, error = opened.error, bytes = opened.bytes] {
-                        folder->answeredLate(error, bytes);
-                    },
-                    Qt::QueuedConnection);
-            else
-                opening->answer.notify_one();
-        }
-        --openingsUnderWay;
-    };
-    // Left to end on its own when the window stops waiting: it holds
-    // nothing of the folder's but what they share.
-    WorkerCrew::instance().run(std::move(open));
-    std::unique_lock lock(opening->mutex);
-    if (!opening->answer.wait_for(lock, std::chrono::milliseconds(answerWait()),
-                                  [&] { return opening->answered; }))
-        return false;
-    *error = opening->error;
-    *bytes = opening->bytes;
-    return true;
-}
-
 std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)
 {
     *error = 0;
@@ -126,40 +77,35 @@ std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)
     std::shared_ptr<Folder> folder = shown != folders.constEnd() ? shown->lock() : nullptr;
     if (folder && folder->m_opening)
         return folder; // still to answer: what it says goes to every list of it
-    // Opened afresh every time, shared or not: a list that turns to a folder
-    // must learn at once when it has become unreadable.
-    const auto opening = std::make_shared<Opening>();
-    qint64 bytes = 0;
-    if (Answers(opening, path, error, &bytes)) {
-        if (*error != 0)
-            return nullptr;
-        if (!folder) {
-            folder = std::shared_ptr<Folder>(new Folder(path), FolderDeleter());
-            folders.insert(path.localBytes(), folder);
-        }
-        folder->m_large = BackgroundListing::WorthIt(bytes);
-        if (folder->m_watch->folder().isEmpty())
-            folder->m_watch->watch(path, folder->m_large);
-        return folder;
-    }
     if (!folder) {
+        // Gone again at once, should the folder answer in time that it
+        // cannot be read.
         folder = std::shared_ptr<Folder>(new Folder(path), FolderDeleter());
         folders.insert(path.localBytes(), folder);
     }
-    const std::lock_guard lock(opening->mutex);
-    if (opening->answered) {
-        // Just after the wait gave up: told as a late answer all the same,
-        // so that there is one way for it.
-        QMetaObject::invokeMethod(
-            folder.get(),
-            [f = folder.get(), error = opening->error, bytes = opening->bytes] {
-                f->answeredLate(error, bytes);
-            },
-            Qt::QueuedConnection);
-    } else {
-        opening->late = folder.get();
+    // Opened afresh every time, shared or not: a list that turns to a folder
+    // must learn at once when it has become unreadable.
+    ++openingsUnderWay;
+    auto opening = std::make_unique<TaskBeside<DirectoryListing>>(
+        [path] {
+            DirectoryListing opened = ListDirectory(path, FilePattern(), {}, ListingParts::None);
+            --openingsUnderWay;
+            return opened;
+        },
+        answerWait(),
+        [f = folder.get()](const DirectoryListing &opened) {
+            f->m_opening.release()->deleteLater(); // it is calling us
+            f->answeredLate(opened);
+        });
+    if (const std::optional<DirectoryListing> opened = opening->takeAnswer()) {
+        if (!opened->ok()) {
+            *error = opened->error;
+            return nullptr;
+        }
+        folder->answered(opened->bytes);
+        return folder;
     }
-    folder->m_opening = opening;
+    folder->m_opening = std::move(opening);
     return folder;
 }
 
@@ -174,29 +120,29 @@ Folder::Folder(const FilePath &path) : m_path(path), m_watch(new FolderWatch(thi
 
 Folder::~Folder()
 {
-    if (m_opening) {
-        const std::lock_guard lock(m_opening->mutex);
-        m_opening->late = nullptr;
-    }
     auto &folders = shownFolders();
     const auto it = folders.find(m_path.localBytes());
     if (it != folders.end() && it->expired())
         folders.erase(it);
 }
 
-void Folder::answeredLate(int error, qint64 bytes)
+void Folder::answered(qint64 bytes)
 {
-    m_opening.reset();
-    if (error != 0) {
-        // Those who wait learn it, and every list gives way.
-        FolderContents failed;
-        failed.error = error;
-        contentsRead(std::move(failed));
-        return;
-    }
     m_large = BackgroundListing::WorthIt(bytes);
     if (m_watch->folder().isEmpty())
         m_watch->watch(m_path, m_large);
+}
+
+void Folder::answeredLate(const DirectoryListing &opened)
+{
+    if (!opened.ok()) {
+        // Those who wait learn it, and every list gives way.
+        FolderContents failed;
+        failed.error = opened.error;
+        contentsRead(std::move(failed));
+        return;
+    }
+    answered(opened.bytes);
     if (std::exchange(m_rereading, false)) {
         reread(); // its reading serves those who wait too
         return;

@@ -3,6 +3,7 @@
 
 #include "system/filepath.h"
 #include "system/listing.h"
+#include "system/taskbeside.h"
 
 #include <QByteArray>
 #include <QList>
@@ -99,16 +100,13 @@ signals:
     void gone();
 
 private:
-    struct Opening; // what the opening's thread and the window share
-
     explicit Folder(const FilePath &path);
-    /// Opens the folder beside the window: true when it answered in time,
-    /// with `*error` and `*bytes` (the directory's size) set.
-    static bool Answers(const std::shared_ptr<Opening> &opening, const FilePath &path, int *error,
-                        qint64 *bytes);
+    /// The folder has answered its opening, the directory `bytes` large:
+    /// watched from now on.
+    void answered(qint64 bytes);
     /// A folder that answered after Open() had given it: what waited for it
     /// now goes on.
-    void answeredLate(int error, qint64 bytes);
+    void answeredLate(const DirectoryListing &opened);
     void diskChanged();
     void placeSomeEntries();
     /// Reads the folder on a thread of the crew, a small one waited for a
@@ -130,8 +128,8 @@ private:
     };
 
     FilePath m_path;
-    bool m_large = false;               // as the directory's size was last seen
-    std::shared_ptr<Opening> m_opening; // set while an opening has yet to answer
+    bool m_large = false; // as the directory's size was last seen
+    std::unique_ptr<TaskBeside<DirectoryListing>> m_opening; // while it has yet to answer
     FolderWatch *m_watch;
     int m_busy = 0; // depth of the signals being emitted: not deleted meanwhile
     FolderContents m_contents;
