@@ -56,7 +56,7 @@ void WorkerCrew::run(std::function<void()> work)
     }
 }
 
-bool WorkerCrew::start(size_t count)
+void WorkerCrew::start(size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         {
@@ -68,10 +68,9 @@ bool WorkerCrew::start(size_t count)
         } catch (const std::system_error &) {
             const std::lock_guard lock(m_mutex);
             --m_idle;
-            return false;
+            return; // the tasks wait for the threads there are
         }
     }
-    return true;
 }
 
 void WorkerCrew::serve()

@@ -38,8 +38,8 @@ public:
 
 private:
     WorkerCrew() = default;
-    /// Starts `count` threads more; false when one could not be started.
-    bool start(size_t count);
+    /// Starts `count` threads more, as many as can be.
+    void start(size_t count);
     void serve();
 
     std::mutex m_mutex;
