@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAccessible>
 #include <QListView>
 
 #include <functional>
@@ -10,6 +11,12 @@ class QKeyEvent;
 /// A list box of the program: rows of one height, one highlighted row,
 /// Enter as a double-click on it (never the window's default button), and
 /// a signal whenever the highlight moves.
+///
+/// Its rows are placed by arithmetic on that one height, with the scroll
+/// bar counting rows: a row inserted, removed or painted costs the same in a
+/// list of ten rows as in one of a million. (The list view's own layout
+/// visits every row again after each change, which takes 50 ms and more at
+/// a million rows.)
 class ListBox : public QListView
 {
     Q_OBJECT
@@ -19,6 +26,12 @@ public:
     /// The highlighted row, -1 when none.
     int listIndex() const;
     void setListIndex(int index);
+
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void doItemsLayout() override;
+    void reset() override;
 
 signals:
     void highlightChanged();
@@ -31,6 +44,36 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
+
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+
+private:
+    int rowCount() const;
+    QModelIndex rowIndex(int row) const;
+    /// The first row in sight: the scroll bar's value.
+    int topRow() const;
+    /// The height of every row, as the item delegate sizes the first.
+    int rowHeight() const;
+    /// Whole rows the view holds, at least one.
+    int rowsInSight() const;
+    /// Scrolls over `rows` rows, a row a step.
+    void setScrollRange(int rows);
+    /// The row at `y` in the view, out of range above and below the rows.
+    int rowAtY(int y) const;
+
+    mutable int m_rowHeight = 0; // 0: measured when next asked for
 };
 
 /// True for the Return and Enter keys.
@@ -46,6 +89,10 @@ void OnRowDoubleClick(QAbstractItemView *view, std::function<void()> action);
 /// Enter on a list box: taken there, so that it never reaches the window's
 /// default button, and answered by `enterPressed`. False for any other key.
 bool TakeEnterKey(QKeyEvent *event, const std::function<void()> &enterPressed);
+/// Tells a screen reader of `what` happening to `index`'s row, numbered by
+/// its place in the list.
+void TellScreenReaderOfRow(QAbstractItemView *list, QAccessible::Event what,
+                           const QModelIndex &index);
 /// Enter's answer in every list box: a double-click on the highlighted row,
 /// when one is highlighted.
 void DoubleClickHighlighted(const QAbstractItemView *view, const std::function<void()> &dblClick);

@@ -193,30 +193,18 @@ void LongListBox::keyPressEvent(QKeyEvent *event)
         QTableView::keyPressEvent(event);
 }
 
-namespace {
-// Tells a screen reader of a row by its place in the list: the table view
-// would number it as a cell among headers, which this list does not have.
-void TellOfRow(LongListBox *list, QAccessible::Event what, const QModelIndex &index)
-{
-    if (!QAccessible::isActive() || !index.isValid())
-        return;
-    QAccessibleEvent event(list, what);
-    event.setChild(index.row());
-    QAccessible::updateAccessibility(&event);
-}
-} // namespace
-
 void LongListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    // The item view's own handling, without the table view's cell events.
-    TellOfRow(this, QAccessible::Focus, current);
+    // The item view's own handling, without the table view's cell events
+    // (a table numbers a row as a cell among headers, which this list lacks).
+    TellScreenReaderOfRow(this, QAccessible::Focus, current);
     QAbstractItemView::currentChanged(current, previous);
     emit highlightChanged();
 }
 
 void LongListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    TellOfRow(this, QAccessible::SelectionAdd, selected.indexes().value(0));
-    TellOfRow(this, QAccessible::SelectionRemove, deselected.indexes().value(0));
+    TellScreenReaderOfRow(this, QAccessible::SelectionAdd, selected.indexes().value(0));
+    TellScreenReaderOfRow(this, QAccessible::SelectionRemove, deselected.indexes().value(0));
     QAbstractItemView::selectionChanged(selected, deselected);
 }

@@ -4,8 +4,6 @@
 #include "system/filenames.h"
 #include "system/nameorder.h"
 
-#include <QListView>
-
 #include <algorithm>
 #include <utility>
 
@@ -151,14 +149,4 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
     if (row.isEmpty())
         return {};
     return role == Qt::DisplayRole ? QVariant(DisplayFileName(row)) : QVariant(row);
-}
-
-void SetUpUniformListView(QListView *view)
-{
-    view->setUniformItemSizes(true); // one row height: no per-row layout pass
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A row at a time: the lists keep their place by rows (PathListBox::followDisk).
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 }

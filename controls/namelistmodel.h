@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-class QListView;
-
 /// The role under which every list of names gives a row's exact name (the
 /// text form that gives its bytes back), beside the shown text, in which
 /// two names that differ only in bytes that are not UTF-8 look the same.
@@ -57,8 +55,3 @@ private:
     std::vector<int> m_firstRows;      // of each block
     int m_count = 0;
 };
-
-/// The set-up every list of the program shares: rows of one height (so a
-/// growing list is never laid out row by row), one highlighted row, no editing,
-/// scrolled a row at a time.
-void SetUpUniformListView(QListView *view);

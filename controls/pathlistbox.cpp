@@ -123,9 +123,7 @@ void PathListBox::placeSomeChanges()
     if (m_waiting.isEmpty() || !m_followsDisk || loading())
         return; // loaded() or following again brings them
     // A turn's worth at a time: a click must not wait for a thousand of
-    // them; each turn keeps the view's place as a whole reading would. (A
-    // long list is laid out again once a turn, whatever the turn placed:
-    // as many names a turn as fit let it catch up.)
+    // them; each turn keeps the view's place as a whole reading would.
     constexpr qsizetype Slice = 16;
     constexpr int TurnMilliseconds = 4;
     keepingPlace([&] {
@@ -192,14 +190,9 @@ void PathListBox::keepingPlace(const std::function<void()> &update)
         setCurrentIndex(again);
     const QModelIndex anchorNow = rowNamed(anchorName, anchor.row(), anchorIndex);
     const int value = anchorNow.isValid() ? anchorNow.row() - anchorOffset : top;
-    // The scroll range of the new rows, before the place is set: laying out
-    // a hundred thousand rows costs more than the change itself, so only
-    // when the place lies beyond the range as it stands.
-    if (value != verticalScrollBar()->value()) {
-        if (value > verticalScrollBar()->maximum())
-            executeDelayedItemsLayout();
+    // The list box's scroll range follows its rows at once.
+    if (value != verticalScrollBar()->value())
         verticalScrollBar()->setValue(value);
-    }
 }
 
 void PathListBox::setFollowsDisk(bool on)

@@ -133,6 +133,7 @@ private slots:
     void directoryListTellsOpenFoldersFromSubfolders();
     void questionSaysWhichFile();
     void foundFilesAreAListOfPaths();
+    void fileListTellsWhichFileIsHighlighted();
     void countIsSpokenNowAndThenAndAtTheEnd();
 
 private:
@@ -310,6 +311,40 @@ void TestAccessibility::namesAreTheWindowsOwnWords()
     const auto labels = face->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first->text(QAccessible::Name), name);
+}
+
+void TestAccessibility::fileListTellsWhichFileIsHighlighted()
+{
+    // The file list places its rows itself: a screen reader must still be
+    // told the highlighted row by its number, and find it there.
+    fx->files.file("docs/a.txt");
+    fx->files.file("docs/b.txt");
+    fx->files.file("docs/c.txt");
+    Listening screenReader;
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    auto *main = static_cast<BrowserWindow *>(open("main"));
+    FileListBox *files = main->File1();
+    files->setPath(fx->files.path("docs"));
+    QCOMPARE(files->fileCount(), 3);
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    files->setFocus();
+    QTRY_VERIFY(files->hasFocus());
+    screenReader.heard.clear();
+    files->setListIndex(2);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(files);
+    QCOMPARE(face->role(), QAccessible::List);
+    for (const QAccessible::Event type : {QAccessible::Focus, QAccessible::SelectionAdd}) {
+        const auto told =
+            std::find_if(screenReader.heard.begin(), screenReader.heard.end(),
+                         [&](const HeardEvent &e) { return e.type == type && e.object == files; });
+        QVERIFY(told != screenReader.heard.end());
+        QCOMPARE(told->child, 2);
+    }
+    QAccessibleInterface *item = face->child(2);
+    QVERIFY(item);
+    QCOMPARE(item->text(QAccessible::Name), QString("c.txt"));
+    QCOMPARE(face->childAt(item->rect().center().x(), item->rect().center().y()), item);
 }
 
 void TestAccessibility::foundFilesAreAListOfPaths()

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +36,7 @@ private slots:
     void cursorListLeavesDriveDirectories();
     void fileListWithoutNamesStillChecksItsPath();
     void fileListOfManyRowsKeepsThemAll();
+    void longListAnswersKeysClicksAndTheScrollBar();
     void deepFoldersStayInSight();
     void oneLineBoxDropsLineBreaks();
     void folderPicturesAreDrawnForFineScreens_data();
@@ -295,6 +297,77 @@ void TestFileLists::fileListOfManyRowsKeepsThemAll()
     files.setPattern("*.txt");
     QTRY_COMPARE(files.fileCount(), Count / 2);
     QCOMPARE(files.fileName(0), QString("f00001.txt"));
+}
+
+void TestFileLists::longListAnswersKeysClicksAndTheScrollBar()
+{
+    // The list places its rows itself, by one row height: every row must be
+    // reachable, drawn where it is clicked, and the scroll bar must count rows.
+    constexpr int Count = 1000;
+    const QByteArray folder = QFile::encodeName(m_dir.dir("rows"));
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray name = folder + "/r" + QByteArray::number(i).rightJustified(4, '0');
+        const int fd = open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        close(fd);
+    }
+    FileListBox files;
+    files.resize(200, 205);
+    files.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&files));
+    files.setPattern("*.*");
+    QCOMPARE(files.setPath(m_dir.path("rows")), 0);
+    QTRY_COMPARE(files.fileCount(), Count);
+    const QModelIndex first = files.model()->index(0, 0);
+    const int height = files.visualRect(first).height();
+    QVERIFY(height > 0);
+    const int sight = files.viewport()->height() / height;
+    QVERIFY(sight > 2 && sight < Count);
+    QScrollBar *bar = files.verticalScrollBar();
+    QCOMPARE(bar->maximum(), Count - sight);
+    QCOMPARE(bar->pageStep(), sight);
+
+    auto row = [&](int r) { return files.model()->index(r, 0); };
+    auto top = [&] { return files.indexAt(QPoint(0, 0)).row(); };
+    auto wholeInSight = [&](int r) {
+        return files.viewport()->rect().contains(files.visualRect(row(r)));
+    };
+
+    files.setListIndex(0);
+    QTest::keyClick(&files, Qt::Key_PageDown);
+    QCOMPARE(files.listIndex(), sight - 1);
+    QCOMPARE(top(), 0);
+    QTest::keyClick(&files, Qt::Key_PageDown);
+    QCOMPARE(files.listIndex(), 2 * (sight - 1));
+    QVERIFY(wholeInSight(files.listIndex()));
+    QCOMPARE(top(), files.listIndex() - sight + 1); // scrolled just enough
+    QTest::keyClick(&files, Qt::Key_End);
+    QCOMPARE(files.listIndex(), Count - 1);
+    QVERIFY(wholeInSight(Count - 1));
+    QCOMPARE(top(), Count - sight);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(&files, Qt::Key_Up);
+    QCOMPARE(files.listIndex(), Count - 2);
+    QCOMPARE(top(), Count - sight);
+    QTest::keyClick(&files, Qt::Key_Home);
+    QCOMPARE(files.listIndex(), 0);
+    QCOMPARE(top(), 0);
+
+    // The scroll bar a row a step; a click lands on the row drawn there.
+    bar->setValue(500);
+    QCOMPARE(top(), 500);
+    QCOMPARE(files.visualRect(row(500)).top(), 0);
+    QVERIFY(!files.visualRect(row(499)).intersects(files.viewport()->rect()));
+    QTest::mouseClick(files.viewport(), Qt::LeftButton, {}, QPoint(10, 2 * height + height / 2));
+    QCOMPARE(files.listIndex(), 502);
+    QCOMPARE(files.highlightedFileName(), QString("r0502"));
+    // Below the last row, nothing.
+    bar->setValue(bar->maximum());
+    files.setPattern("r000?");
+    QTRY_COMPARE(files.fileCount(), 10);
+    QCOMPARE(bar->maximum(), std::max(0, 10 - sight));
+    QCOMPARE(top(), 0);
+    QVERIFY(!files.indexAt(QPoint(10, 10 * height + 1)).isValid());
 }
 
 void TestFileLists::fileListWithoutNamesStillChecksItsPath()
