@@ -325,7 +325,7 @@ void SearchWindow::takeFound()
         }
         if (m_report->error != 0) {
             m_skipped.append({m_report->directory.text(), m_report->error});
-            m_report.reset();
+            doneWithReport();
         } else {
             const NameList &files = m_report->files;
             const qsizetype room = ListCapacity() - m_found->size();
@@ -346,7 +346,7 @@ void SearchWindow::takeFound()
             m_found->stage(m_report->directory, files, m_reportFrom, count);
             m_reportFrom += count;
             if (m_reportFrom >= files.size())
-                m_report.reset();
+                doneWithReport();
         }
         if (m_sinceShown.elapsed() >= BatchMilliseconds)
             showFound();
@@ -367,10 +367,17 @@ void SearchWindow::showFound()
     m_sinceShown.restart();
 }
 
+void SearchWindow::doneWithReport()
+{
+    if (m_report && m_walk)
+        m_walk->giveBack(std::move(*m_report));
+    m_report.reset();
+}
+
 void SearchWindow::stopWalk()
 {
+    doneWithReport();
     m_walk.reset(); // which cancels it: a walk never waits for, and never is waited for
-    m_report.reset();
     m_showTimer.stop();
 }
 

@@ -99,6 +99,8 @@ private:
     void takeFound();
     /// Shows the rows found so far together with their count.
     void showFound();
+    /// Gives the report being taken back to the walk, which frees it.
+    void doneWithReport();
     void stopWalk();
     void cancelSearch();
     /// Ends the search: the walk let go, every row found shown, the results page.

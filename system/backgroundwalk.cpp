@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -28,6 +29,10 @@ struct BackgroundWalk::State
     std::condition_variable room;
     std::deque<WalkReport> waiting;
     qsizetype waitingNames = 0;
+    // Reports the asker is done with, and what a cancel dropped: freed on
+    // the walk's thread (see BackgroundWalk::giveBack), or by whichever side
+    // lets go last once the walk has ended.
+    std::vector<WalkReport> spent;
     BackgroundWalk *owner; // null once the asker has let go
     std::atomic<bool> cancelled = false;
     bool told = false; // a ready() is on its way, or reports wait untaken
@@ -49,8 +54,10 @@ struct BackgroundWalk::State
 
     bool hand(std::vector<WalkReport> &reports, qsizetype names)
     {
+        std::vector<WalkReport> done; // freed here, once the lock is let go
         std::unique_lock lock(mutex);
         room.wait(lock, [this] { return cancelled || waitingNames < WaitingNames; });
+        done.swap(spent);
         if (cancelled)
             return false;
         waitingNames += names;
@@ -151,11 +158,16 @@ BackgroundWalk::BackgroundWalk(const FilePath &start, const FilePattern &pattern
             HandingVisitor visitor(*state, mode);
             const WalkEnd end = WalkTree(start, pattern, options, visitor, mode);
             visitor.handOver();
+            std::vector<WalkReport> done;
+            std::deque<WalkReport> dropped;
             {
                 const std::lock_guard lock(state->mutex);
                 state->ended = true;
                 state->end = end;
                 state->tellOwner();
+                done.swap(state->spent);
+                if (state->cancelled)
+                    dropped.swap(state->waiting);
             }
             --running;
         }).detach();
@@ -177,6 +189,10 @@ BackgroundWalk::~BackgroundWalk()
 std::optional<WalkReport> BackgroundWalk::take()
 {
     std::unique_lock lock(m_state->mutex);
+    if (!m_spent.empty()) {
+        std::move(m_spent.begin(), m_spent.end(), std::back_inserter(m_state->spent));
+        m_spent.clear();
+    }
     if (m_state->waiting.empty()) {
         m_state->told = false;
         if (m_state->ended && !m_state->finishTold && m_state->owner) {
@@ -193,16 +209,23 @@ std::optional<WalkReport> BackgroundWalk::take()
     return report;
 }
 
+void BackgroundWalk::giveBack(WalkReport &&report)
+{
+    m_spent.push_back(std::move(report));
+}
+
 void BackgroundWalk::cancel()
 {
-    std::deque<WalkReport> dropped;
+    // What waits, and what was given back, goes with the walk's thread (or
+    // with the state, when the walk has ended already).
     {
         const std::lock_guard lock(m_state->mutex);
         m_state->cancelled = true;
         m_state->owner = nullptr;
-        dropped.swap(m_state->waiting);
+        std::move(m_spent.begin(), m_spent.end(), std::back_inserter(m_state->spent));
         m_state->waitingNames = 0;
     }
+    m_spent.clear();
     m_state->room.notify_all();
 }
 

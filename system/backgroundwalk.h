@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 /// One thing a walk found, in the walk's order: a folder's matching files,
 /// or a folder it left out (`error` nonzero: its errno, or HiddenDirectory).
@@ -40,6 +41,11 @@ public:
 
     /// The next report, if one waits.
     std::optional<WalkReport> take();
+    /// A report taken and done with. Its memory is given back on the walk's
+    /// side, not the asker's: the walk's threads allocated it, and giving it
+    /// back waits for a lock of theirs, which a thread of theirs, at its
+    /// lower priority, may hold for many milliseconds while the others run.
+    void giveBack(WalkReport &&report);
     /// Stops the walk at its next look at the flag; nothing more is handed
     /// over, and finished() is not emitted.
     void cancel();
@@ -64,4 +70,5 @@ signals:
 
 private:
     std::shared_ptr<State> m_state;
+    std::vector<WalkReport> m_spent; // given back, for the next take() to pass on
 };

@@ -522,13 +522,14 @@ void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds()
     std::function<void()> takeSome;
     takeSome = [&] {
         for (int i = 0; i < 3; ++i) {
-            const std::optional<WalkReport> report = walk.take();
+            std::optional<WalkReport> report = walk.take();
             if (!report)
                 return;
             if (report->error != 0)
                 skips << report->directory.text() + " " + QString::number(report->error);
             for (qsizetype f = 0; f < report->files.size(); ++f)
                 paths << report->directory.child(report->files.bytes(f)).text();
+            walk.giveBack(std::move(*report)); // freed on the walk's side
         }
         // More waits: the taker comes back, as the window does a turn later.
         QMetaObject::invokeMethod(this, takeSome, Qt::QueuedConnection);
@@ -553,8 +554,11 @@ void TestTreeWalk::walkBesideLetGoOfWhileItRuns()
         auto walk =
             std::make_unique<BackgroundWalk>(start, FilePattern("*.*"), ListingOptions{},
                                              i % 2 ? WalkMode::ReadAhead : WalkMode::Sequential);
-        if (i % 3 == 0)
-            QTest::qWait(1); // sometimes with something handed over first
+        if (i % 3 == 0) {
+            QTest::qWait(1); // sometimes with something handed over first,
+            if (std::optional<WalkReport> report = walk->take())
+                walk->giveBack(std::move(*report)); // and taken and given back
+        }
         if (i % 2)
             walk->cancel();
         const FilePath at = walk->position();
