@@ -4,6 +4,9 @@
 #include "controls/namelistmodel.h"
 #include "system/nameorder.h"
 #include "system/volumes.h"
+#include "system/workercrew.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +72,8 @@ void FileListBox::showContents(const FolderContents &contents)
 
 void FileListBox::stopShowing()
 {
+    if (WorthReleasingBeside(m_showing.files.size()))
+        ReleaseBeside(std::exchange(m_showing, {}));
     m_showing = {};
     m_slicing = false;
     ++m_generation;
@@ -78,19 +83,26 @@ void FileListBox::showSomeRows(int generation)
 {
     if (generation != m_generation)
         return;
-    // A slice a turn: the rows of a large folder come in a few dozen quick
-    // turns, and the list can be scrolled and clicked between them; a small
-    // one is a single slice, shown at once.
-    constexpr qsizetype Slice = 16384;
-    const qsizetype end = std::min(m_shownFrom + Slice, m_showing.files.size());
+    // A turn's worth of rows at a time: the rows of a large folder come in
+    // a few quick turns, and the list can be scrolled and clicked between
+    // them; a small one is shown at once.
+    constexpr qsizetype Slice = 4096;
+    constexpr int TurnMilliseconds = 6; // and the rows placed after it
+    QElapsedTimer turn;
+    turn.start();
+    const qsizetype total = m_showing.files.size();
+    qsizetype end = m_shownFrom;
     QStringList rows;
-    rows.reserve(end - m_shownFrom);
-    for (qsizetype i = m_shownFrom; i < end; ++i) {
-        const QString &name = m_showing.files.at(i);
-        if (lists(name, m_showing.isSpecial(name)))
-            rows.append(name);
-    }
-    if (m_shownFrom == 0 && end == m_showing.files.size()) {
+    do {
+        const qsizetype sliceEnd = std::min(end + Slice, total);
+        for (qsizetype i = end; i < sliceEnd; ++i) {
+            const QString &name = m_showing.files.at(i);
+            if (lists(name, m_showing.isSpecial(name)))
+                rows.append(name);
+        }
+        end = sliceEnd;
+    } while (end < total && turn.elapsed() < TurnMilliseconds);
+    if (m_shownFrom == 0 && end == total) {
         m_model->setNames(std::move(rows));
     } else {
         if (m_shownFrom == 0)
@@ -98,7 +110,7 @@ void FileListBox::showSomeRows(int generation)
         m_model->appendNames(rows);
     }
     m_shownFrom = end;
-    if (m_shownFrom < m_showing.files.size()) {
+    if (m_shownFrom < total) {
         QMetaObject::invokeMethod(
             this, [this, generation] { showSomeRows(generation); }, Qt::QueuedConnection);
         return;

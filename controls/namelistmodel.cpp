@@ -3,6 +3,7 @@
 
 #include "system/filenames.h"
 #include "system/nameorder.h"
+#include "system/workercrew.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,6 +11,8 @@
 void NameListModel::setNames(QStringList names)
 {
     beginResetModel();
+    if (WorthReleasingBeside(m_count))
+        ReleaseBeside(std::exchange(m_blocks, {}));
     m_blocks.clear();
     m_firstRows.clear();
     m_count = 0;

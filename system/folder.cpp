@@ -4,6 +4,7 @@
 #include "system/backgroundlisting.h"
 #include "system/filenames.h"
 #include "system/folderwatch.h"
+#include "system/workercrew.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -252,6 +253,8 @@ void Folder::forgetContents()
     // A large folder's contents are not kept beside the lists' rows (a
     // million names would be held twice): a list that comes later reads it
     // again.
+    if (WorthReleasingBeside(m_contents.files.size()))
+        ReleaseBeside(std::exchange(m_contents, {}));
     m_contents = {};
     m_contentsStand = false;
 }

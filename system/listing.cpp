@@ -292,9 +292,9 @@ FolderContents ReadFolder(const FilePath &path)
     close(dirFd);
     if (!result.ok())
         return result;
-    result.directories = directories.sorted().texts();
-    result.files = files.sorted().texts();
-    result.special = special.sorted().texts();
+    result.directories = directories.sortedTexts();
+    result.files = files.sortedTexts();
+    result.special = special.sortedTexts();
     return result;
 }
 

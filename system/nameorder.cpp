@@ -2,8 +2,10 @@
 #include "system/nameorder.h"
 
 #include "system/filenames.h"
+#include "system/workercrew.h"
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -45,7 +47,7 @@ void NameSorter::add(const char *raw, size_t length)
     m_entries.push_back(e);
 }
 
-NameList NameSorter::sorted() const
+std::vector<uint32_t> NameSorter::order() const
 {
     // The first 16 key bytes travel with each item as two integers, so
     // most comparisons never leave the contiguous item array.
@@ -72,13 +74,54 @@ NameList NameSorter::sorted() const
         const int c = key(ex).compare(key(ey));
         return c != 0 ? c < 0 : raw(ex) < raw(ey);
     });
+    std::vector<uint32_t> order(items.size());
+    std::transform(items.begin(), items.end(), order.begin(),
+                   [](const Item &item) { return item.index; });
+    return order;
+}
+
+NameList NameSorter::sorted() const
+{
     NameList names;
-    names.reserve(qsizetype(items.size()), qsizetype(m_raw.size()));
-    for (const Item &item : items) {
-        const std::string_view r = raw(m_entries[item.index]);
+    names.reserve(qsizetype(m_entries.size()), qsizetype(m_raw.size()));
+    for (const uint32_t index : order()) {
+        const std::string_view r = raw(m_entries[index]);
         names.append(QByteArrayView(r.data(), qsizetype(r.size())));
     }
     return names;
+}
+
+QStringList NameSorter::sortedTexts() const
+{
+    const size_t count = m_entries.size();
+    std::vector<QString> texts(count);
+    auto decode = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const std::string_view r = raw(m_entries[i]);
+            texts[i] = DecodeFileName(r.data(), qsizetype(r.size()));
+        }
+    };
+    // Many names: decoded on another thread of the crew while this one
+    // sorts (a handing over costs some 80 us; decoding a name some 100 ns).
+    // Called on a thread beside the window, never on the window's own.
+    constexpr size_t DecodedBeside = 20000;
+    std::promise<void> decoded;
+    if (count < DecodedBeside) {
+        decode(0, count);
+        decoded.set_value();
+    } else {
+        WorkerCrew::instance().run([&] {
+            decode(0, count);
+            decoded.set_value();
+        });
+    }
+    const std::vector<uint32_t> sortedOrder = order();
+    decoded.get_future().wait();
+    QStringList out;
+    out.reserve(qsizetype(count));
+    for (const uint32_t index : sortedOrder)
+        out.append(std::move(texts[index]));
+    return out;
 }
 
 bool NameLessThan(const QString &a, const QString &b)

@@ -27,8 +27,13 @@ class NameSorter
 public:
     void add(const char *raw, size_t length);
     NameList sorted() const;
+    /// The same as sorted().texts(), many names decoded beside the sort.
+    QStringList sortedTexts() const;
 
 private:
+    /// The entries' indexes, in the names' order.
+    std::vector<uint32_t> order() const;
+
     struct Entry
     {
         uint32_t rawOffset, rawLength, keyOffset, keyLength;

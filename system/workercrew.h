@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 /// The program's threads for work that may block on the disk, kept from one
@@ -47,3 +48,21 @@ private:
     std::deque<Task> m_tasks;
     size_t m_idle = 0; // threads waiting for a task, or started to
 };
+
+/// Whether a container of `items` small allocations is let go of beside
+/// (ReleaseBeside): each costs a cache miss or a free, some 30 ns, and a
+/// hand-over to the crew some 80 us.
+constexpr bool WorthReleasingBeside(long long items)
+{
+    return items > 8192;
+}
+
+/// Lets go of `held` on a thread of the crew: a container of many small
+/// allocations (a list of a million names) takes tens of milliseconds to
+/// free, or even to let go of its share of them, which the window need not
+/// wait for. What `held` shares with others stays theirs.
+template <typename T> void ReleaseBeside(T &&held)
+{
+    WorkerCrew::instance().run(
+        [held = std::move(held)]() mutable { [[maybe_unused]] const T gone = std::move(held); });
+}

@@ -142,6 +142,7 @@ void TestFollow::changesAreRowsPlacedAsAListingWouldPlaceThem()
     QSignalSpy fileResets(files->model(), &QAbstractItemModel::modelReset);
     QSignalSpy dirResets(dirs->model(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(files->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(files->model(), &QAbstractItemModel::modelReset);
     const auto listedAsAListingWould = [&] {
         const DirectoryListing fresh = ListDirectory(FilePath::fromText(folder),
                                                      files->filePattern(), files->listingOptions());
@@ -172,11 +173,12 @@ void TestFollow::changesAreRowsPlacedAsAListingWouldPlaceThem()
 void TestFollow::largeFolderIsReadBesideTheWindow()
 {
     // Every folder counts as large here: both lists read it on another
-    // thread and the file list takes its rows in slices; what changes on
-    // disk meanwhile is placed once all rows are there.
+    // thread and the file list takes its rows a turn's worth at a time;
+    // what changes on disk meanwhile is placed once all rows are there,
+    // each change a row of its own.
     BackgroundListing::SetLargeDirectoryBytes(1);
     const auto restore = qScopeGuard([] { BackgroundListing::SetLargeDirectoryBytes(0); });
-    const int n = 40000; // more than one slice
+    const int n = 40000;
     const QByteArray at = QFile::encodeName(fx->files.dir("wide")) + '/';
     for (int i = 0; i < n; ++i)
         makeFile(at + "f" + QByteArray::number(i) + ".txt");
@@ -185,6 +187,7 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     FileListBox *files = w->File1();
     QSignalSpy inserted(files->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(files->model(), &QAbstractItemModel::modelReset);
     QCOMPARE(dirs->setPath(fx->files.path("wide")), 0);
     QCOMPARE(files->path(), fx->files.path("wide"));
     makeFile(at + "late.txt");
@@ -193,7 +196,8 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
         ListDirectory(FilePath::fromText(fx->files.path("wide")), FilePattern("*.*"));
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), expected.files.texts(), 10000);
     QCOMPARE(Subfolders(dirs), QStringList{"sub"});
-    QVERIFY2(inserted.size() >= 3, qPrintable(QString::number(inserted.size())));
+    QVERIFY2(resets.size() <= 2, qPrintable(QString::number(resets.size()))); // emptied, filled
+    QVERIFY(!inserted.isEmpty()); // late.txt, at least
     // Its entries' rights are watched once the kernel has marked them (on
     // another thread): a file made executable joins the programs.
     QTRY_COMPARE_WITH_TIMEOUT(FolderWatch::EntryWatchesUnderWay(), 0, 10000);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "system/files.h"
 #include "system/listing.h"
+#include "system/nameorder.h"
 #include "testdir.h"
 
 #include <QTest>
@@ -16,6 +17,7 @@ private slots:
     void rules();
     void programFiles();
     void sortOrder();
+    void manyNamesDecodedBesideTheSort();
     void errors_data();
     void errors();
     void joinPath_data();
@@ -92,6 +94,25 @@ void TestListing::sortOrder()
     const DirectoryListing listing = ListDirectory(FilePath::fromText(dir.path()), FilePattern());
     // Case ignored; ties broken by the exact name (capitals first).
     QCOMPARE(listing.files.texts(), (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
+}
+
+void TestListing::manyNamesDecodedBesideTheSort()
+{
+    // Enough names to be decoded on another thread while they are sorted:
+    // the same texts in the same order as decoded one by one after it,
+    // with names that are not UTF-8 and names alike but for case among them.
+    NameSorter sorter;
+    std::vector<QByteArray> raw;
+    for (int i = 0; i < 50000; ++i) {
+        const QByteArray n = QByteArray::number((i * 7919) % 50000);
+        raw.push_back(i % 3 == 0 ? "Name" + n : i % 3 == 1 ? "name" + n : "caf\xe9" + n);
+    }
+    for (const QByteArray &name : raw)
+        sorter.add(name.constData(), size_t(name.size()));
+    const QStringList texts = sorter.sortedTexts();
+    QCOMPARE(texts.size(), qsizetype(raw.size()));
+    QCOMPARE(texts, sorter.sorted().texts());
+    QVERIFY(texts.first().startsWith("caf"));
 }
 
 void TestListing::errors_data()
