@@ -17,6 +17,7 @@ ListBox::ListBox(QWidget *parent) : QListView(parent)
     // A row at a time: the lists keep their place by rows (PathListBox::followDisk).
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     OnRowDoubleClick(this, [this] { emit dblClick(); });
+    connect(this, &QAbstractItemView::iconSizeChanged, this, [this] { m_rowHeight = 0; });
 }
 
 int ListBox::listIndex() const
@@ -146,8 +147,22 @@ void ListBox::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 void ListBox::doItemsLayout()
 {
-    m_rowHeight = 0; // the font, the style or the rows may have changed
+    // The item view's own: the list view's would lay every row out again.
     QAbstractItemView::doItemsLayout();
+}
+
+void ListBox::setModel(QAbstractItemModel *model)
+{
+    m_rowHeight = 0;
+    QListView::setModel(model);
+}
+
+bool ListBox::event(QEvent *event)
+{
+    // What the rows' height comes from: measured again when next asked for.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_rowHeight = 0;
+    return QListView::event(event);
 }
 
 void ListBox::setScrollRange(int rows)

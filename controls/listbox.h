@@ -32,6 +32,7 @@ public:
     QModelIndex indexAt(const QPoint &point) const override;
     void doItemsLayout() override;
     void reset() override;
+    void setModel(QAbstractItemModel *model) override;
 
 signals:
     void highlightChanged();
@@ -42,6 +43,7 @@ protected:
     /// Enter on the list: by default, what a double-click on the highlighted row does.
     virtual void enterPressed();
 
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected,

@@ -368,6 +368,12 @@ void TestFileLists::longListAnswersKeysClicksAndTheScrollBar()
     QCOMPARE(bar->maximum(), std::max(0, 10 - sight));
     QCOMPARE(top(), 0);
     QVERIFY(!files.indexAt(QPoint(10, 10 * height + 1)).isValid());
+    // A larger font makes taller rows, and fewer in sight.
+    QFont larger = files.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    files.setFont(larger);
+    QTRY_VERIFY(files.visualRect(row(1)).top() > height);
+    QCOMPARE(files.indexAt(files.visualRect(row(1)).center()).row(), 1);
 }
 
 void TestFileLists::fileListWithoutNamesStillChecksItsPath()

@@ -197,7 +197,7 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), expected.files.texts(), 10000);
     QCOMPARE(Subfolders(dirs), QStringList{"sub"});
     QVERIFY2(resets.size() <= 2, qPrintable(QString::number(resets.size()))); // emptied, filled
-    QVERIFY(!inserted.isEmpty()); // late.txt, at least
+    QVERIFY(!inserted.isEmpty());                                             // late.txt, at least
     // Its entries' rights are watched once the kernel has marked them (on
     // another thread): a file made executable joins the programs.
     QTRY_COMPARE_WITH_TIMEOUT(FolderWatch::EntryWatchesUnderWay(), 0, 10000);
