@@ -276,6 +276,8 @@ void Folder::contentsRead(FolderContents contents)
         else
             emit gone();
     }
+    if (m_contents.ok())
+        m_watch->watchEntries();
     if (m_large)
         forgetContents();
     // Names that came while it was read are placed now.

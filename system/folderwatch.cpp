@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -52,15 +53,13 @@ public:
         if (m_fd < 0 || refused)
             return -1;
         // A large folder is watched for what it holds at once, and for its
-        // entries' rights a moment later, on a thread of its own: the
-        // window does not wait while the kernel marks its entries.
+        // entries' rights later (FolderWatch::watchEntries), on a thread of
+        // the crew: the window does not wait while the kernel marks them.
         const uint32_t now = ContentEvents & ~(large ? EntryEvents : 0);
         const int wd = inotify_add_watch(m_fd, folder.localPath(), now | SelfEvents | IN_ONLYDIR);
         if (wd < 0)
             return wd;
         m_watches[wd].append(watch);
-        if (large)
-            addEntryEventsBeside(folder);
         return wd;
     }
 
@@ -198,7 +197,14 @@ bool FolderWatch::watch(const FilePath &folder, bool large)
     if (folder.isEmpty())
         return false;
     m_wd = FolderWatchHub::instance().add(this, folder, large);
+    m_entriesLater = large && m_wd >= 0;
     return m_wd >= 0;
+}
+
+void FolderWatch::watchEntries()
+{
+    if (std::exchange(m_entriesLater, false))
+        FolderWatchHub::instance().addEntryEventsBeside(m_folder);
 }
 
 int FolderWatch::EntryWatchesUnderWay()

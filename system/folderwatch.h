@@ -32,10 +32,15 @@ public:
 
     /// Watches `folder` instead of whatever was watched before; an empty
     /// path watches nothing. False when the folder cannot be watched.
-    /// For a `large` folder the window does not wait while the kernel sets
-    /// up the watch for its entries' rights: a change of rights within the
-    /// first moment (some 150 ms for a million entries) may go untold.
+    /// A `large` folder is watched for its entries' rights only from
+    /// watchEntries() on.
     bool watch(const FilePath &folder, bool large = false);
+    /// A large folder's watch for its entries' rights, set up beside the
+    /// window: the kernel marks every entry of the folder it holds in memory
+    /// (some 150 ms for a million), and every other look into the folder
+    /// meanwhile waits, its reading too; so it comes once the folder has been
+    /// read. A change of rights before it is set up may go untold.
+    void watchEntries();
     FilePath folder() const { return m_folder; }
     bool watching() const { return m_wd >= 0; }
 
@@ -88,6 +93,7 @@ private:
 
     FilePath m_folder;
     int m_wd = -1;
+    bool m_entriesLater = false; // a large folder's entries, for watchEntries()
     bool m_pendingChange = false;
     bool m_pendingGone = false;
     bool m_pendingWhole = false;

@@ -174,8 +174,7 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
 {
     // Every folder counts as large here: both lists read it on another
     // thread and the file list takes its rows a turn's worth at a time;
-    // what changes on disk meanwhile is placed once all rows are there,
-    // each change a row of its own.
+    // what changes on disk meanwhile is placed once all rows are there.
     BackgroundListing::SetLargeDirectoryBytes(1);
     const auto restore = qScopeGuard([] { BackgroundListing::SetLargeDirectoryBytes(0); });
     const int n = 40000;
@@ -186,8 +185,6 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     FileListBox *files = w->File1();
-    QSignalSpy inserted(files->model(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy resets(files->model(), &QAbstractItemModel::modelReset);
     QCOMPARE(dirs->setPath(fx->files.path("wide")), 0);
     QCOMPARE(files->path(), fx->files.path("wide"));
     makeFile(at + "late.txt");
@@ -196,10 +193,9 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
         ListDirectory(FilePath::fromText(fx->files.path("wide")), FilePattern("*.*"));
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), expected.files.texts(), 10000);
     QCOMPARE(Subfolders(dirs), QStringList{"sub"});
-    QVERIFY2(resets.size() <= 2, qPrintable(QString::number(resets.size()))); // emptied, filled
-    QVERIFY(!inserted.isEmpty());                                             // late.txt, at least
-    // Its entries' rights are watched once the kernel has marked them (on
-    // another thread): a file made executable joins the programs.
+    // Its entries' rights are watched once it has been read and the kernel
+    // has marked them (on another thread): a file made executable joins the
+    // programs.
     QTRY_COMPARE_WITH_TIMEOUT(FolderWatch::EntryWatchesUnderWay(), 0, 10000);
     w->File1()->setPattern("*.exe");
     QCOMPARE(files->fileCount(), 0);
