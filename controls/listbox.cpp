@@ -180,12 +180,10 @@ void ListBox::updateGeometries()
     QAbstractItemView::updateGeometries();
 }
 
-// The scroll range follows the rows at once; the rest (the rows drawn again)
-// once a turn, however many rows come.
+// The scroll range and the rows drawn again once a turn, however many rows
+// come: a scroll bar whose range changes lays out its area again.
 void ListBox::rowsInserted(const QModelIndex &parent, int start, int end)
 {
-    if (parent == rootIndex())
-        setScrollRange(rowCount());
     scheduleDelayedItemsLayout();
     QAbstractItemView::rowsInserted(parent, start, end);
 }
@@ -199,8 +197,6 @@ void ListBox::reset()
 void ListBox::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    if (parent == rootIndex())
-        setScrollRange(rowCount() - (end - start + 1));
     scheduleDelayedItemsLayout();
 }
 

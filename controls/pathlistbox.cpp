@@ -190,9 +190,11 @@ void PathListBox::keepingPlace(const std::function<void()> &update)
         setCurrentIndex(again);
     const QModelIndex anchorNow = rowNamed(anchorName, anchor.row(), anchorIndex);
     const int value = anchorNow.isValid() ? anchorNow.row() - anchorOffset : top;
-    // The list box's scroll range follows its rows at once.
-    if (value != verticalScrollBar()->value())
+    // The scroll range of the rows as they are now, before the place is set.
+    if (value != verticalScrollBar()->value()) {
+        executeDelayedItemsLayout();
         verticalScrollBar()->setValue(value);
+    }
 }
 
 void PathListBox::setFollowsDisk(bool on)
