@@ -93,34 +93,37 @@ NameList NameSorter::sorted() const
 
 QStringList NameSorter::sortedTexts() const
 {
-    const size_t count = m_entries.size();
+    const std::vector<uint32_t> sortedOrder = order();
+    const size_t count = sortedOrder.size();
     std::vector<QString> texts(count);
+    // In the list's order, so that neighbouring rows lie near each other in
+    // memory (every pass over the list is faster for it).
     auto decode = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            const std::string_view r = raw(m_entries[i]);
+            const std::string_view r = raw(m_entries[sortedOrder[i]]);
             texts[i] = DecodeFileName(r.data(), qsizetype(r.size()));
         }
     };
-    // Many names: decoded on another thread of the crew while this one
-    // sorts (a handing over costs some 80 us; decoding a name some 100 ns).
-    // Called on a thread beside the window, never on the window's own.
+    // Many names: the second half decoded on another thread of the crew
+    // while this one decodes the first (a hand-over costs some 80 us,
+    // decoding a name some 100 ns). Called beside the window, never on the
+    // window's own thread.
     constexpr size_t DecodedBeside = 20000;
+    const size_t half = count < DecodedBeside ? count : count / 2;
     std::promise<void> decoded;
-    if (count < DecodedBeside) {
-        decode(0, count);
+    if (half == count)
         decoded.set_value();
-    } else {
+    else
         WorkerCrew::instance().run([&] {
-            decode(0, count);
+            decode(half, count);
             decoded.set_value();
         });
-    }
-    const std::vector<uint32_t> sortedOrder = order();
+    decode(0, half);
     decoded.get_future().wait();
     QStringList out;
     out.reserve(qsizetype(count));
-    for (const uint32_t index : sortedOrder)
-        out.append(std::move(texts[index]));
+    for (QString &text : texts)
+        out.append(std::move(text));
     return out;
 }
 

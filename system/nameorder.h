@@ -27,7 +27,7 @@ class NameSorter
 public:
     void add(const char *raw, size_t length);
     NameList sorted() const;
-    /// The same as sorted().texts(), many names decoded beside the sort.
+    /// The same as sorted().texts(), many names decoded on two threads.
     QStringList sortedTexts() const;
 
 private:
