@@ -87,7 +87,7 @@ void FileListBox::showSomeRows(int generation)
     // a few quick turns, and the list can be scrolled and clicked between
     // them; a small one is shown at once.
     constexpr qsizetype Slice = 4096;
-    constexpr int TurnMilliseconds = 6; // and the rows placed after it
+    constexpr int TurnMilliseconds = 3; // and as long again to place them
     QElapsedTimer turn;
     turn.start();
     const qsizetype total = m_showing.files.size();
