@@ -72,9 +72,7 @@ void FileListBox::showContents(const FolderContents &contents)
 
 void FileListBox::stopShowing()
 {
-    if (WorthReleasingBeside(m_showing.files.size()))
-        ReleaseBeside(std::exchange(m_showing, {}));
-    m_showing = {};
+    ReleaseBeside(m_showing, m_showing.files.size());
     m_slicing = false;
     ++m_generation;
 }

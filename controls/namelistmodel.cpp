@@ -11,9 +11,7 @@
 void NameListModel::setNames(QStringList names)
 {
     beginResetModel();
-    if (WorthReleasingBeside(m_count))
-        ReleaseBeside(std::exchange(m_blocks, {}));
-    m_blocks.clear();
+    ReleaseBeside(m_blocks, m_count);
     m_firstRows.clear();
     m_count = 0;
     if (names.size() <= BlockSize) {

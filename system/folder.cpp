@@ -253,9 +253,7 @@ void Folder::forgetContents()
     // A large folder's contents are not kept beside the lists' rows (a
     // million names would be held twice): a list that comes later reads it
     // again.
-    if (WorthReleasingBeside(m_contents.files.size()))
-        ReleaseBeside(std::exchange(m_contents, {}));
-    m_contents = {};
+    ReleaseBeside(m_contents, m_contents.files.size());
     m_contentsStand = false;
 }
 

@@ -49,20 +49,17 @@ private:
     size_t m_idle = 0; // threads waiting for a task, or started to
 };
 
-/// Whether a container of `items` small allocations is let go of beside
-/// (ReleaseBeside): each costs a cache miss or a free, some 30 ns, and a
-/// hand-over to the crew some 80 us.
-constexpr bool WorthReleasingBeside(long long items)
+/// Empties `held`, a container of `items` small allocations. Many (a list
+/// of a million names) take tens of milliseconds to free, or even to let go
+/// of their share of, which the window need not wait for: they are let go of
+/// on a thread of the crew. A few are let go of here, as a hand-over to the
+/// crew costs some 80 us and each allocation some 30 ns. What `held` shares
+/// with others stays theirs.
+template <typename T> void ReleaseBeside(T &held, long long items)
 {
-    return items > 8192;
-}
-
-/// Lets go of `held` on a thread of the crew: a container of many small
-/// allocations (a list of a million names) takes tens of milliseconds to
-/// free, or even to let go of its share of them, which the window need not
-/// wait for. What `held` shares with others stays theirs.
-template <typename T> void ReleaseBeside(T &&held)
-{
-    WorkerCrew::instance().run(
-        [held = std::move(held)]() mutable { [[maybe_unused]] const T gone = std::move(held); });
+    T gone = std::exchange(held, T());
+    if (items > 8192)
+        WorkerCrew::instance().run([gone = std::move(gone)]() mutable {
+            [[maybe_unused]] const T last = std::move(gone);
+        });
 }
