@@ -37,6 +37,9 @@ struct AheadJob
     bool claimed = false;
     std::optional<DirectoryListing> result;
     size_t bytes = 0; // what the result holds, while it waits for the walk
+    // Set, once `result`, `bytes` and `below` are, by the worker that read
+    // the folder: from then on they are the walk's, to take without a lock.
+    std::atomic<bool> read = false;
     // Its subfolders' jobs, in the listing's order, once it has been read.
     std::vector<std::shared_ptr<AheadJob>> below;
 };
@@ -140,6 +143,12 @@ public:
                                          std::vector<std::shared_ptr<AheadJob>> &below,
                                          const std::function<bool()> &whileWaiting)
     {
+        // Nearly every folder has been read by the time the walk comes to
+        // it, and is taken without the workers' lock: the walk, on whose
+        // pace the whole search goes, would otherwise queue behind them for
+        // it at every folder (a third of its time, with thirty workers).
+        if (job->read.load(std::memory_order_acquire))
+            return takeRead(*job, below);
         std::unique_lock lock(m_mutex);
         if (!job->started && m_allowed == 0) {
             job->started = job->claimed = true;
@@ -165,21 +174,8 @@ public:
         }
         m_awaited.reset();
         m_awaitedNow = nullptr;
-        DirectoryListing listing = std::move(*job->result);
-        below = std::move(job->below);
-        --m_ready;
-        m_readyBytes -= job->bytes;
-        // Workers that stopped at the cap go on once half of it is free
-        // again: woken all together now and then, not one by one at every
-        // folder the walk takes.
-        const bool roomAgain =
-            m_full && m_ready <= m_maxReady / 2 && m_readyBytes <= m_maxReadyBytes / 2;
-        if (roomAgain)
-            m_full = false;
         lock.unlock();
-        if (roomAgain)
-            m_wake.notify_all();
-        return listing;
+        return takeRead(*job, below);
     }
 
 private:
@@ -190,6 +186,28 @@ private:
         size_t depth;
         std::shared_ptr<AheadJob> job;
     };
+
+    // A folder read and published, taken by the walk.
+    DirectoryListing takeRead(AheadJob &job, std::vector<std::shared_ptr<AheadJob>> &below)
+    {
+        DirectoryListing listing = std::move(*job.result);
+        below = std::move(job.below);
+        const size_t ready = m_ready.fetch_sub(1) - 1;
+        const size_t bytes = m_readyBytes.fetch_sub(job.bytes) - job.bytes;
+        // Workers that stopped at the cap go on once half of it is free
+        // again: woken all together now and then, not one by one at every
+        // folder the walk takes. One that finds the cap reached just as the
+        // walk looks is woken at the next folder taken, or by the walk
+        // waiting for a folder (which is read whatever the cap).
+        if (m_full.load() && ready <= m_maxReady / 2 && bytes <= m_maxReadyBytes / 2) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_full = false;
+            }
+            m_wake.notify_all();
+        }
+        return listing;
+    }
 
     bool awaitedUnread() const { return m_awaited && !m_awaited->started; }
     bool room() const { return m_ready < m_maxReady && m_readyBytes < m_maxReadyBytes; }
@@ -274,6 +292,7 @@ private:
                 m_readyBytes += job->bytes;
             }
             job->result = std::move(read.listing);
+            job->read.store(true, std::memory_order_release);
             if (job == m_awaited)
                 awaitedDone = true;
         }
@@ -396,8 +415,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done, m_idle;
     std::set<Queued, Earlier> m_queue;
-    size_t m_ready = 0, m_readyBytes = 0;
-    bool m_full = false;                           // a worker waits for room
+    // What waits read for the walk: counted by the workers under the lock,
+    // and counted down by the walk without it.
+    std::atomic<size_t> m_ready = 0, m_readyBytes = 0;
+    std::atomic<bool> m_full = false;              // a worker waits for room
     std::shared_ptr<AheadJob> m_awaited;           // what the walk waits for, if anything
     std::atomic<AheadJob *> m_awaitedNow{nullptr}; // the same, for a look without the lock
     std::atomic<size_t> m_allowedNow{0};           // m_allowed, for a look without the lock
