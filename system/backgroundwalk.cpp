@@ -153,8 +153,11 @@ BackgroundWalk::BackgroundWalk(const FilePath &start, const FilePattern &pattern
     ++running;
     try {
         std::thread([state = m_state, start, pattern, options, mode] {
-            // The window's thread goes first when both want a core.
-            setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
+            // The window's thread goes first when both want a core, and this
+            // one before the workers reading ahead of it (at 10): every one
+            // of their folders waits for this thread to take it in turn, and
+            // at their priority it waited for a core a quarter of its time.
+            setpriority(PRIO_PROCESS, pid_t(gettid()), 5);
             HandingVisitor visitor(*state, mode);
             const WalkEnd end = WalkTree(start, pattern, options, visitor, mode);
             visitor.handOver();
