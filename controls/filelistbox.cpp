@@ -50,11 +50,10 @@ void FileListBox::list()
         m_model->clear();
 }
 
-bool FileListBox::lists(const QString &name, bool special) const
+bool FileListBox::lists(const QString &name, bool special,
+                        const std::function<bool()> &executable) const
 {
-    return ListsFile(name, special, m_pattern, m_options, [&] {
-        return !special && MayExecute(FilePath::fromText(path()).child(name));
-    });
+    return ListsFile(name, special, m_pattern, m_options, [&] { return !special && executable(); });
 }
 
 void FileListBox::showContents(const FolderContents &contents)
@@ -67,12 +66,44 @@ void FileListBox::showContents(const FolderContents &contents)
     m_showing = contents;
     m_shownFrom = 0;
     m_slicing = true;
+    if (m_pattern.matchesExecutables()) {
+        findExecutables();
+        return;
+    }
     showSomeRows(m_generation);
+}
+
+void FileListBox::findExecutables()
+{
+    // A look at every file, which on a hung mount would not come back: a
+    // small folder is waited for a moment, so that its rows are there at once.
+    const int generation = m_generation;
+    auto finding = std::make_unique<TaskBeside<QStringList>>(
+        [directory = FilePath::fromText(path()), contents = m_showing] {
+            return ExecutableFiles(directory, contents);
+        },
+        Folder::AnswerWait(),
+        [this, generation](QStringList executables) {
+            m_findingExecutables.release()->deleteLater(); // it is calling us
+            if (generation != m_generation)
+                return;
+            m_executables = std::move(executables);
+            showSomeRows(generation);
+        });
+    if (std::optional<QStringList> now = finding->takeAnswer()) {
+        m_executables = std::move(*now);
+        showSomeRows(generation);
+        return;
+    }
+    m_findingExecutables = std::move(finding);
+    m_model->clear(); // the rows come once it is known what they are
 }
 
 void FileListBox::stopShowing()
 {
     ReleaseBeside(m_showing, m_showing.files.size());
+    ReleaseBeside(m_executables, m_executables.size());
+    m_findingExecutables.reset();
     m_slicing = false;
     ++m_generation;
 }
@@ -95,7 +126,10 @@ void FileListBox::showSomeRows(int generation)
         const qsizetype sliceEnd = std::min(end + Slice, total);
         for (qsizetype i = end; i < sliceEnd; ++i) {
             const QString &name = m_showing.files.at(i);
-            if (lists(name, m_showing.isSpecial(name)))
+            if (lists(name, m_showing.isSpecial(name), [&] {
+                    const qsizetype at = SortedPlace(m_executables, name);
+                    return at < m_executables.size() && m_executables.at(at) == name;
+                }))
                 rows.append(name);
         }
         end = sliceEnd;
@@ -152,7 +186,8 @@ void FileListBox::placeEntries(const QList<EntryChange> &changes)
     for (const EntryChange &change : changes) {
         const bool file = change.kind == EntryKind::Regular || change.kind == EntryKind::Special;
         m_model->placeName(change.name,
-                           file && lists(change.name, change.kind == EntryKind::Special));
+                           file && lists(change.name, change.kind == EntryKind::Special,
+                                         [&] { return change.mayExecute; }));
     }
 }
 

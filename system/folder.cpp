@@ -16,7 +16,7 @@
 namespace {
 
 std::atomic<int> readings{0};
-std::atomic<int> entriesLookedAt{0};
+std::atomic<int> entriesSeen{0};
 std::atomic<int> openingsUnderWay{0};
 
 // The folders shown now, by their exact bytes; the window's thread only.
@@ -68,6 +68,11 @@ int &answerWait()
 void Folder::SetAnswerWait(int milliseconds)
 {
     answerWait() = milliseconds > 0 ? milliseconds : AnswerMilliseconds;
+}
+
+int Folder::AnswerWait()
+{
+    return answerWait();
 }
 
 std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)
@@ -165,7 +170,7 @@ int Folder::ReadingsSoFar()
 
 int Folder::EntriesLookedAtSoFar()
 {
-    return entriesLookedAt;
+    return entriesSeen;
 }
 
 int Folder::OpeningsUnderWay()
@@ -178,7 +183,7 @@ bool Folder::contentsStand()
     FolderWatch::ReadKernelEvents(); // what has happened up to now, told or not
     // Without a watch nothing says what has changed: only a reading can.
     return m_contentsStand && m_watch->watching() && !m_watch->pending() && m_toPlace.isEmpty() &&
-           !m_reading;
+           !m_lookingAt && !m_reading;
 }
 
 void Folder::takeContents(QObject *context, std::function<void(const FolderContents &)> done)
@@ -197,7 +202,8 @@ void Folder::takeContents(QObject *context, std::function<void(const FolderConte
             // telling it again later changes nothing.
             m_contents = std::move(*now);
             m_large = BackgroundListing::WorthIt(m_contents.bytes);
-            m_contentsStand = m_contents.ok() && !m_watch->pending() && m_toPlace.isEmpty();
+            m_contentsStand =
+                m_contents.ok() && !m_watch->pending() && m_toPlace.isEmpty() && !m_lookingAt;
             done(m_contents);
             if (m_large)
                 forgetContents();
@@ -218,6 +224,7 @@ void Folder::reread()
     // A whole reading covers whatever was named.
     m_watch->takeChanges();
     m_toPlace.clear();
+    m_lookingAt.reset();
     m_rereading = true;
     if (m_reading)
         return; // the reading under way is told as the whole
@@ -300,30 +307,45 @@ void Folder::diskChanged()
 
 void Folder::placeSomeEntries()
 {
-    if (m_toPlace.isEmpty() || m_reading)
+    if (m_toPlace.isEmpty() || m_reading || m_lookingAt)
         return;
-    // A turn's worth at a time (on a slow disk a lstat can take long), 16
-    // names to a look at the folder.
-    constexpr qsizetype Slice = 16;
-    constexpr int TurnMilliseconds = 4;
-    const Telling telling(m_busy);
     // What was read last no longer stands, and is not kept up to date
     // beside the lists: the next list to come reads the folder afresh.
     m_contents = {};
     m_contentsStand = false;
-    QElapsedTimer turn;
-    turn.start();
-    QList<EntryChange> changes;
-    do {
-        const QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
-        m_toPlace.remove(0, slice.size());
-        entriesLookedAt += int(slice.size());
-        const std::vector<EntryKind> kinds = EntryKinds(m_path, slice);
-        for (qsizetype i = 0; i < slice.size(); ++i)
-            changes.append({DecodeFileName(slice.at(i)), kinds[size_t(i)]});
-    } while (!m_toPlace.isEmpty() && turn.elapsed() < TurnMilliseconds);
-    emit entriesChanged(changes);
-    m_watch->reacted(int(turn.elapsed()));
-    if (!m_toPlace.isEmpty())
-        QMetaObject::invokeMethod(this, &Folder::placeSomeEntries, Qt::QueuedConnection);
+    // A lstat can take long on a slow disk and forever on a hung mount: the
+    // names are looked at beside the window, a slice at a time, and what
+    // changes meanwhile waits for the next.
+    constexpr qsizetype Slice = 256;
+    QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
+    m_toPlace.remove(0, slice.size());
+    entriesSeen += int(slice.size());
+    m_lookingAt = std::make_unique<TaskBeside<QList<EntryChange>>>(
+        [path = m_path, slice = std::move(slice)] {
+            std::vector<bool> executable;
+            const std::vector<EntryKind> kinds = EntryKinds(path, slice, &executable);
+            QList<EntryChange> changes;
+            changes.reserve(slice.size());
+            for (qsizetype i = 0; i < slice.size(); ++i)
+                changes.append(
+                    {DecodeFileName(slice.at(i)), kinds[size_t(i)], executable[size_t(i)]});
+            return changes;
+        },
+        0,
+        [this](const QList<EntryChange> &changes) {
+            m_lookingAt.release()->deleteLater(); // it is calling us
+            entriesLookedAt(changes);
+        });
+}
+
+void Folder::entriesLookedAt(const QList<EntryChange> &changes)
+{
+    QElapsedTimer took;
+    took.start();
+    {
+        const Telling telling(m_busy);
+        emit entriesChanged(changes);
+    }
+    m_watch->reacted(int(took.elapsed()));
+    placeSomeEntries(); // what was named meanwhile
 }

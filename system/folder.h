@@ -22,8 +22,9 @@ class FolderWatch;
 /// What became of an entry that a change on disk named.
 struct EntryChange
 {
-    QString name;   // as the lists hold it
-    EntryKind kind; // what it is now
+    QString name;            // as the lists hold it
+    EntryKind kind;          // what it is now
+    bool mayExecute = false; // a regular file the user may execute ("*.EXE")
 };
 
 /// One folder as the program shows it, shared by every list that shows it
@@ -36,8 +37,8 @@ struct EntryChange
 /// watch was refused or could not name what changed, or a list asks (F5).
 ///
 /// Of what touches the disk only the watch, set once the folder has
-/// answered, and the look at entries a change named run on the window's
-/// thread: a folder is opened and read on a thread of the crew (WorkerCrew),
+/// answered, runs on the window's thread: a folder is opened and read, and
+/// the entries a change named are looked at, on a thread of the crew (WorkerCrew),
 /// the window waiting for a small one a moment only (AnswerMilliseconds),
 /// so that its rows are there at once. One that does not answer by then (a
 /// hung network mount, a disk waking up) is given to its lists as still
@@ -61,6 +62,9 @@ public:
     static constexpr int AnswerMilliseconds = 10;
     /// Tests: another such wait; 0 restores it.
     static void SetAnswerWait(int milliseconds);
+    /// The wait for a folder as it is now: what a list waits for its own
+    /// looks at a folder's entries too.
+    static int AnswerWait();
     /// Whether the folder has yet to answer its opening: its contents, and
     /// relisted() for a reread() meanwhile, come once it has.
     bool opening() const { return bool(m_opening); }
@@ -108,7 +112,10 @@ private:
     /// now goes on.
     void answeredLate(const DirectoryListing &opened);
     void diskChanged();
+    /// Looks at the next names changed on disk, on a thread of the crew, one
+    /// slice at a time; what they are now comes to entriesLookedAt().
     void placeSomeEntries();
+    void entriesLookedAt(const QList<EntryChange> &changes);
     /// Reads the folder on a thread of the crew, a small one waited for a
     /// moment: what came by then, or nothing, the reading then under way
     /// (m_reading) and told to contentsRead() once done.
@@ -138,6 +145,7 @@ private:
     std::vector<Taker> m_takers; // waiting for the reading under way
     bool m_rereading = false;    // the reading under way is a whole re-read for every list
     QList<QByteArray> m_toPlace; // names changed on disk, still to be looked at
+    std::unique_ptr<TaskBeside<QList<EntryChange>>> m_lookingAt; // the slice being looked at
 
     friend struct FolderDeleter;
 };

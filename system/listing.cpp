@@ -298,9 +298,12 @@ FolderContents ReadFolder(const FilePath &path)
     return result;
 }
 
-std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names)
+std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names,
+                                  std::vector<bool> *executable)
 {
     std::vector<EntryKind> kinds(size_t(names.size()), EntryKind::Gone);
+    if (executable)
+        executable->assign(size_t(names.size()), false);
     const int dirFd = openDirectory(directory.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return kinds;
@@ -318,6 +321,8 @@ std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteAr
             break;
         case Kind::Regular:
             kinds[size_t(i)] = EntryKind::Regular;
+            if (executable)
+                (*executable)[size_t(i)] = faccessat(dirFd, name.constData(), X_OK, 0) == 0;
             break;
         case Kind::Special:
             kinds[size_t(i)] = EntryKind::Special;
@@ -340,9 +345,18 @@ bool ListsFile(QStringView name, bool special, const FilePattern &pattern, Listi
            (pattern.matchesEverything() || pattern.matches(name, isExecutable));
 }
 
-bool MayExecute(const FilePath &file)
+QStringList ExecutableFiles(const FilePath &directory, const FolderContents &contents)
 {
-    return access(file.localPath(), X_OK) == 0;
+    QStringList executable;
+    const int dirFd = openDirectory(directory.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return executable;
+    for (const QString &file : contents.files)
+        if (!contents.isSpecial(file) &&
+            faccessat(dirFd, EncodeFileName(file).constData(), X_OK, 0) == 0)
+            executable.append(file);
+    close(dirFd);
+    return executable;
 }
 
 ListingOptions SwitchesToList(const FilePath &file)

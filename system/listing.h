@@ -96,8 +96,10 @@ enum class EntryKind
 /// What each of `names` of `directory` is now, with one lstat a name (and a
 /// stat for a link): what a list that follows the disk needs for the few
 /// names a change named, without reading the whole folder again. A folder
-/// that cannot be opened has none of them.
-std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names);
+/// that cannot be opened has none of them. With `executable`, it is also
+/// told, name by name, which are regular files the user may execute.
+std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names,
+                                  std::vector<bool> *executable = nullptr);
 
 /// The rules every list of the program lists by, for a single entry: a
 /// subdirectory is listed unless its name starts with "."; a file when the
@@ -106,8 +108,10 @@ std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteAr
 bool ListsDirectory(QStringView name);
 bool ListsFile(QStringView name, bool special, const FilePattern &pattern, ListingOptions options,
                const std::function<bool()> &isExecutable);
-/// Whether the user may execute `file`, which is known to be a regular file.
-bool MayExecute(const FilePath &file);
+/// Those of the regular files `contents` of `directory` holds that the user
+/// may execute, in their order: what "*.EXE" lists besides the names that
+/// match, with one look at each file.
+QStringList ExecutableFiles(const FilePath &directory, const FolderContents &contents);
 
 /// The switches a file's listing needs on for the file to be listed at all,
 /// by the rules ListDirectory applies: hidden for a name that starts with

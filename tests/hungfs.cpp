@@ -4,6 +4,9 @@
 //
 //   /open/a.txt     an ordinary folder with a file
 //   /hung/...       a folder whose opening and reading block
+//   /made/...       a folder the caller makes files in: a look at a file
+//                   made there blocks as /hung does (the file's own handle,
+//                   as its making returns it, answers at once)
 //
 // Opening or reading /hung (or anything below it) waits until standard input
 // says so: a line "release" (or its end) lets every waiting call and every
@@ -24,6 +27,8 @@
 #include <string>
 #include <thread>
 
+#include <set>
+
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +38,8 @@ namespace {
 std::mutex mutex;
 std::condition_variable releasedChanged;
 bool released = false;
-int outcome = 0; // what the hung folder's calls end with once released
+std::set<std::string> made; // the names made in /made
+int outcome = 0;            // what the hung folder's calls end with once released
 pthread_t mainThread;
 
 // 0, or the error a call on the hung folder ends with.
@@ -74,13 +80,29 @@ void readControl()
     pthread_kill(mainThread, SIGTERM);
 }
 
-int getAttributes(const char *path, struct stat *st, fuse_file_info *)
+int getAttributes(const char *path, struct stat *st, fuse_file_info *file)
 {
     std::memset(st, 0, sizeof *st);
     const std::string p(path);
-    if (p == "/" || p == "/open" || p == "/hung") {
+    if (p == "/" || p == "/open" || p == "/hung" || p == "/made") {
         st->st_mode = S_IFDIR | 0755;
         st->st_nlink = 2;
+        return 0;
+    }
+    if (p.rfind("/made/", 0) == 0) {
+        {
+            const std::lock_guard lock(mutex);
+            if (made.count(p.substr(6)) == 0)
+                return -ENOENT;
+        }
+        if (!file) { // a look by name, not the handle its making gives back
+            std::unique_lock lock(mutex);
+            releasedChanged.wait(lock, [] { return released; });
+            if (outcome != 0)
+                return outcome;
+        }
+        st->st_mode = S_IFREG | 0644;
+        st->st_nlink = 1;
         return 0;
     }
     if (p == "/open/a.txt" || p == "/hung/b.txt") {
@@ -98,6 +120,16 @@ int openDirectory(const char *path, fuse_file_info *)
     return waitIfHung(path);
 }
 
+int makeFile(const char *path, mode_t, fuse_file_info *)
+{
+    const std::string p(path);
+    if (p.rfind("/made/", 0) != 0 || p.find('/', 6) != std::string::npos)
+        return -EACCES;
+    const std::lock_guard lock(mutex);
+    made.insert(p.substr(6));
+    return 0;
+}
+
 int readDirectory(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_info *,
                   fuse_readdir_flags)
 {
@@ -108,11 +140,16 @@ int readDirectory(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, f
     fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags(0));
     if (p == "/") {
         fill(buffer, "hung", nullptr, 0, fuse_fill_dir_flags(0));
+        fill(buffer, "made", nullptr, 0, fuse_fill_dir_flags(0));
         fill(buffer, "open", nullptr, 0, fuse_fill_dir_flags(0));
     } else if (p == "/open") {
         fill(buffer, "a.txt", nullptr, 0, fuse_fill_dir_flags(0));
     } else if (p == "/hung") {
         fill(buffer, "b.txt", nullptr, 0, fuse_fill_dir_flags(0));
+    } else if (p == "/made") {
+        const std::lock_guard lock(mutex);
+        for (const std::string &name : made)
+            fill(buffer, name.c_str(), nullptr, 0, fuse_fill_dir_flags(0));
     } else {
         return -ENOENT;
     }
@@ -133,6 +170,7 @@ int main(int argc, char *argv[])
     operations.getattr = getAttributes;
     operations.opendir = openDirectory;
     operations.readdir = readDirectory;
+    operations.create = makeFile;
     // In the foreground, many calls at once (one hung call must not stop
     // the others); the kernel caches nothing, so every open reaches us.
     char *args[] = {argv[0],

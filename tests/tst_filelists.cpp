@@ -3,6 +3,9 @@
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/singleline.h"
+#include "rows.h"
+#include "suitestart.h"
+#include "system/folder.h"
 #include "testdir.h"
 
 #include <QApplication>
@@ -285,7 +288,9 @@ void TestFileLists::fileListOfManyRowsKeepsThemAll()
     for (int i = 0; i < Count; ++i) {
         const QByteArray name = folder + "/f" + QByteArray::number(i).rightJustified(5, '0') +
                                 (i % 2 ? ".txt" : ".dat");
-        const int fd = open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        // Every 997th may be run, for "*.EXE" below.
+        const int fd =
+            open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, i % 997 ? 0644 : 0755);
         QVERIFY(fd >= 0);
         close(fd);
     }
@@ -297,6 +302,18 @@ void TestFileLists::fileListOfManyRowsKeepsThemAll()
     files.setPattern("*.txt");
     QTRY_COMPARE(files.fileCount(), Count / 2);
     QCOMPARE(files.fileName(0), QString("f00001.txt"));
+
+    // "*.EXE" looks at every file for the right to run it, beside the
+    // window: here not waited for, so that its rows come in a later turn.
+    QStringList programs;
+    for (int i = 0; i < Count; i += 997)
+        programs.append(QString("f%1.%2").arg(i, 5, 10, QChar('0')).arg(i % 2 ? "txt" : "dat"));
+    Folder::SetAnswerWait(1);
+    files.setPattern("*.EXE");
+    Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    QTRY_COMPARE(FileNames(&files), programs);
+    files.setPattern("*.*");
+    QTRY_COMPARE(files.fileCount(), Count);
 }
 
 void TestFileLists::longListAnswersKeysClicksAndTheScrollBar()

@@ -17,6 +17,16 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestHungMount : public QObject
 {
@@ -28,6 +38,7 @@ private slots:
     void cancelOverAHungFolderAnswersAtOnce();
     void browsingIntoAHungFolderAnswersAtOnce_data();
     void browsingIntoAHungFolderAnswersAtOnce();
+    void aFileMadeWhereLooksHangIsLookedAtBesideTheWindow();
 
 private:
     void release(bool fail = false) { hung.release(fail); }
@@ -151,11 +162,63 @@ void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
         // Nothing can be read there: the lists give way to the folder above.
         QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), mount, 10000);
         QTRY_COMPARE(files->path(), mount);
-        QTRY_COMPARE(Subfolders(dirs), (QStringList{"hung", "open"}));
+        QTRY_COMPARE(Subfolders(dirs), (QStringList{"hung", "made", "open"}));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"b.txt"}, 10000);
         QCOMPARE(dirs->path(), hung);
     }
+}
+
+void TestHungMount::aFileMadeWhereLooksHangIsLookedAtBesideTheWindow()
+{
+    auto *browser = ShowWindow<BrowserWindow>();
+    auto *dirs = Control<DirectoryListBox>(browser, "Dir1");
+    auto *files = Control<FileListBox>(browser, "File1");
+    const QString made = mount + "/made";
+    QCOMPARE(dirs->setPath(made), 0);
+    QCOMPARE(files->fileCount(), 0);
+
+    // Should the look at the new file hold the window, the mount lets it go
+    // after a while, and the test fails rather than hangs.
+    std::mutex mutex;
+    std::condition_variable stop;
+    bool stopped = false;
+    std::atomic<bool> fired = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!stop.wait_for(lock, std::chrono::seconds(10), [&] { return stopped; })) {
+            fired = true;
+            release();
+        }
+    });
+    const auto joined = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        stop.notify_all();
+        watchdog.join();
+    });
+
+    // A file made there is told by the watch; a look at it waits for the mount.
+    const int looks = Folder::EntriesLookedAtSoFar();
+    const int fd = ::open(QFile::encodeName(made + "/new.txt").constData(),
+                          O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QTRY_VERIFY_WITH_TIMEOUT(Folder::EntriesLookedAtSoFar() > looks, 5000);
+
+    // The window answers meanwhile: another list shows its folder at once,
+    // and the file waits for its look.
+    FileListBox other;
+    QCOMPARE(other.setPath(fx->files.path("other")), 0);
+    QTRY_COMPARE(FileNames(&other), QStringList{"o.txt"});
+    QVERIFY(!fired);
+    QCOMPARE(files->fileCount(), 0);
+
+    release();
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"new.txt"}, 10000);
+    QVERIFY(!fired);
 }
 
 QTEST_MAIN(TestHungMount)
