@@ -39,6 +39,11 @@ struct BackgroundWalk::State
     bool ended = false;
     bool finishTold = false;
     WalkEnd end = WalkEnd::Finished;
+    // The folder the walk is at, under a lock of its own: set at every
+    // folder, and asked for only at a Cancel, it would otherwise hold up
+    // the window's take() whenever the walk's thread lost its core while
+    // holding the lock they share.
+    std::mutex currentMutex;
     FilePath current;
 
     // With the mutex held.
@@ -88,7 +93,7 @@ public:
     bool enter(const FilePath &directory) override
     {
         {
-            const std::lock_guard lock(s.mutex);
+            const std::lock_guard lock(s.currentMutex);
             s.current = directory;
         }
         // Read on this thread, a folder may take long before anything of
@@ -235,7 +240,10 @@ void BackgroundWalk::cancel()
 FilePath BackgroundWalk::position() const
 {
     const std::lock_guard lock(m_state->mutex);
-    return m_state->waiting.empty() ? m_state->current : m_state->waiting.front().directory;
+    if (!m_state->waiting.empty())
+        return m_state->waiting.front().directory;
+    const std::lock_guard current(m_state->currentMutex); // only ever taken second
+    return m_state->current;
 }
 
 WalkEnd BackgroundWalk::end() const
