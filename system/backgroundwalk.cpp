@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "system/backgroundwalk.h"
 
+#include "system/workercrew.h"
+
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -59,7 +62,15 @@ struct BackgroundWalk::State
 
     bool hand(std::vector<WalkReport> &reports, qsizetype names)
     {
-        std::vector<WalkReport> done; // freed here, once the lock is let go
+        std::vector<WalkReport> done; // the reports given back, let go of with the lock
+        // Freed on a thread of the crew, not here: the reports were
+        // allocated by the workers reading ahead, and freeing them waits for
+        // their allocator's locks, two thirds of what this thread, on whose
+        // pace the whole search goes, spent freeing.
+        const auto freeBeside = qScopeGuard([&] {
+            if (!done.empty())
+                WorkerCrew::instance().run([gone = std::move(done)]() mutable { gone.clear(); });
+        });
         std::unique_lock lock(mutex);
         room.wait(lock, [this] { return cancelled || waitingNames < WaitingNames; });
         done.swap(spent);

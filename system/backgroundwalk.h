@@ -41,10 +41,11 @@ public:
 
     /// The next report, if one waits.
     std::optional<WalkReport> take();
-    /// A report taken and done with. Its memory is given back on the walk's
-    /// side, not the asker's: the walk's threads allocated it, and giving it
-    /// back waits for a lock of theirs, which a thread of theirs, at its
-    /// lower priority, may hold for many milliseconds while the others run.
+    /// A report taken and done with. Its memory is given back beside the
+    /// walk (the walk passes it to a thread of the crew), not on the asker's
+    /// thread: the walk's threads allocated it, and giving it back waits for
+    /// a lock of theirs, which a thread of theirs, at its lower priority, may
+    /// hold for many milliseconds while the others run.
     void giveBack(WalkReport &&report);
     /// Stops the walk at its next look at the flag; nothing more is handed
     /// over, and finished() is not emitted.
