@@ -86,7 +86,7 @@ public:
         m_start = std::make_shared<AheadJob>();
         m_start->path = start;
         m_start->start = true;
-        queue(m_start);
+        queue({m_start});
         std::vector<WorkerCrew::Task> tasks;
         for (size_t i = 0; i < m_workerCount; ++i)
             tasks.push_back({[this, i] { work(i, i == 0 && m_workerCount >= 3); },
@@ -154,6 +154,25 @@ public:
             job->started = job->claimed = true;
             return std::nullopt;
         }
+        if (!job->started) {
+            // No worker has come to it yet (all of them busy, or only just
+            // woken): the walk reads it itself, as a worker would, rather
+            // than wake one and wait for it; its subfolders are read ahead
+            // as any others.
+            job->started = true;
+            ++m_inFlight;
+            lock.unlock();
+            std::vector<Read> reads;
+            reads.push_back(readJob(job));
+            size_t newWork = 0;
+            bool awaitedDone = false;
+            lock.lock();
+            publish(reads, newWork, awaitedDone);
+            --m_inFlight;
+            lock.unlock();
+            wakeFor(newWork, false);
+            return takeRead(*job, below);
+        }
         m_awaited = job; // read before anything else, and worth a wake-up when done
         m_awaitedNow = job.get();
         if (!job->started)
@@ -179,12 +198,20 @@ public:
     }
 
 private:
-    // A queued job with its place at hand, for the heap's comparisons.
-    struct Queued
+    // Jobs queued together, in the walk's order: the subfolders of one
+    // folder not yet taken (or a single job). Jobs are taken from either end
+    // only, and a folder's subfolders all come in the walk's order where the
+    // folder was, so the jobs of two groups never interleave: the groups are
+    // in the walk's order by their first jobs, and stay so as their first
+    // jobs are taken. A folder's subfolders go into the queue with one
+    // insertion under the workers' lock, not one each (a thousand of them
+    // held the lock for half a millisecond, and every other worker and the
+    // walk with it).
+    struct Group
     {
-        const uint32_t *place;
-        size_t depth;
-        std::shared_ptr<AheadJob> job;
+        std::vector<std::shared_ptr<AheadJob>> jobs;
+        size_t front = 0, back = 0; // what is still queued: [front, back)
+        const std::vector<uint32_t> &first() const { return jobs[front]->place; }
     };
 
     // A folder read and published, taken by the walk.
@@ -230,32 +257,41 @@ private:
     // The queue in the walk's order: its first folder is the walk's next.
     struct Earlier
     {
-        bool operator()(const Queued &a, const Queued &b) const
+        bool operator()(const std::unique_ptr<Group> &a, const std::unique_ptr<Group> &b) const
         {
-            return std::lexicographical_compare(a.place, a.place + a.depth, b.place,
-                                                b.place + b.depth);
+            return a->first() < b->first();
         }
     };
-    void queue(std::shared_ptr<AheadJob> job)
+    void queue(std::vector<std::shared_ptr<AheadJob>> jobs)
     {
-        const uint32_t *place = job->place.data();
-        const size_t depth = job->place.size();
-        m_queue.insert({place, depth, std::move(job)});
+        if (jobs.empty())
+            return;
+        m_queued += jobs.size();
+        auto group = std::make_unique<Group>();
+        group->back = jobs.size();
+        group->jobs = std::move(jobs);
+        m_queue.insert(std::move(group));
     }
     std::shared_ptr<AheadJob> next(bool last)
     {
         auto it = last ? std::prev(m_queue.end()) : m_queue.begin();
-        std::shared_ptr<AheadJob> job = it->job;
-        m_queue.erase(it);
+        Group &group = **it;
+        std::shared_ptr<AheadJob> job =
+            std::move(last ? group.jobs[--group.back] : group.jobs[group.front++]);
+        --m_queued;
+        if (group.front == group.back)
+            m_queue.erase(it);
         return job;
     }
 
-    // A folder a worker has read, with its subfolders' jobs.
+    // A folder a worker has read, with its subfolders' jobs: in the
+    // listing's order for the walk, and in the walk's for the queue.
     struct Read
     {
         std::shared_ptr<AheadJob> job;
         DirectoryListing listing;
         std::vector<std::shared_ptr<AheadJob>> below;
+        std::vector<std::shared_ptr<AheadJob>> queued;
     };
 
     // How many folders a worker takes at once: one while work is scarce
@@ -266,7 +302,7 @@ private:
     // other workers are reading.
     size_t batchSize() const
     {
-        const size_t plenty = std::clamp<size_t>(m_queue.size() / m_workerCount, 1, 32);
+        const size_t plenty = std::clamp<size_t>(m_queued / m_workerCount, 1, 32);
         if (m_readyBytes >= m_maxReadyBytes / 2)
             return 1;
         const size_t taken = m_ready + m_inFlight;
@@ -284,8 +320,7 @@ private:
                 m_step.onDevice = read.listing.device; // before any folder below is read
             if (!job->claimed) {
                 newWork += read.below.size();
-                for (const std::shared_ptr<AheadJob> &child : read.below)
-                    queue(child);
+                queue(std::move(read.queued));
                 job->below = std::move(read.below);
                 job->bytes = bytesOf(read.listing);
                 ++m_ready;
@@ -297,6 +332,26 @@ private:
                 awaitedDone = true;
         }
         reads.clear();
+    }
+
+    // Lists the folder of `job`, and makes its subfolders' jobs.
+    Read readJob(const std::shared_ptr<AheadJob> &job)
+    {
+        const WalkStep &step = job->start ? m_startStep : m_step;
+        Read read{
+            job, ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step), {}, {}};
+        const qsizetype count = read.listing.ok() ? read.listing.directories.size() : 0;
+        read.below.reserve(size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            auto child = std::make_shared<AheadJob>();
+            child->path = job->path.child(read.listing.directories.bytes(i));
+            child->place.reserve(job->place.size() + 1);
+            child->place = job->place;
+            child->place.push_back(uint32_t(count - 1 - i)); // the last is entered first
+            read.below.push_back(std::move(child));
+        }
+        read.queued.assign(read.below.rbegin(), read.below.rend());
+        return read;
     }
 
     // `fromTheEnd`: this worker takes the walk's last folder queued rather
@@ -349,21 +404,7 @@ private:
                 if (done > 0 && (m_stopping.load(std::memory_order_relaxed) ||
                                  index >= m_allowedNow.load(std::memory_order_relaxed)))
                     break; // the rest go back to the queue
-                const WalkStep &step = job->start ? m_startStep : m_step;
-                Read read{job,
-                          ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step),
-                          {}};
-                const qsizetype count = read.listing.ok() ? read.listing.directories.size() : 0;
-                read.below.reserve(size_t(count));
-                for (qsizetype i = 0; i < count; ++i) {
-                    auto child = std::make_shared<AheadJob>();
-                    child->path = job->path.child(read.listing.directories.bytes(i));
-                    child->place.reserve(job->place.size() + 1);
-                    child->place = job->place;
-                    child->place.push_back(uint32_t(count - 1 - i)); // the last is entered first
-                    read.below.push_back(std::move(child));
-                }
-                reads.push_back(std::move(read));
+                reads.push_back(readJob(job));
                 // The walk waits for this one: it goes at once, not with the batch.
                 if (job.get() == m_awaitedNow.load(std::memory_order_relaxed) &&
                     done + 1 < batch.size()) {
@@ -382,7 +423,7 @@ private:
             publish(reads, newWork, awaitedDone);
             for (size_t i = done; i < batch.size(); ++i) { // not read: for another, later
                 batch[i]->started = false;
-                queue(batch[i]);
+                queue({batch[i]});
                 ++newWork;
             }
             --m_reading;
@@ -414,7 +455,8 @@ private:
     std::shared_ptr<AheadJob> m_start;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done, m_idle;
-    std::set<Queued, Earlier> m_queue;
+    std::set<std::unique_ptr<Group>, Earlier> m_queue;
+    size_t m_queued = 0; // jobs in the queue's groups
     // What waits read for the walk: counted by the workers under the lock,
     // and counted down by the walk without it.
     std::atomic<size_t> m_ready = 0, m_readyBytes = 0;
