@@ -274,7 +274,7 @@ FindRun runWalkAlone(const QString &tree, const QString &pattern)
     {
         qsizetype files = 0;
         bool enter(const FilePath &) override { return true; }
-        bool found(const FilePath &, const NameList &names) override
+        bool found(FilePath &&, NameList &&names) override
         {
             files += names.size();
             return true;

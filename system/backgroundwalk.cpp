@@ -114,9 +114,10 @@ public:
         return !s.cancelled;
     }
     bool reading(const FilePath &) override { return handOver(); }
-    bool found(const FilePath &directory, const NameList &files) override
+    bool found(FilePath &&directory, NameList &&files) override
     {
-        return gather({directory, files, 0}, files.size());
+        const qsizetype names = files.size();
+        return gather({std::move(directory), std::move(files), 0}, names);
     }
     void skipped(const FilePath &directory, int error) override
     {

@@ -556,7 +556,7 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
                 return WalkEnd::Abandoned;
             continue;
         }
-        if (!top.files.isEmpty() && !visitor.found(top.path, top.files))
+        if (!top.files.isEmpty() && !visitor.found(std::move(top.path), std::move(top.files)))
             return WalkEnd::Abandoned;
         stack.pop_back();
     }

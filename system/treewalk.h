@@ -21,8 +21,9 @@ public:
         return true;
     }
     /// A directory's matching files, in the file list's order, once
-    /// everything below it has been reported. False abandons the walk.
-    virtual bool found(const FilePath &directory, const NameList &files) = 0;
+    /// everything below it has been reported: both the visitor's to keep,
+    /// the walk is done with them. False abandons the walk.
+    virtual bool found(FilePath &&directory, NameList &&files) = 0;
     /// A directory that was left out: unreadable or gone (its errno),
     /// another volume mounted inside the tree (EXDEV), or a hidden one
     /// (HiddenDirectory), which the walk passes over as the lists do.

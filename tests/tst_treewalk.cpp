@@ -67,7 +67,7 @@ public:
         entered << directory.text();
         return true;
     }
-    bool found(const FilePath &directory, const NameList &files) override
+    bool found(FilePath &&directory, NameList &&files) override
     {
         for (qsizetype i = 0; i < files.size(); ++i)
             paths << directory.child(files.bytes(i)).text();
