@@ -30,6 +30,7 @@
 // and the longest time without events around it.
 #include "controls/directorylistbox.h"
 #include "controls/longlistbox.h"
+#include "controls/pathlistmodel.h"
 #include "controls/look.h"
 #include "eventgap.h"
 #include "search/searchwindow.h"
@@ -130,9 +131,12 @@ long peakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
-// What the process holds now, from /proc/self/status.
+// What the process holds now, from /proc/self/status; once the found
+// files a Reset let go of have been freed (on a thread of the crew).
 long residentMegabytes()
 {
+    while (PathListModel::ReleasesUnderWay() > 0)
+        QThread::msleep(1);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;

@@ -1,37 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "controls/pathlistmodel.h"
 
-#include <cstring>
+#include "system/limits.h"
+#include "system/workercrew.h"
 
-void PathListModel::stage(const FilePath &directory, const NameList &names, qsizetype from,
-                          qsizetype count)
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace {
+std::atomic<int> releasesUnderWay{0};
+} // namespace
+
+void PathListModel::stage(const FilePath &directory, std::shared_ptr<const NameList> names,
+                          qsizetype from, qsizetype count)
 {
     if (count < 0)
-        count = names.size() - from;
+        count = names->size() - from;
     if (count <= 0)
         return;
-    if (m_directories.isEmpty() || m_directories.constLast() != directory)
-        m_directories.append(directory);
-    const auto directoryIndex = uint32_t(m_directories.size() - 1);
-    for (qsizetype i = from; i < from + count; ++i) {
-        const QByteArrayView name = names.bytes(i);
-        const auto length = uint32_t(name.size());
-        if (m_blockUsed + length > BlockBytes) {
-            // A name never straddles two blocks: the next one starts here.
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockBytes));
-            m_blockUsed = 0;
-        }
-        std::memcpy(m_blocks.back().get() + m_blockUsed, name.data(), length);
-        m_nameAt.push_back(uint32_t(m_blocks.size() - 1) * BlockBytes + m_blockUsed);
-        m_nameLength.push_back(uint16_t(length));
-        m_blockUsed += length;
-    }
-    m_directoryOf.insert(m_directoryOf.end(), size_t(count), directoryIndex);
+    if (m_directories.empty() || m_directories.back() != directory)
+        m_directories.push_back(directory);
+    m_runs.push_back({std::move(names), from, m_size, qsizetype(m_directories.size()) - 1});
+    m_size += count;
 }
 
 void PathListModel::commit()
 {
-    const int total = int(m_directoryOf.size());
+    const int total = int(m_size);
     if (total == m_committed)
         return;
     beginInsertRows({}, m_committed, total - 1);
@@ -42,25 +38,34 @@ void PathListModel::commit()
 void PathListModel::clear()
 {
     beginResetModel();
-    m_directories.clear();
-    // Swapped with empty ones, so a million rows give their memory back.
-    std::vector<std::unique_ptr<char[]>>().swap(m_blocks);
-    m_blockUsed = BlockBytes;
-    std::deque<uint32_t>().swap(m_nameAt);
-    std::deque<uint16_t>().swap(m_nameLength);
-    std::deque<uint32_t>().swap(m_directoryOf);
+    ++releasesUnderWay;
+    WorkerCrew::instance().run([runs = std::exchange(m_runs, {}),
+                                directories = std::exchange(m_directories, {})]() mutable {
+        runs.clear();
+        directories.clear();
+        GiveBackFreedMemory(); // a million rows need not stay with the process
+        --releasesUnderWay;
+    });
+    m_size = 0;
     m_committed = 0;
     endResetModel();
+}
+
+int PathListModel::ReleasesUnderWay()
+{
+    return releasesUnderWay;
 }
 
 FilePath PathListModel::filePath(int row) const
 {
     if (row < 0 || row >= m_committed)
         return {};
-    const uint32_t at = m_nameAt[size_t(row)];
-    const char *name = m_blocks[at / BlockBytes].get() + at % BlockBytes;
-    return m_directories.at(m_directoryOf[size_t(row)])
-        .child(QByteArrayView(name, m_nameLength[size_t(row)]));
+    // The last run that starts at or before the row.
+    const auto run = std::prev(
+        std::upper_bound(m_runs.cbegin(), m_runs.cend(), qsizetype(row),
+                         [](qsizetype r, const Run &candidate) { return r < candidate.firstRow; }));
+    return m_directories[size_t(run->directory)].child(
+        run->names->bytes(run->from + row - run->firstRow));
 }
 
 int PathListModel::rowCount(const QModelIndex &parent) const

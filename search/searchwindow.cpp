@@ -21,7 +21,6 @@
 #include "system/backgroundwalk.h"
 #include "system/filenames.h"
 #include "system/files.h"
-#include "system/limits.h"
 #include "system/programs.h"
 #include "system/treewalk.h"
 
@@ -320,6 +319,8 @@ void SearchWindow::takeFound()
         if (!m_report) {
             m_report = m_walk->take();
             m_reportFrom = 0;
+            if (m_report && m_report->error == 0)
+                m_reportFiles = std::make_shared<const NameList>(std::move(m_report->files));
             if (!m_report)
                 break; // ready() or finished() comes when there is more
         }
@@ -327,12 +328,12 @@ void SearchWindow::takeFound()
             m_skipped.append({m_report->directory.text(), m_report->error});
             doneWithReport();
         } else {
-            const NameList &files = m_report->files;
+            const NameList &files = *m_reportFiles;
             const qsizetype room = ListCapacity() - m_found->size();
             const qsizetype left = files.size() - m_reportFrom;
             if (left > room) {
                 // The list is full: what fits stays, and the search ends everywhere.
-                m_found->stage(m_report->directory, files, m_reportFrom, room);
+                m_found->stage(m_report->directory, m_reportFiles, m_reportFrom, room);
                 m_end = SearchEnd::ListFull;
                 m_endedIn = m_report->directory.text();
                 stopWalk();
@@ -343,7 +344,7 @@ void SearchWindow::takeFound()
                 return;
             }
             const qsizetype count = std::min(Slice, left);
-            m_found->stage(m_report->directory, files, m_reportFrom, count);
+            m_found->stage(m_report->directory, m_reportFiles, m_reportFrom, count);
             m_reportFrom += count;
             if (m_reportFrom >= files.size())
                 doneWithReport();
@@ -372,6 +373,7 @@ void SearchWindow::doneWithReport()
     if (m_report && m_walk)
         m_walk->giveBack(std::move(*m_report));
     m_report.reset();
+    m_reportFiles.reset();
 }
 
 void SearchWindow::stopWalk()
@@ -469,7 +471,6 @@ void SearchWindow::setState(State state)
 void SearchWindow::returnToCriteria()
 {
     m_found->clear();
-    GiveBackFreedMemory(); // a million rows need not stay with the process
     showCount();
     m_end = SearchEnd::Whole;
     m_endedIn.clear();

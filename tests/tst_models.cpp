@@ -33,7 +33,7 @@ NameList names(std::initializer_list<QByteArray> list)
 void stage(PathListModel &model, const QByteArray &directory,
            std::initializer_list<QByteArray> list)
 {
-    model.stage(FilePath::fromLocalBytes(directory), names(list));
+    model.stage(FilePath::fromLocalBytes(directory), std::make_shared<const NameList>(names(list)));
 }
 
 } // namespace
@@ -45,7 +45,7 @@ private slots:
     void pathListGrowsByCommittedBatches();
     void pathListJoinsWithOneSeparatorAndKeepsBytes();
     void pathListClearGivesEverythingBack();
-    void pathListHoldsMoreNamesThanABlock();
+    void pathListHoldsLongNamesAcrossSlices();
     void nameListAppendsAndResets();
     void nameListPlacesNamesAcrossItsBlocks();
 };
@@ -67,7 +67,7 @@ void TestModels::pathListGrowsByCommittedBatches()
     stage(model, "/c", {"4", "5", "6"});
     model.commit();
     // A big folder goes in by slices: each slice takes its own names.
-    const NameList big = names({"x1", "x22", "x333", "x4444"});
+    const auto big = std::make_shared<const NameList>(names({"x1", "x22", "x333", "x4444"}));
     model.stage(FilePath::fromLocalBytes("/d"), big, 0, 1);
     model.stage(FilePath::fromLocalBytes("/d"), big, 1, 2);
     model.commit();
@@ -122,20 +122,21 @@ void TestModels::pathListClearGivesEverythingBack()
     QCOMPARE(model.path(0), QString("/z/9"));
 }
 
-void TestModels::pathListHoldsMoreNamesThanABlock()
+void TestModels::pathListHoldsLongNamesAcrossSlices()
 {
-    // Names of the longest length a folder allows, some megabytes of them:
-    // each row keeps its own name whichever block it went to, across slices.
+    // Names of the longest length a folder allows, some megabytes of them,
+    // in two slices of one listing: each row keeps its own name.
     PathListModel model;
-    NameList longNames;
+    auto held = std::make_shared<NameList>();
+    NameList &longNames = *held;
     const int count = 9000; // about 2.2 MB of names
     for (int i = 0; i < count; ++i) {
         QByteArray name = QByteArray::number(i) + '.';
         name += QByteArray(255 - name.size(), char('a' + i % 26));
         longNames.append(name);
     }
-    model.stage(FilePath::fromLocalBytes("/long"), longNames, 0, 5000);
-    model.stage(FilePath::fromLocalBytes("/long"), longNames, 5000);
+    model.stage(FilePath::fromLocalBytes("/long"), held, 0, 5000);
+    model.stage(FilePath::fromLocalBytes("/long"), held, 5000);
     stage(model, "/after", {"x"});
     model.commit();
     QCOMPARE(model.rowCount(), count + 1);
