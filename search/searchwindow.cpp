@@ -349,7 +349,8 @@ void SearchWindow::takeFound()
             if (m_reportFrom >= files.size())
                 doneWithReport();
         }
-        if (m_sinceShown.elapsed() >= BatchMilliseconds)
+        if (m_sinceShown.elapsed() >= BatchMilliseconds ||
+            m_found->size() - m_found->rowCount() >= MostRowsABatch)
             showFound();
         if (turn.elapsed() >= turnMilliseconds()) {
             QMetaObject::invokeMethod(this, &SearchWindow::takeFound, Qt::QueuedConnection);

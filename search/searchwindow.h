@@ -43,6 +43,10 @@ public:
     /// Rows are shown and counted in batches, at most this often, so a
     /// growing list is not repainted for every directory.
     static constexpr int BatchMilliseconds = 40;
+    /// ... and at most this many rows at a time: the list's view spends
+    /// some nanoseconds on every row shown, which for a folder of a million
+    /// files shown at once kept the window 60 ms.
+    static constexpr qsizetype MostRowsABatch = 1 << 16;
     /// While a search runs, a screen reader is told the count at most this
     /// often (the label shows it at every batch), and once more at the end.
     static constexpr int CountSpokenMilliseconds = 2000;
