@@ -46,6 +46,12 @@ int &turnMilliseconds()
     return turn;
 }
 
+qsizetype &mostRowsABatch()
+{
+    static qsizetype rows = SearchWindow::DefaultMostRowsABatch;
+    return rows;
+}
+
 qsizetype &listCapacity()
 {
     static qsizetype capacity = SearchWindow::DefaultListCapacity;
@@ -129,6 +135,11 @@ void SearchWindow::SetWalkMode(WalkMode mode)
 void SearchWindow::SetTurnMilliseconds(int milliseconds)
 {
     turnMilliseconds() = milliseconds >= 0 ? milliseconds : DefaultTurnMilliseconds;
+}
+
+void SearchWindow::SetMostRowsABatch(qsizetype rows)
+{
+    mostRowsABatch() = rows > 0 ? rows : DefaultMostRowsABatch;
 }
 
 void SearchWindow::SetListCapacity(qsizetype capacity)
@@ -343,14 +354,16 @@ void SearchWindow::takeFound()
                 finishSearch();
                 return;
             }
-            const qsizetype count = std::min(Slice, left);
+            const qsizetype unshown = m_found->size() - m_found->rowCount();
+            const qsizetype count =
+                std::min({Slice, left, std::max<qsizetype>(1, mostRowsABatch() - unshown)});
             m_found->stage(m_report->directory, m_reportFiles, m_reportFrom, count);
             m_reportFrom += count;
             if (m_reportFrom >= files.size())
                 doneWithReport();
         }
         if (m_sinceShown.elapsed() >= BatchMilliseconds ||
-            m_found->size() - m_found->rowCount() >= MostRowsABatch)
+            m_found->size() - m_found->rowCount() >= mostRowsABatch())
             showFound();
         if (turn.elapsed() >= turnMilliseconds()) {
             QMetaObject::invokeMethod(this, &SearchWindow::takeFound, Qt::QueuedConnection);

@@ -46,7 +46,9 @@ public:
     /// ... and at most this many rows at a time: the list's view spends
     /// some nanoseconds on every row shown, which for a folder of a million
     /// files shown at once kept the window 60 ms.
-    static constexpr qsizetype MostRowsABatch = 1 << 16;
+    static constexpr qsizetype DefaultMostRowsABatch = 1 << 16;
+    /// Replaces it (tests); 0 restores the default.
+    static void SetMostRowsABatch(qsizetype rows);
     /// While a search runs, a screen reader is told the count at most this
     /// often (the label shows it at every batch), and once more at the end.
     static constexpr int CountSpokenMilliseconds = 2000;

@@ -297,8 +297,9 @@ void TestSearch::bigFolderGoesInBySlices()
     SearchWindow *w = ShowWindow<SearchWindow>();
     const auto *model = qobject_cast<const PathListModel *>(found(w)->model());
     QVERIFY(model);
+    bool cancelling = true;
     EachEventRun canceller([&](int) {
-        if (w->searching() && model->size() > 0)
+        if (cancelling && w->searching() && model->size() > 0)
             Click(w, "cmdExit");
     });
     SearchIn(*fx, fx->files.path("wide"), "*.txt");
@@ -307,6 +308,23 @@ void TestSearch::bigFolderGoesInBySlices()
     QCOMPARE(count(w)->text(), QString::number(shown));
     QVERIFY2(count(w)->toolTip().contains("cancelled at " + fx->files.path("wide")),
              qPrintable(count(w)->toolTip()));
+
+    // Searched to its end, its rows are shown a bounded batch at a time (the
+    // view does some work for every row shown), and all of them in order.
+    Click(w, "cmdSearch"); // "Reset"
+    SearchWindow::SetMostRowsABatch(1000);
+    const auto restore = qScopeGuard([] { SearchWindow::SetMostRowsABatch(0); });
+    QSignalSpy inserted(found(w)->model(), &QAbstractItemModel::rowsInserted);
+    cancelling = false;
+    SearchIn(*fx, fx->files.path("wide"), "*.txt");
+    QCOMPARE(found(w)->model()->rowCount(), n);
+    int next = 0;
+    for (const QList<QVariant> &rows : std::as_const(inserted)) {
+        QCOMPARE(rows.at(1).toInt(), next);
+        QVERIFY2(rows.at(2).toInt() - next < 1000, qPrintable(QString::number(next)));
+        next = rows.at(2).toInt() + 1;
+    }
+    QCOMPARE(next, n);
 }
 
 void TestSearch::escapeCancelsAndExitWaitsAMoment_data()
