@@ -30,8 +30,8 @@
 // and the longest time without events around it.
 #include "controls/directorylistbox.h"
 #include "controls/longlistbox.h"
-#include "controls/pathlistmodel.h"
 #include "controls/look.h"
+#include "controls/pathlistmodel.h"
 #include "eventgap.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
