@@ -31,12 +31,12 @@
 #include "controls/directorylistbox.h"
 #include "controls/longlistbox.h"
 #include "controls/look.h"
-#include "controls/pathlistmodel.h"
 #include "eventgap.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
 #include "system/backgroundwalk.h"
 #include "system/treewalk.h"
+#include "system/workercrew.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,7 +135,7 @@ long peakMegabytes()
 // files a Reset let go of have been freed (on a thread of the crew).
 long residentMegabytes()
 {
-    while (PathListModel::ReleasesUnderWay() > 0)
+    while (WorkerCrew::ReleasesUnderWay() > 0)
         QThread::msleep(1);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))

@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "controls/pathlistmodel.h"
 
-#include "system/limits.h"
 #include "system/workercrew.h"
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
-
-namespace {
-std::atomic<int> releasesUnderWay{0};
-} // namespace
 
 void PathListModel::stage(const FilePath &directory, std::shared_ptr<const NameList> names,
                           qsizetype from, qsizetype count)
@@ -38,22 +32,14 @@ void PathListModel::commit()
 void PathListModel::clear()
 {
     beginResetModel();
-    ++releasesUnderWay;
-    WorkerCrew::instance().run([runs = std::exchange(m_runs, {}),
-                                directories = std::exchange(m_directories, {})]() mutable {
-        runs.clear();
-        directories.clear();
-        GiveBackFreedMemory(); // a million rows need not stay with the process
-        --releasesUnderWay;
-    });
+    // Always beside, with the memory given back: a search's Reset is where a
+    // process that has read a whole disk shrinks again, however few of the
+    // files it read were found.
+    std::pair held{std::exchange(m_runs, {}), std::exchange(m_directories, {})};
+    ReleaseBeside(held, AlwaysBeside);
     m_size = 0;
     m_committed = 0;
     endResetModel();
-}
-
-int PathListModel::ReleasesUnderWay()
-{
-    return releasesUnderWay;
 }
 
 FilePath PathListModel::filePath(int row) const

@@ -35,9 +35,9 @@ public:
                qsizetype count = -1);
     /// Makes every staged row visible.
     void commit();
-    /// Removes every row, staged ones included. Their memory is let go of,
-    /// and given back to the system, on a thread of the crew: a million rows
-    /// took the window tens of milliseconds.
+    /// Removes every row, staged ones included. The rows are let go of, and
+    /// the memory given back to the system, on a thread of the crew
+    /// (ReleaseBeside): a million took the window tens of milliseconds.
     void clear();
 
     /// Committed and staged rows together.
@@ -49,9 +49,6 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-    /// Benchmarks: how many cleared lists are still being let go of.
-    static int ReleasesUnderWay();
 
 private:
     // Rows that follow one another in one listing's names.

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/limits.h"
+
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -37,6 +41,14 @@ public:
     /// none idle and none can be started.
     void run(std::function<void()> work);
 
+    /// Benchmarks: how many ReleaseBeside() are still freeing.
+    static int ReleasesUnderWay() { return releasesUnderWay(); }
+    static std::atomic<int> &releasesUnderWay()
+    {
+        static std::atomic<int> count{0};
+        return count;
+    }
+
 private:
     WorkerCrew() = default;
     /// Starts `count` threads more, as many as can be.
@@ -52,14 +64,23 @@ private:
 /// Empties `held`, a container of `items` small allocations. Many (a list
 /// of a million names) take tens of milliseconds to free, or even to let go
 /// of their share of, which the window need not wait for: they are let go of
-/// on a thread of the crew. A few are let go of here, as a hand-over to the
-/// crew costs some 80 us and each allocation some 30 ns. What `held` shares
-/// with others stays theirs.
+/// on a thread of the crew, and the memory they held is given back to the
+/// system there (a million rows need not stay with the process). A few are
+/// let go of here, as a hand-over to the crew costs some 80 us and each
+/// allocation some 30 ns. What `held` shares with others stays theirs.
+/// `items` for what goes beside whatever its size (and gives its memory back).
+inline constexpr long long AlwaysBeside = std::numeric_limits<long long>::max();
 template <typename T> void ReleaseBeside(T &held, long long items)
 {
     T gone = std::exchange(held, T());
-    if (items > 8192)
-        WorkerCrew::instance().run([gone = std::move(gone)]() mutable {
+    if (items <= 8192)
+        return;
+    WorkerCrew::releasesUnderWay() += 1;
+    WorkerCrew::instance().run([gone = std::move(gone)]() mutable {
+        {
             [[maybe_unused]] const T last = std::move(gone);
-        });
+        }
+        GiveBackFreedMemory();
+        WorkerCrew::releasesUnderWay() -= 1;
+    });
 }
