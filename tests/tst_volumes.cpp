@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <mntent.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -143,10 +144,32 @@ void TestVolumes::mountTable()
 
 namespace {
 // A mount namespace of this test's own, so nothing outside sees its mounts.
+// The FUSE mounts of other suites running beside this one, copied into the
+// namespace as it was made: each goes dead when its suite ends, and would
+// leave the table under the test's feet. Taken out of this namespace only.
+void dropOtherSuitesMounts()
+{
+    FILE *table = setmntent("/proc/self/mounts", "r");
+    if (!table)
+        return;
+    QList<QByteArray> fuse;
+    while (const mntent *entry = getmntent(table))
+        if (QByteArray(entry->mnt_type).startsWith("fuse"))
+            fuse.prepend(entry->mnt_dir); // the innermost first
+    endmntent(table);
+    for (const QByteArray &dir : std::as_const(fuse))
+        umount2(dir.constData(), MNT_DETACH);
+}
+
 bool ownMountNamespace()
 {
-    static const bool own = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
-                            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    static const bool own = [] {
+        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+        dropOtherSuitesMounts();
+        return true;
+    }();
     return own;
 }
 
