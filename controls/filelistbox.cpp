@@ -126,10 +126,8 @@ void FileListBox::showSomeRows(int generation)
         const qsizetype sliceEnd = std::min(end + Slice, total);
         for (qsizetype i = end; i < sliceEnd; ++i) {
             const QString &name = m_showing.files.at(i);
-            if (lists(name, m_showing.isSpecial(name), [&] {
-                    const qsizetype at = SortedPlace(m_executables, name);
-                    return at < m_executables.size() && m_executables.at(at) == name;
-                }))
+            if (lists(name, m_showing.isSpecial(name),
+                      [&] { return SortedContains(m_executables, name); }))
                 rows.append(name);
         }
         end = sliceEnd;

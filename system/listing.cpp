@@ -249,10 +249,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
 
 bool FolderContents::isSpecial(const QString &file) const
 {
-    if (special.isEmpty())
-        return false;
-    const qsizetype at = SortedPlace(special, file);
-    return at < special.size() && special.at(at) == file;
+    return !special.isEmpty() && SortedContains(special, file);
 }
 
 FolderContents ReadFolder(const FilePath &path)

@@ -153,3 +153,9 @@ qsizetype SortedPlace(const QStringList &names, const QString &name)
 {
     return std::lower_bound(names.cbegin(), names.cend(), name, NameLessThan) - names.cbegin();
 }
+
+bool SortedContains(const QStringList &names, const QString &name)
+{
+    const qsizetype at = SortedPlace(names, name);
+    return at < names.size() && names.at(at) == name;
+}

@@ -19,6 +19,8 @@ void SortNames(QStringList &names);
 /// Where `name` is, or would go, in `names` sorted by NameLessThan: the first
 /// row that does not sort before it.
 qsizetype SortedPlace(const QStringList &names, const QString &name);
+/// Whether `names`, sorted by NameLessThan, holds `name`.
+bool SortedContains(const QStringList &names, const QString &name);
 
 /// A set of names to be sorted in that order, kept as byte runs in two
 /// arenas: the listing sorts a folder's names through it.
