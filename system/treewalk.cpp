@@ -173,10 +173,10 @@ public:
             wakeFor(newWork, false);
             return takeRead(*job, below);
         }
+        // A worker reads it now. Should it give the folder back unread (told
+        // to stand aside), the awaited folder is the next one read.
         m_awaited = job; // read before anything else, and worth a wake-up when done
         m_awaitedNow = job.get();
-        if (!job->started)
-            m_wake.notify_one();
         while (!job->result) {
             m_done.wait_for(lock, std::chrono::milliseconds(5));
             if (!job->result) {
