@@ -6,8 +6,6 @@
 #include "system/volumes.h"
 #include "system/workercrew.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -50,10 +48,35 @@ void FileListBox::list()
         m_model->clear();
 }
 
+namespace {
+
+// Whether the file list keeps file `name`, which the user may execute as
+// `executable` says (asked only for "*.EXE", and never of a special file).
+bool ListsFileRow(const QString &name, bool special, const FilePattern &pattern,
+                  ListingOptions options, const std::function<bool()> &executable)
+{
+    return ListsFile(name, special, pattern, options, [&] { return !special && executable(); });
+}
+
+// The rows of a folder's contents, cut into the model's blocks: on any
+// thread, as it looks at nothing but the contents.
+NameListModel::Blocks FileRows(const FolderContents &contents, const FilePattern &pattern,
+                               ListingOptions options, const QStringList &executables)
+{
+    NameListModel::Blocks rows;
+    for (const QString &name : contents.files)
+        if (ListsFileRow(name, contents.isSpecial(name), pattern, options,
+                         [&] { return SortedContains(executables, name); }))
+            NameListModel::AppendName(rows, name);
+    return rows;
+}
+
+} // namespace
+
 bool FileListBox::lists(const QString &name, bool special,
                         const std::function<bool()> &executable) const
 {
-    return ListsFile(name, special, m_pattern, m_options, [&] { return !special && executable(); });
+    return ListsFileRow(name, special, m_pattern, m_options, executable);
 }
 
 void FileListBox::showContents(const FolderContents &contents)
@@ -63,90 +86,44 @@ void FileListBox::showContents(const FolderContents &contents)
         m_model->clear();
         return;
     }
-    m_showing = contents;
-    m_shownFrom = 0;
-    m_slicing = true;
-    if (m_pattern.matchesExecutables()) {
-        findExecutables();
+    const bool executables = m_pattern.matchesExecutables();
+    // A small folder's rows are chosen here, at once. A large one's beside
+    // the window, and so are the programs of any folder for "*.EXE" (a look
+    // at every file, which on a hung mount would not come back): each is
+    // waited for a moment, so that its rows are there at once.
+    constexpr qsizetype ChosenHere = 4096;
+    if (!executables && contents.files.size() <= ChosenHere) {
+        m_model->setNames(FileRows(contents, m_pattern, m_options, {}));
         return;
     }
-    showSomeRows(m_generation);
-}
-
-void FileListBox::findExecutables()
-{
-    // A look at every file, which on a hung mount would not come back: a
-    // small folder is waited for a moment, so that its rows are there at once.
     const int generation = m_generation;
-    auto finding = std::make_unique<TaskBeside<QStringList>>(
-        [directory = FilePath::fromText(path()), contents = m_showing] {
-            return ExecutableFiles(directory, contents);
+    auto choosing = std::make_unique<TaskBeside<NameListModel::Blocks>>(
+        [directory = FilePath::fromText(path()), contents, pattern = m_pattern, options = m_options,
+         executables] {
+            const QStringList programs =
+                executables ? ExecutableFiles(directory, contents) : QStringList();
+            return FileRows(contents, pattern, options, programs);
         },
         Folder::AnswerWait(),
-        [this, generation](QStringList executables) {
-            m_findingExecutables.release()->deleteLater(); // it is calling us
+        [this, generation](NameListModel::Blocks rows) {
+            m_choosing.release()->deleteLater(); // it is calling us
             if (generation != m_generation)
                 return;
-            m_executables = std::move(executables);
-            showSomeRows(generation);
+            m_model->setNames(std::move(rows));
+            loaded();
         });
-    if (std::optional<QStringList> now = finding->takeAnswer()) {
-        m_executables = std::move(*now);
-        showSomeRows(generation);
+    if (std::optional<NameListModel::Blocks> now = choosing->takeAnswer()) {
+        m_model->setNames(std::move(*now));
         return;
     }
-    m_findingExecutables = std::move(finding);
-    m_model->clear(); // the rows come once it is known what they are
+    m_choosing = std::move(choosing);
+    m_model->clear(); // the rows come once they are chosen
 }
 
 void FileListBox::stopShowing()
 {
-    ReleaseBeside(m_showing, m_showing.files.size());
-    ReleaseBeside(m_executables, m_executables.size());
-    m_findingExecutables.reset();
-    m_slicing = false;
+    m_choosing.reset();
     ++m_generation;
-}
-
-void FileListBox::showSomeRows(int generation)
-{
-    if (generation != m_generation)
-        return;
-    // A turn's worth of rows at a time: the rows of a large folder come in
-    // a few quick turns, and the list can be scrolled and clicked between
-    // them; a small one is shown at once.
-    constexpr qsizetype Slice = 4096;
-    constexpr int TurnMilliseconds = 3; // and as long again to place them
-    QElapsedTimer turn;
-    turn.start();
-    const qsizetype total = m_showing.files.size();
-    qsizetype end = m_shownFrom;
-    QStringList rows;
-    do {
-        const qsizetype sliceEnd = std::min(end + Slice, total);
-        for (qsizetype i = end; i < sliceEnd; ++i) {
-            const QString &name = m_showing.files.at(i);
-            if (lists(name, m_showing.isSpecial(name),
-                      [&] { return SortedContains(m_executables, name); }))
-                rows.append(name);
-        }
-        end = sliceEnd;
-    } while (end < total && turn.elapsed() < TurnMilliseconds);
-    if (m_shownFrom == 0 && end == total) {
-        m_model->setNames(std::move(rows));
-    } else {
-        if (m_shownFrom == 0)
-            m_model->clear();
-        m_model->appendNames(rows);
-    }
-    m_shownFrom = end;
-    if (m_shownFrom < total) {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { showSomeRows(generation); }, Qt::QueuedConnection);
-        return;
-    }
-    stopShowing();
-    loaded();
 }
 
 void FileListBox::setPattern(const QString &pattern)

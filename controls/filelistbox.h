@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "controls/namelistmodel.h"
 #include "controls/pathlistbox.h"
 #include "system/folder.h"
 #include "system/listing.h"
 
 #include <functional>
 #include <memory>
-
-class NameListModel;
 
 /// The file list: the non-directories of its directory that match its pattern.
 class FileListBox : public PathListBox
@@ -55,27 +54,20 @@ private:
     void showContents(const FolderContents &contents) override;
     void placeEntries(const QList<EntryChange> &changes) override;
     int rowOfName(const QString &name) const override;
-    bool loading() const override { return PathListBox::loading() || m_slicing; }
+    bool loading() const override { return PathListBox::loading() || m_choosing; }
     /// Lists the folder's files again, by the pattern and switches as they are now.
     void list();
     /// Whether the list keeps file `name` of the shown folder, which the
     /// user may execute as `executable` says (asked only for "*.EXE").
     bool lists(const QString &name, bool special, const std::function<bool()> &executable) const;
+    /// Drops rows still being chosen.
     void stopShowing();
-    /// Finds, beside the window, which of the contents being shown "*.EXE"
-    /// lists as programs, then shows them.
-    void findExecutables();
-    void showSomeRows(int generation);
 
     NameListModel *m_model;
     QString m_patternText = QStringLiteral("*.*");
     FilePattern m_pattern;
     ListingOptions m_options;
     bool m_listsNames = true;
-    FolderContents m_showing;  // the contents whose rows are coming, from m_shownFrom on
-    QStringList m_executables; // those of m_showing's files the user may execute, for "*.EXE"
-    std::unique_ptr<TaskBeside<QStringList>> m_findingExecutables;
-    qsizetype m_shownFrom = 0;
-    bool m_slicing = false;
-    int m_generation = 0; // which contents the slices still to come belong to
+    std::unique_ptr<TaskBeside<NameListModel::Blocks>> m_choosing; // the rows of a large folder
+    int m_generation = 0; // which contents the rows being chosen belong to
 };

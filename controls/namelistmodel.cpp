@@ -8,38 +8,35 @@
 #include <algorithm>
 #include <utility>
 
+void NameListModel::AppendName(Blocks &blocks, const QString &name)
+{
+    if (blocks.empty() || blocks.back().size() >= BlockSize)
+        blocks.emplace_back();
+    blocks.back().append(name);
+}
+
 void NameListModel::setNames(QStringList names)
 {
+    if (names.size() <= BlockSize) {
+        setNames(names.isEmpty() ? Blocks() : Blocks{std::move(names)});
+        return;
+    }
+    Blocks blocks;
+    for (qsizetype at = 0; at < names.size(); at += BlockSize)
+        blocks.push_back(names.mid(at, BlockSize));
+    setNames(std::move(blocks));
+}
+
+void NameListModel::setNames(Blocks blocks)
+{
+    std::erase_if(blocks, [](const QStringList &b) { return b.isEmpty(); });
     beginResetModel();
     ReleaseBeside(m_blocks, m_count);
     m_firstRows.clear();
     m_count = 0;
-    if (names.size() <= BlockSize) {
-        if (!names.isEmpty())
-            m_blocks.push_back(std::move(names));
-    } else {
-        for (qsizetype at = 0; at < names.size(); at += BlockSize)
-            m_blocks.push_back(names.mid(at, BlockSize));
-    }
+    m_blocks = std::move(blocks);
     renumberFrom(0);
     endResetModel();
-}
-
-void NameListModel::appendNames(const QStringList &batch)
-{
-    if (batch.isEmpty())
-        return;
-    beginInsertRows({}, m_count, m_count + int(batch.size()) - 1);
-    for (qsizetype at = 0; at < batch.size();) {
-        if (m_blocks.empty() || m_blocks.back().size() >= BlockSize)
-            m_blocks.emplace_back();
-        QStringList &last = m_blocks.back();
-        const qsizetype take = std::min(BlockSize - last.size(), batch.size() - at);
-        last.append(batch.sliced(at, take));
-        at += take;
-    }
-    renumberFrom(0);
-    endInsertRows();
 }
 
 std::pair<size_t, qsizetype> NameListModel::sortedPlace(const QString &name) const
@@ -109,7 +106,7 @@ size_t NameListModel::blockOfRow(int row) const
 
 void NameListModel::clear()
 {
-    setNames({});
+    setNames(Blocks());
 }
 
 QString NameListModel::name(int row) const

@@ -12,19 +12,24 @@
 /// two names that differ only in bytes that are not UTF-8 look the same.
 inline constexpr int NameRole = Qt::UserRole;
 
-/// A list of names for a list view: set whole, or grown by batches of rows
-/// (one insert signal a batch, so a view lays out only what it shows), or
-/// changed a name at a time in its sorted place. The names are kept in
-/// blocks of at most a few thousand, so that a name inserted or removed in a
-/// list of a million moves a block's worth, not half the list.
+/// A list of names for a list view: set whole, or changed a name at a time
+/// in its sorted place. The names are kept in blocks of at most a few
+/// thousand, so that a name inserted or removed in a list of a million moves
+/// a block's worth, not half the list.
 class NameListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    /// Names cut into the model's blocks, which any thread may make (a
+    /// million rows are cut beside the window) and setNames() takes whole.
+    using Blocks = std::vector<QStringList>;
+    /// Adds `name` to the end of `blocks`.
+    static void AppendName(Blocks &blocks, const QString &name);
+
     void setNames(QStringList names);
-    void appendNames(const QStringList &batch);
+    void setNames(Blocks blocks);
     void clear();
     /// Lists `name` in its sorted place, or takes it out: a row inserted or
     /// removed, never a reset, so views keep their rows. True when it changed.

@@ -5,7 +5,6 @@
 #include "system/workercrew.h"
 
 #include <algorithm>
-#include <future>
 
 namespace {
 
@@ -56,15 +55,7 @@ std::vector<uint32_t> NameSorter::order() const
         uint64_t hi, lo;
         uint32_t index;
     };
-    std::vector<Item> items(m_entries.size());
-    for (uint32_t i = 0; i < items.size(); ++i) {
-        const std::string_view k = key(m_entries[i]);
-        uint64_t words[2] = {0, 0};
-        for (size_t b = 0; b < 16 && b < k.size(); ++b)
-            words[b / 8] |= uint64_t(static_cast<unsigned char>(k[b])) << (56 - 8 * (b % 8));
-        items[i] = {words[0], words[1], i};
-    }
-    std::sort(items.begin(), items.end(), [this](const Item &x, const Item &y) {
+    const auto less = [this](const Item &x, const Item &y) {
         if (x.hi != y.hi)
             return x.hi < y.hi;
         if (x.lo != y.lo)
@@ -73,8 +64,44 @@ std::vector<uint32_t> NameSorter::order() const
         const Entry &ey = m_entries[y.index];
         const int c = key(ex).compare(key(ey));
         return c != 0 ? c < 0 : raw(ex) < raw(ey);
+    };
+    const size_t count = m_entries.size();
+    std::vector<Item> items(count);
+    // A large folder is sorted in parts on threads of the crew, as many as
+    // a power of two, and the parts merged pairwise: a million names take
+    // a few tens of milliseconds rather than a hundred.
+    constexpr size_t SortedApart = 65536;
+    int parts = WorkerCrew::PartsFor(count, SortedApart);
+    while (parts & (parts - 1))
+        parts &= parts - 1;
+    const auto bound = [&](int part) {
+        return items.begin() + qsizetype(count * size_t(part) / size_t(parts));
+    };
+    WorkerCrew &crew = WorkerCrew::instance();
+    crew.runParts(parts, [&](int part) {
+        for (auto item = bound(part); item != bound(part + 1); ++item) {
+            const uint32_t i = uint32_t(item - items.begin());
+            const std::string_view k = key(m_entries[i]);
+            uint64_t words[2] = {0, 0};
+            for (size_t b = 0; b < 16 && b < k.size(); ++b)
+                words[b / 8] |= uint64_t(static_cast<unsigned char>(k[b])) << (56 - 8 * (b % 8));
+            *item = {words[0], words[1], i};
+        }
+        std::sort(bound(part), bound(part + 1), less);
     });
-    std::vector<uint32_t> order(items.size());
+    if (parts > 1) {
+        std::vector<Item> merged(count);
+        for (int width = 1; width < parts; width *= 2) {
+            crew.runParts(parts / (2 * width), [&](int pair) {
+                const int first = pair * 2 * width;
+                std::merge(bound(first), bound(first + width), bound(first + width),
+                           bound(first + 2 * width),
+                           merged.begin() + (bound(first) - items.begin()), less);
+            });
+            items.swap(merged); // the bounds stand for the same places in either
+        }
+    }
+    std::vector<uint32_t> order(count);
     std::transform(items.begin(), items.end(), order.begin(),
                    [](const Item &item) { return item.index; });
     return order;
@@ -104,22 +131,14 @@ QStringList NameSorter::sortedTexts() const
             texts[i] = DecodeFileName(r.data(), qsizetype(r.size()));
         }
     };
-    // Many names: the second half decoded on another thread of the crew
-    // while this one decodes the first (a hand-over costs some 80 us,
-    // decoding a name some 100 ns). Called beside the window, never on the
-    // window's own thread.
-    constexpr size_t DecodedBeside = 20000;
-    const size_t half = count < DecodedBeside ? count : count / 2;
-    std::promise<void> decoded;
-    if (half == count)
-        decoded.set_value();
-    else
-        WorkerCrew::instance().run([&] {
-            decode(half, count);
-            decoded.set_value();
-        });
-    decode(0, half);
-    decoded.get_future().wait();
+    // Many names: decoded in parts on threads of the crew (a hand-over
+    // costs some 80 us, decoding a name some 100 ns). Called beside the
+    // window, never on the window's own thread.
+    constexpr size_t DecodedApart = 20000;
+    const int parts = WorkerCrew::PartsFor(count, DecodedApart);
+    WorkerCrew::instance().runParts(parts, [&](int part) {
+        decode(count * size_t(part) / size_t(parts), count * size_t(part + 1) / size_t(parts));
+    });
     QStringList out;
     out.reserve(qsizetype(count));
     for (QString &text : texts)

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "system/workercrew.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <latch>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -54,6 +58,29 @@ void WorkerCrew::run(std::function<void()> work)
     } catch (const std::system_error &) {
         (*task)(); // no thread to be had: here, then
     }
+}
+
+void WorkerCrew::runParts(int parts, const std::function<void(int)> &work)
+{
+    if (parts <= 1) {
+        work(0);
+        return;
+    }
+    std::latch done(parts - 1);
+    for (int part = 1; part < parts; ++part)
+        run([&work, &done, part] {
+            work(part);
+            done.count_down();
+        });
+    work(0);
+    done.wait();
+}
+
+int WorkerCrew::PartsFor(size_t items, size_t smallest)
+{
+    const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
+    return int(
+        std::clamp<size_t>(items / std::max<size_t>(smallest, 1), 1, std::min<size_t>(cores, 8)));
 }
 
 void WorkerCrew::start(size_t count)

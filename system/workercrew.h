@@ -40,6 +40,14 @@ public:
     /// Runs `work` on a thread of the crew; here, at once, when there is
     /// none idle and none can be started.
     void run(std::function<void()> work);
+    /// Runs `work(0)` to `work(parts - 1)` at once, the first here and the
+    /// others on threads of the crew, and returns when all are done. For a
+    /// task beside the window that is worth cutting up (a folder of a
+    /// million names sorted), never on the window's own thread.
+    void runParts(int parts, const std::function<void(int part)> &work);
+    /// How many parts a task of `items` is worth cutting into, at least
+    /// `smallest` items each: at most one a core, and at most eight.
+    static int PartsFor(size_t items, size_t smallest);
 
     /// Benchmarks: how many ReleaseBeside() are still freeing.
     static int ReleasesUnderWay() { return releasesUnderWay(); }

@@ -46,7 +46,7 @@ private slots:
     void pathListJoinsWithOneSeparatorAndKeepsBytes();
     void pathListClearGivesEverythingBack();
     void pathListHoldsLongNamesAcrossSlices();
-    void nameListAppendsAndResets();
+    void nameListTakesBlocksAndResets();
     void nameListPlacesNamesAcrossItsBlocks();
 };
 
@@ -145,26 +145,44 @@ void TestModels::pathListHoldsLongNamesAcrossSlices()
     QCOMPARE(model.path(count), QString("/after/x"));
 }
 
-void TestModels::nameListAppendsAndResets()
+void TestModels::nameListTakesBlocksAndResets()
 {
+    // Rows cut into blocks elsewhere (as beside the window) and set whole:
+    // one reset, every row where it was cut, an empty block dropped, and
+    // names placed afterwards land in their sorted place.
     NameListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    model.appendNames({"a", "b"});
-    model.appendNames({});
-    model.appendNames({"c"});
-    QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{0, 1}, {2, 2}}));
-    QCOMPARE(model.names(), (QStringList{"a", "b", "c"}));
-    QCOMPARE(model.name(2), QString("c"));
-    QCOMPARE(model.name(3), QString());
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const int count = int(NameListModel::BlockSize) * 2 + 5;
+    NameListModel::Blocks blocks;
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString("n%1").arg(2 * i, 6, 10, QChar('0'));
+        NameListModel::AppendName(blocks, name);
+        expected << name;
+    }
+    QCOMPARE(blocks.size(), size_t(3));
+    blocks.insert(blocks.begin() + 1, QStringList());
+    model.setNames(std::move(blocks));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), count);
+    QCOMPARE(model.names(), expected);
+    for (int row : {0, int(NameListModel::BlockSize) - 1, int(NameListModel::BlockSize), count - 1})
+        QCOMPARE(model.name(row), expected.at(row));
+    QCOMPARE(model.name(count), QString());
 
-    model.setNames({"x"});
+    const QString between =
+        QString("n%1").arg(2 * int(NameListModel::BlockSize) + 1, 6, 10, QChar('0'));
+    QVERIFY(model.placeName(between, true));
+    QCOMPARE(ranges(inserted), (QList<QPair<int, int>>{{int(NameListModel::BlockSize) + 1,
+                                                        int(NameListModel::BlockSize) + 1}}));
+    QCOMPARE(model.rowOfName(between), int(NameListModel::BlockSize) + 1);
+
+    model.setNames(QStringList{"x"});
     model.clear();
-    QCOMPARE(reset.count(), 2);
+    QCOMPARE(reset.count(), 3);
     QCOMPARE(model.rowCount(), 0);
-    model.appendNames({"y"});
-    QCOMPARE(ranges(inserted).last(), (QPair<int, int>{0, 0}));
 }
 
 void TestModels::nameListPlacesNamesAcrossItsBlocks()
