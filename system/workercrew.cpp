@@ -78,9 +78,11 @@ void WorkerCrew::runParts(int parts, const std::function<void(int)> &work)
 
 int WorkerCrew::PartsFor(size_t items, size_t smallest)
 {
-    const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
-    return int(
-        std::clamp<size_t>(items / std::max<size_t>(smallest, 1), 1, std::min<size_t>(cores, 8)));
+    smallest = std::max<size_t>(smallest, 1);
+    if (items < 2 * smallest)
+        return 1; // nearly every task: asked before anything costs a system call
+    static const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
+    return int(std::clamp<size_t>(items / smallest, 1, std::min<size_t>(cores, 8)));
 }
 
 void WorkerCrew::start(size_t count)
