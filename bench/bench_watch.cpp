@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -147,6 +148,19 @@ int main(int argc, char *argv[])
     });
     beat.start();
 
+    // The beat's own processor time, with nothing changing, as long as the
+    // changes will come: what is left of the time measured then is the
+    // program's.
+    double cpuQuiet = 0;
+    {
+        const double before = cpuSeconds();
+        QEventLoop quiet;
+        QTimer::singleShot(seconds * 1000, &quiet, &QEventLoop::quit);
+        quiet.exec();
+        cpuQuiet = cpuSeconds() - before;
+    }
+    worst = 0;
+
     const double cpuBefore = cpuSeconds();
     const int readingsBefore = Folder::ReadingsSoFar();
     const int looksBefore = Folder::EntriesLookedAtSoFar();
@@ -190,6 +204,9 @@ int main(int argc, char *argv[])
                 static_cast<long long>(worst));
     std::printf("processor time while the changes came: %.2f s in %.2f s (%.0f%% of one core)\n",
                 cpuWhileWriting, elapsed, 100.0 * cpuWhileWriting / elapsed);
+    std::printf("  of which the benchmark's own beat: %.2f s (measured first, %d s with nothing "
+                "changing); the program's share: %.2f s\n",
+                cpuQuiet, seconds, cpuWhileWriting - cpuQuiet);
     std::printf("whole readings of the folder: %d, entries looked at: %d\n",
                 Folder::ReadingsSoFar() - readingsBefore,
                 Folder::EntriesLookedAtSoFar() - looksBefore);

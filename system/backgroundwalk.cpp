@@ -4,7 +4,6 @@
 #include "system/workercrew.h"
 
 #include <QMetaObject>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -60,20 +59,14 @@ struct BackgroundWalk::State
             o, [o] { emit o->ready(); }, Qt::QueuedConnection);
     }
 
-    bool hand(std::vector<WalkReport> &reports, qsizetype names)
+    /// Hands `reports` over, waiting for room; takes in `given` the reports
+    /// the asker gave back meanwhile. False once cancelled.
+    bool hand(std::vector<WalkReport> &reports, qsizetype names, std::vector<WalkReport> &given)
     {
-        std::vector<WalkReport> done; // the reports given back, let go of with the lock
-        // Freed on a thread of the crew, not here: the reports were
-        // allocated by the workers reading ahead, and freeing them waits for
-        // their allocator's locks, two thirds of what this thread, on whose
-        // pace the whole search goes, spent freeing.
-        const auto freeBeside = qScopeGuard([&] {
-            if (!done.empty())
-                WorkerCrew::instance().run([gone = std::move(done)]() mutable { gone.clear(); });
-        });
         std::unique_lock lock(mutex);
         room.wait(lock, [this] { return cancelled || waitingNames < WaitingNames; });
-        done.swap(spent);
+        std::move(spent.begin(), spent.end(), std::back_inserter(given));
+        spent.clear();
         if (cancelled)
             return false;
         waitingNames += names;
@@ -101,12 +94,17 @@ public:
     {
     }
 
+    ~HandingVisitor() override { freeGivenBack(); }
+
     bool enter(const FilePath &directory) override
     {
         {
             const std::lock_guard lock(s.currentMutex);
             s.current = directory;
         }
+        // One look at the clock a folder: the walk takes a folder in a few
+        // microseconds, and three looks were a tenth of that.
+        m_now = std::chrono::steady_clock::now();
         // Read on this thread, a folder may take long before anything of
         // it comes back: what was found before goes now.
         if (m_everyFolder || due())
@@ -130,17 +128,21 @@ public:
         if (m_gathered.empty())
             return !s.cancelled;
         const qsizetype names = std::exchange(m_gatheredNames, 0);
-        return s.hand(m_gathered, names);
+        const bool goOn = s.hand(m_gathered, names, m_givenBack);
+        if (m_givenBack.size() >= FreedTogether)
+            freeGivenBack();
+        return goOn;
     }
 
 private:
     static constexpr qsizetype MostGatheredNames = 4096;
     static constexpr auto LongestGathering = std::chrono::milliseconds(1);
+    static constexpr size_t FreedTogether = 256;
 
     bool gather(WalkReport report, qsizetype names)
     {
         if (m_gathered.empty())
-            m_since = std::chrono::steady_clock::now();
+            m_since = m_now;
         m_gathered.push_back(std::move(report));
         m_gatheredNames += std::max<qsizetype>(1, names);
         return due() ? handOver() : !s.cancelled;
@@ -148,15 +150,30 @@ private:
     bool due() const
     {
         return !m_gathered.empty() &&
-               (m_gatheredNames >= MostGatheredNames ||
-                std::chrono::steady_clock::now() - m_since >= LongestGathering);
+               (m_gatheredNames >= MostGatheredNames || m_now - m_since >= LongestGathering);
+    }
+
+    // The reports the window gave back are freed on a thread of the crew, a
+    // few hundred at a time: they were allocated by the workers reading
+    // ahead, and freeing them here waits for their allocator's locks (two
+    // thirds of what this thread, on whose pace the whole search goes,
+    // spent freeing), and waking a thread for every hand-over cost it as much.
+    void freeGivenBack()
+    {
+        if (m_givenBack.empty())
+            return;
+        WorkerCrew::instance().run(
+            [gone = std::exchange(m_givenBack, {})]() mutable { gone.clear(); });
     }
 
     BackgroundWalk::State &s;
     const bool m_everyFolder;
     std::vector<WalkReport> m_gathered;
     qsizetype m_gatheredNames = 0;
-    std::chrono::steady_clock::time_point m_since;
+    std::vector<WalkReport> m_givenBack;
+    // The time as the walk entered its last folder, and as it gathered the
+    // first of what is gathered.
+    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now(), m_since;
 };
 
 } // namespace

@@ -101,17 +101,46 @@ public:
     {
         if (m_fd < 0)
             return;
+        if (readAll()) {
+            // Rests a moment before reading again: what comes meanwhile
+            // waits in the kernel's queue and is read together, rather than
+            // waking the window for each of a thousand changes a second (a
+            // change is told only once its folder has been quiet for far
+            // longer, so nothing is told later for it).
+            m_notifier->setEnabled(false);
+            m_rest.start();
+        }
+    }
+
+private:
+    static constexpr int RestMilliseconds = 10;
+
+    /// Reads and delivers every event waiting; whether there were any.
+    bool readAll()
+    {
         alignas(inotify_event) char buffer[16384];
+        bool any = false;
         for (;;) {
             const ssize_t n = read(m_fd, buffer, sizeof buffer);
             if (n <= 0)
-                return; // EAGAIN: everything read
+                return any; // EAGAIN: everything read
+            any = true;
             for (ssize_t at = 0; at < n;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 deliver(*event);
             }
         }
+    }
+
+    // The rest is over: what came meanwhile is read, and the next rest
+    // begins; with nothing, the kernel's word wakes the window again.
+    void rested()
+    {
+        if (readAll())
+            m_rest.start();
+        else
+            m_notifier->setEnabled(true);
     }
 
 private:
@@ -122,6 +151,9 @@ private:
             return; // the system's limit of instances: nothing is watched
         m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatchHub::readEvents);
+        m_rest.setSingleShot(true);
+        m_rest.setInterval(RestMilliseconds);
+        connect(&m_rest, &QTimer::timeout, this, &FolderWatchHub::rested);
     }
 
     void deliver(const inotify_event &event)
@@ -160,6 +192,7 @@ private:
 
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer m_rest; // the notifier rests while it runs
     QHash<int, QList<FolderWatch *>> m_watches;
 };
 
