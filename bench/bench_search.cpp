@@ -505,26 +505,38 @@ int main(int argc, char *argv[])
                 residentMegabytes());
     for (const QString &pattern : std::as_const(patterns)) {
         if (searchOnly) {
+            // Each round times the bare walker, the walk alone and the search
+            // one after another, and the ratios are taken round by round:
+            // on a busy machine the time of all three drifts together.
             std::vector<SearchRun> runs;
-            for (int round = 0; round < rounds; ++round)
+            std::vector<FindRun> floors, walks;
+            std::vector<double> ratios, walkRatios;
+            for (int round = 0; round < rounds; ++round) {
+                // What the last search let go of is freed beside the window:
+                // done before anything else is timed.
+                while (WorkerCrew::ReleasesUnderWay() > 0 || BackgroundWalk::Running() > 0)
+                    QThread::msleep(1);
+                floors.push_back(runBareWalker(tree, pattern));
+                walks.push_back(runWalkAlone(tree, pattern));
                 runs.push_back(runSearch(w, tree, pattern));
+                ratios.push_back(runs.back().ms / floors.back().ms);
+                walkRatios.push_back(walks.back().ms / floors.back().ms);
+            }
             const SearchRun s = median(runs);
             const long peak = peakMegabytes(), resident = residentMegabytes();
-            std::vector<FindRun> floors;
-            for (int round = 0; round < 5; ++round)
-                floors.push_back(runBareWalker(tree, pattern));
             const FindRun b = median(floors);
-            std::vector<FindRun> walks;
-            for (int round = 0; round < 5; ++round)
-                walks.push_back(runWalkAlone(tree, pattern));
             const FindRun a = median(walks);
+            std::sort(ratios.begin(), ratios.end());
+            std::sort(walkRatios.begin(), walkRatios.end());
+            const double ratio = ratios[ratios.size() / 2];
             std::printf("  %-6s search %7.1f ms (median of %d), results %lld, longest gap %.1f ms; "
                         "bare walker %7.1f ms, results %lld, search / walker %.2f %s; "
                         "the walk alone %7.1f ms (%.2f); peak memory %ld MB, resident after "
                         "the last Reset %ld MB\n",
                         qPrintable(pattern), s.ms, rounds, static_cast<long long>(s.results),
-                        s.longestGapMs, b.ms, static_cast<long long>(b.results), s.ms / b.ms,
-                        goal(s.ms / b.ms, 1.25).c_str(), a.ms, a.ms / b.ms, peak, resident);
+                        s.longestGapMs, b.ms, static_cast<long long>(b.results), ratio,
+                        goal(ratio, 1.25).c_str(), a.ms, walkRatios[walkRatios.size() / 2], peak,
+                        resident);
             continue;
         }
         runFind(tree, pattern); // warm the caches for both
