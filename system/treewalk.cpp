@@ -467,11 +467,14 @@ private:
     bool m_standingAside = false;                  // fewerWorkers() waits for readers to stop
     size_t m_inFlight = 0;                         // folders taken by workers, not yet handed on
     std::atomic<bool> m_stopping = false;
-    // Workers mostly wait on the disk: more of them than cores keeps more
-    // requests outstanding on a cold cache (8 instead of 4 halved a cold
-    // search of /usr here), and a waiting worker costs next to nothing.
+    // A worker a core, and never fewer than 8: on a cold cache workers
+    // mostly wait on the disk, and more requests outstanding help (8 instead
+    // of 4 halved a cold search of /usr here), but past a worker a core they
+    // did not (30 or 15 on 15 cores read a cold tree as fast), and on a warm
+    // one they only queue for the kernel's lock on the process's descriptors
+    // at every open and close (a warm search 5-15% slower with 30).
     const size_t m_workerCount = size_t(
-        std::clamp(2 * QThread::idealThreadCount(), 8, 32)); // the cores this process may use
+        std::clamp(QThread::idealThreadCount(), 8, 32)); // the cores this process may use
     size_t m_allowed = m_workerCount;                        // workers with a lower index may read
     size_t m_reading = 0;                                    // workers in a listing now
     size_t m_working = 0;                                    // tasks of this pool not yet returned
