@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "system/filenames.h"
 #include "system/files.h"
 #include "system/listing.h"
 #include "system/nameorder.h"
@@ -17,7 +18,7 @@ private slots:
     void rules();
     void programFiles();
     void sortOrder();
-    void manyNamesDecodedBesideTheSort();
+    void manyNamesSortedAndDecodedInParts();
     void errors_data();
     void errors();
     void joinPath_data();
@@ -96,23 +97,38 @@ void TestListing::sortOrder()
     QCOMPARE(listing.files.texts(), (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
 }
 
-void TestListing::manyNamesDecodedBesideTheSort()
+void TestListing::manyNamesSortedAndDecodedInParts()
 {
-    // Enough names to be decoded on another thread while they are sorted:
-    // the same texts in the same order as decoded one by one after it,
-    // with names that are not UTF-8 and names alike but for case among them.
+    // Enough names to be sorted in parts on several threads and merged, and
+    // decoded in parts: every name once, in the program's order, the same
+    // texts as decoded one by one; names alike for their first 16 bytes,
+    // alike but for case, and not UTF-8 among them, in an odd number.
     NameSorter sorter;
     std::vector<QByteArray> raw;
-    for (int i = 0; i < 50000; ++i) {
-        const QByteArray n = QByteArray::number((i * 7919) % 50000);
-        raw.push_back(i % 3 == 0 ? "Name" + n : i % 3 == 1 ? "name" + n : "caf\xe9" + n);
+    const int count = 300001;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number((qint64(i) * 7919) % count);
+        raw.push_back(i % 4 == 0   ? "Name" + n
+                      : i % 4 == 1 ? "name" + n
+                      : i % 4 == 2 ? "caf\xe9" + n
+                                   : "a-long-shared-start-" + n);
     }
     for (const QByteArray &name : raw)
         sorter.add(name.constData(), size_t(name.size()));
     const QStringList texts = sorter.sortedTexts();
-    QCOMPARE(texts.size(), qsizetype(raw.size()));
+    QCOMPARE(texts.size(), qsizetype(count));
     QCOMPARE(texts, sorter.sorted().texts());
-    QVERIFY(texts.first().startsWith("caf"));
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        if (!NameLessThan(texts.at(i - 1), texts.at(i)))
+            QFAIL(qPrintable(
+                QString("out of order at %1: %2, %3").arg(i).arg(texts.at(i - 1), texts.at(i))));
+    QStringList given;
+    for (const QByteArray &name : raw)
+        given.append(DecodeFileName(name));
+    QStringList got = texts;
+    given.sort();
+    got.sort();
+    QCOMPARE(got, given);
 }
 
 void TestListing::errors_data()
