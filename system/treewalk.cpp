@@ -473,11 +473,11 @@ private:
     // did not (30 or 15 on 15 cores read a cold tree as fast), and on a warm
     // one they only queue for the kernel's lock on the process's descriptors
     // at every open and close (a warm search 5-15% slower with 30).
-    const size_t m_workerCount = size_t(
-        std::clamp(QThread::idealThreadCount(), 8, 32)); // the cores this process may use
-    size_t m_allowed = m_workerCount;                        // workers with a lower index may read
-    size_t m_reading = 0;                                    // workers in a listing now
-    size_t m_working = 0;                                    // tasks of this pool not yet returned
+    const size_t m_workerCount =
+        size_t(std::clamp(QThread::idealThreadCount(), 8, 32)); // the cores this process may use
+    size_t m_allowed = m_workerCount; // workers with a lower index may read
+    size_t m_reading = 0;             // workers in a listing now
+    size_t m_working = 0;             // tasks of this pool not yet returned
     std::condition_variable m_left;
 };
 
