@@ -272,7 +272,11 @@ FilePath BackgroundWalk::position() const
     if (!m_state->waiting.empty())
         return m_state->waiting.front().directory;
     const std::lock_guard current(m_state->currentMutex); // only ever taken second
-    return m_state->current;
+    // A copy of the bytes, not a share of them: the walk's thread lets go
+    // of its share as it goes on, inside Qt's own code, where the race
+    // checker does not see the count that orders the two threads' frees.
+    const QByteArray &bytes = m_state->current.localBytes();
+    return FilePath::fromLocalBytes(QByteArray(bytes.constData(), bytes.size()));
 }
 
 WalkEnd BackgroundWalk::end() const

@@ -6,6 +6,7 @@
 #include "system/nameorder.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -161,6 +162,41 @@ bool switchesAllow(bool hidden, bool special, ListingOptions options)
     return (!hidden || options.hidden) && (!special || options.system);
 }
 
+// A thread's three sorters for one listing, kept from one folder to the
+// next: a folder of fifteen names allocated a dozen arenas for them. A
+// listing made on a thread while another is under way there has its own.
+class ListingSorters
+{
+public:
+    ListingSorters() : m_kept(!kept().busy), m_set(m_kept ? kept() : m_own) { m_set.busy = true; }
+    ~ListingSorters()
+    {
+        for (NameSorter &sorter : m_set.sorters)
+            sorter.clear();
+        m_set.busy = false;
+    }
+    ListingSorters(const ListingSorters &) = delete;
+    ListingSorters &operator=(const ListingSorters &) = delete;
+
+    NameSorter &operator[](size_t i) { return m_set.sorters[i]; }
+
+private:
+    struct Set
+    {
+        std::array<NameSorter, 3> sorters;
+        bool busy = false;
+    };
+    static Set &kept()
+    {
+        thread_local Set set;
+        return set;
+    }
+
+    const bool m_kept;
+    Set m_own;
+    Set &m_set;
+};
+
 } // namespace
 
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
@@ -199,7 +235,8 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
     }
     EntryReader reader(dirFd);
 
-    NameSorter directories, files, hiddenDirectories;
+    ListingSorters sorters;
+    NameSorter &directories = sorters[0], &files = sorters[1], &hiddenDirectories = sorters[2];
     const bool wantDirs = int(parts) & int(ListingParts::Directories);
     const bool wantFiles = int(parts) & int(ListingParts::Files);
     int untilPause = WalkStep::ReadingPauseEntries;
@@ -264,7 +301,8 @@ FolderContents ReadFolder(const FilePath &path)
     if (fstat(dirFd, &self) == 0)
         result.bytes = qint64(self.st_size);
     EntryReader reader(dirFd);
-    NameSorter directories, files, special;
+    ListingSorters sorters;
+    NameSorter &directories = sorters[0], &files = sorters[1], &special = sorters[2];
     while (const dirent64 *entry = reader.next()) {
         const char *raw = entry->d_name;
         if (selfOrParent(raw))

@@ -22,9 +22,12 @@ void appendSortKey(std::string &arena, const char *raw, size_t length)
         }
     }
     if (ascii) {
+        const size_t at = arena.size();
+        arena.resize(at + length);
+        char *key = arena.data() + at;
         for (size_t i = 0; i < length; ++i) {
             const char c = raw[i];
-            arena.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+            key[i] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
         }
         return;
     }
@@ -46,15 +49,44 @@ void NameSorter::add(const char *raw, size_t length)
     m_entries.push_back(e);
 }
 
-std::vector<uint32_t> NameSorter::order() const
+void NameSorter::clear()
 {
-    // The first 16 key bytes travel with each item as two integers, so
-    // most comparisons never leave the contiguous item array.
-    struct Item
+    // Past this many names the room goes back: a thread that once read a
+    // folder of a million names would otherwise hold it for good.
+    constexpr size_t KeptNames = 16384;
+    if (m_entries.capacity() > KeptNames) {
+        *this = NameSorter();
+        return;
+    }
+    m_entries.clear();
+    m_raw.clear();
+    m_keys.clear();
+}
+
+namespace {
+
+// Each thread's room for sorting, kept from one folder to the next (a
+// folder of fifteen names allocated it anew each time), unless it grew large.
+template <class T> class Scratch
+{
+public:
+    explicit Scratch(std::vector<T> &room) : m_room(room) {}
+    ~Scratch()
     {
-        uint64_t hi, lo;
-        uint32_t index;
-    };
+        constexpr size_t Kept = 16384;
+        if (m_room.capacity() > Kept)
+            std::vector<T>().swap(m_room);
+    }
+    std::vector<T> &operator*() { return m_room; }
+
+private:
+    std::vector<T> &m_room;
+};
+
+} // namespace
+
+void NameSorter::sortInto(std::vector<Item> &items) const
+{
     const auto less = [this](const Item &x, const Item &y) {
         if (x.hi != y.hi)
             return x.hi < y.hi;
@@ -66,7 +98,7 @@ std::vector<uint32_t> NameSorter::order() const
         return c != 0 ? c < 0 : raw(ex) < raw(ey);
     };
     const size_t count = m_entries.size();
-    std::vector<Item> items(count);
+    items.resize(count);
     // A large folder is sorted in parts on threads of the crew, as many as
     // a power of two, and the parts merged pairwise: a million names take
     // a few tens of milliseconds rather than a hundred.
@@ -101,18 +133,17 @@ std::vector<uint32_t> NameSorter::order() const
             items.swap(merged); // the bounds stand for the same places in either
         }
     }
-    std::vector<uint32_t> order(count);
-    std::transform(items.begin(), items.end(), order.begin(),
-                   [](const Item &item) { return item.index; });
-    return order;
 }
 
 NameList NameSorter::sorted() const
 {
+    thread_local std::vector<Item> room;
+    Scratch<Item> items(room);
+    sortInto(*items);
     NameList names;
     names.reserve(qsizetype(m_entries.size()), qsizetype(m_raw.size()));
-    for (const uint32_t index : order()) {
-        const std::string_view r = raw(m_entries[index]);
+    for (const Item &item : *items) {
+        const std::string_view r = raw(m_entries[item.index]);
         names.append(QByteArrayView(r.data(), qsizetype(r.size())));
     }
     return names;
@@ -120,14 +151,16 @@ NameList NameSorter::sorted() const
 
 QStringList NameSorter::sortedTexts() const
 {
-    const std::vector<uint32_t> sortedOrder = order();
-    const size_t count = sortedOrder.size();
+    thread_local std::vector<Item> room;
+    Scratch<Item> items(room);
+    sortInto(*items);
+    const size_t count = (*items).size();
     std::vector<QString> texts(count);
     // In the list's order, so that neighbouring rows lie near each other in
     // memory (every pass over the list is faster for it).
     auto decode = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            const std::string_view r = raw(m_entries[sortedOrder[i]]);
+            const std::string_view r = raw(m_entries[(*items)[i].index]);
             texts[i] = DecodeFileName(r.data(), qsizetype(r.size()));
         }
     };

@@ -23,18 +23,30 @@ qsizetype SortedPlace(const QStringList &names, const QString &name);
 bool SortedContains(const QStringList &names, const QString &name);
 
 /// A set of names to be sorted in that order, kept as byte runs in two
-/// arenas: the listing sorts a folder's names through it.
+/// arenas: the listing sorts a folder's names through it. A large set is
+/// sorted and decoded in parts on threads of the crew.
 class NameSorter
 {
 public:
     void add(const char *raw, size_t length);
     NameList sorted() const;
-    /// The same as sorted().texts(), many names decoded on two threads.
+    /// The same as sorted().texts().
     QStringList sortedTexts() const;
+    /// Empties it for other names, keeping its room for them (unless it
+    /// held many): a thread that sorts folder after folder need not
+    /// allocate it anew for each.
+    void clear();
 
 private:
-    /// The entries' indexes, in the names' order.
-    std::vector<uint32_t> order() const;
+    // The first 16 key bytes of an entry travel with its index as two
+    // integers, so that most comparisons never leave the items.
+    struct Item
+    {
+        uint64_t hi, lo;
+        uint32_t index;
+    };
+    /// Fills `items` with the entries, in the names' order.
+    void sortInto(std::vector<Item> &items) const;
 
     struct Entry
     {
