@@ -324,6 +324,10 @@ void SearchWindow::takeFound()
     // A turn's worth at a time: the window answers between two turns, and a
     // folder of a million files goes in a slice at a time.
     constexpr qsizetype Slice = 4096;
+    // The clock every few reports (staging one takes a microsecond or two);
+    // turns of no time at all take a report each.
+    const int reportsALook = turnMilliseconds() > 0 ? 16 : 1;
+    int sinceLook = 0;
     QElapsedTimer turn;
     turn.start();
     while (m_walk) {
@@ -362,8 +366,12 @@ void SearchWindow::takeFound()
             if (m_reportFrom >= files.size())
                 doneWithReport();
         }
-        if (m_sinceShown.elapsed() >= BatchMilliseconds ||
-            m_found->size() - m_found->rowCount() >= mostRowsABatch())
+        if (m_found->size() - m_found->rowCount() >= mostRowsABatch())
+            showFound();
+        if (++sinceLook < reportsALook)
+            continue;
+        sinceLook = 0;
+        if (m_sinceShown.elapsed() >= BatchMilliseconds)
             showFound();
         if (turn.elapsed() >= turnMilliseconds()) {
             QMetaObject::invokeMethod(this, &SearchWindow::takeFound, Qt::QueuedConnection);

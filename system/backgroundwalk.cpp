@@ -225,24 +225,29 @@ BackgroundWalk::~BackgroundWalk()
 
 std::optional<WalkReport> BackgroundWalk::take()
 {
-    std::unique_lock lock(m_state->mutex);
-    if (!m_spent.empty()) {
-        std::move(m_spent.begin(), m_spent.end(), std::back_inserter(m_state->spent));
-        m_spent.clear();
-    }
-    if (m_state->waiting.empty()) {
-        m_state->told = false;
-        if (m_state->ended && !m_state->finishTold && m_state->owner) {
-            m_state->finishTold = true;
-            QMetaObject::invokeMethod(this, &BackgroundWalk::finished, Qt::QueuedConnection);
+    // Everything that waits is taken at once, under one lock, and handed
+    // out from here: a search of 20,000 folders took the lock 20,000 times.
+    if (m_taken.empty()) {
+        std::unique_lock lock(m_state->mutex);
+        if (!m_spent.empty()) {
+            std::move(m_spent.begin(), m_spent.end(), std::back_inserter(m_state->spent));
+            m_spent.clear();
         }
-        return std::nullopt;
+        if (m_state->waiting.empty()) {
+            m_state->told = false;
+            if (m_state->ended && !m_state->finishTold && m_state->owner) {
+                m_state->finishTold = true;
+                QMetaObject::invokeMethod(this, &BackgroundWalk::finished, Qt::QueuedConnection);
+            }
+            return std::nullopt;
+        }
+        m_taken.swap(m_state->waiting);
+        m_state->waitingNames = 0;
+        lock.unlock();
+        m_state->room.notify_one();
     }
-    WalkReport report = std::move(m_state->waiting.front());
-    m_state->waiting.pop_front();
-    m_state->waitingNames -= std::max<qsizetype>(1, report.files.size());
-    lock.unlock();
-    m_state->room.notify_one();
+    WalkReport report = std::move(m_taken.front());
+    m_taken.pop_front();
     return report;
 }
 
@@ -264,10 +269,15 @@ void BackgroundWalk::cancel()
     }
     m_spent.clear();
     m_state->room.notify_all();
+    // Taken but not handed out: let go of beside the window.
+    if (!m_taken.empty())
+        ReleaseBeside(m_taken, AlwaysBeside);
 }
 
 FilePath BackgroundWalk::position() const
 {
+    if (!m_taken.empty())
+        return m_taken.front().directory;
     const std::lock_guard lock(m_state->mutex);
     if (!m_state->waiting.empty())
         return m_state->waiting.front().directory;

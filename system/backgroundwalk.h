@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,5 +72,6 @@ signals:
 
 private:
     std::shared_ptr<State> m_state;
+    std::deque<WalkReport> m_taken;  // taken from the walk, not yet handed out by take()
     std::vector<WalkReport> m_spent; // given back, for the next take() to pass on
 };
