@@ -55,7 +55,9 @@ void NameSorter::clear()
     // folder of a million names would otherwise hold it for good.
     constexpr size_t KeptNames = 16384;
     if (m_entries.capacity() > KeptNames) {
-        *this = NameSorter();
+        std::vector<Entry>().swap(m_entries);
+        std::string().swap(m_raw);
+        std::string().swap(m_keys);
         return;
     }
     m_entries.clear();
