@@ -41,8 +41,9 @@ struct BackgroundWalk::State
     bool ended = false;
     bool finishTold = false;
     WalkEnd end = WalkEnd::Finished;
-    // The folder the walk is at, under a lock of its own: set at every
-    // folder, and asked for only at a Cancel, it would otherwise hold up
+    // Where the walk is (the first folder of what it has gathered and not
+    // handed over, or the one it enters), under a lock of its own: set at
+    // every folder, and asked for only at a Cancel, it would otherwise hold up
     // the window's take() whenever the walk's thread lost its core while
     // holding the lock they share.
     std::mutex currentMutex;
@@ -98,10 +99,10 @@ public:
 
     bool enter(const FilePath &directory) override
     {
-        {
-            const std::lock_guard lock(s.currentMutex);
-            s.current = directory;
-        }
+        // Where the walk is, for a Cancel: the first folder whose results
+        // are gathered and not yet handed over, or else the one it enters.
+        if (m_gathered.empty())
+            setPosition(directory);
         // One look at the clock a folder: the walk takes a folder in a few
         // microseconds, and three looks were a tenth of that.
         m_now = std::chrono::steady_clock::now();
@@ -141,8 +142,10 @@ private:
 
     bool gather(WalkReport report, qsizetype names)
     {
-        if (m_gathered.empty())
+        if (m_gathered.empty()) {
             m_since = m_now;
+            setPosition(report.directory);
+        }
         m_gathered.push_back(std::move(report));
         m_gatheredNames += std::max<qsizetype>(1, names);
         return due() ? handOver() : !s.cancelled;
@@ -151,6 +154,12 @@ private:
     {
         return !m_gathered.empty() &&
                (m_gatheredNames >= MostGatheredNames || m_now - m_since >= LongestGathering);
+    }
+
+    void setPosition(const FilePath &directory)
+    {
+        const std::lock_guard lock(s.currentMutex);
+        s.current = directory;
     }
 
     // The reports the window gave back are freed on a thread of the crew, a

@@ -5,6 +5,8 @@
 #include "testdir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
@@ -42,6 +44,7 @@ private slots:
     void walkBesideHandsOverWhatTheWalkFinds_data();
     void walkBesideHandsOverWhatTheWalkFinds();
     void walkBesideLetGoOfWhileItRuns();
+    void walkBesideSaysWhereItsResultsStop();
     void listingBesideIsTheListing();
 
 private:
@@ -565,6 +568,69 @@ void TestTreeWalk::walkBesideLetGoOfWhileItRuns()
         QVERIFY(at.text().startsWith(start.text()));
     }
     QTRY_COMPARE_WITH_TIMEOUT(BackgroundWalk::Running(), 0, 10000);
+}
+
+void TestTreeWalk::walkBesideSaysWhereItsResultsStop()
+{
+    // Asked for whenever everything handed over has been taken (as a Cancel
+    // asks), where the walk is never lies past the first result not taken:
+    // it is that result's folder, or a folder entered before it was found.
+    // What the walk has gathered for its next hand-over comes before the
+    // folder it is entering.
+    TestDir dir;
+    for (int a = 0; a < 40; ++a)
+        for (int b = 0; b < 40; ++b)
+            for (int f = 0; f < 3; ++f)
+                dir.file(QString("tree/a%1/b%2/f%3.txt").arg(a).arg(b).arg(f));
+    const FilePath start = FilePath::fromText(dir.path("tree"));
+    struct Order : TreeWalkVisitor
+    {
+        QHash<QString, int> entered, foundAt;
+        QStringList results; // the folders found, in order
+        int events = 0;
+        bool enter(const FilePath &directory) override
+        {
+            entered.insert(directory.text(), events++);
+            return true;
+        }
+        bool found(FilePath &&directory, NameList &&) override
+        {
+            foundAt.insert(directory.text(), events++);
+            results << directory.text();
+            return true;
+        }
+        void skipped(const FilePath &, int) override {}
+    } order;
+    QCOMPARE(WalkTree(start, FilePattern("*.*"), {}, order), WalkEnd::Finished);
+    int asked = 0;
+    for (int i = 0; i < 10; ++i) {
+        BackgroundWalk walk(start, FilePattern("*.*"), {}, WalkMode::ReadAhead);
+        bool finished = false;
+        connect(&walk, &BackgroundWalk::finished, this, [&] { finished = true; });
+        qsizetype taken = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (!finished && waited.elapsed() < 10000) {
+            while (std::optional<WalkReport> report = walk.take()) {
+                QCOMPARE(report->directory.text(), order.results.value(taken));
+                ++taken;
+                walk.giveBack(std::move(*report));
+            }
+            if (taken < order.results.size()) {
+                const QString at = walk.position().text();
+                const QString next = order.results.at(taken);
+                ++asked;
+                if (at != next)
+                    QVERIFY2(order.entered.contains(at) &&
+                                 order.entered.value(at) < order.foundAt.value(next),
+                             qPrintable(at + " lies past " + next));
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        }
+        QVERIFY(finished);
+        QCOMPARE(taken, order.results.size());
+    }
+    QVERIFY(asked > 0);
 }
 
 void TestTreeWalk::listingBesideIsTheListing()
