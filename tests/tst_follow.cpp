@@ -111,6 +111,13 @@ void TestFollow::changesOnDiskReachBothLists()
     makeFile(QFile::encodeName(fx->files.path("docs")) + "/caf\xE9.txt");
     QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 2, 2000);
     QCOMPARE(files->filePath(1).baseName(), QByteArray("caf\xE9.txt"));
+    // A burst, the window running its events between the files, so that the
+    // watch reads some of it and rests while the rest comes: all of it is told.
+    for (int i = 0; i < 200; ++i) {
+        makeFile(fx->files.path(QString("docs/burst%1.txt").arg(i)));
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileCount(), 202, 5000);
 }
 
 void TestFollow::changesAreRowsPlacedAsAListingWouldPlaceThem_data()
