@@ -540,12 +540,19 @@ int main(int argc, char *argv[])
             continue;
         }
         runFind(tree, pattern); // warm the caches for both
-        // Taken in turns, five times; the medians are printed.
-        std::vector<FindRun> finds;
+        // Taken in turns, five times; the medians are printed, and the
+        // median of the rounds' ratios to the bare walker, timed beside each
+        // search once what the search before let go of is freed.
+        std::vector<FindRun> finds, floors;
         std::vector<SearchRun> searches;
+        std::vector<double> walkerRatios;
         for (int round = 0; round < 5; ++round) {
             finds.push_back(runFind(tree, pattern));
+            while (WorkerCrew::ReleasesUnderWay() > 0 || BackgroundWalk::Running() > 0)
+                QThread::msleep(1);
+            floors.push_back(runBareWalker(tree, pattern));
             searches.push_back(runSearch(w, tree, pattern));
+            walkerRatios.push_back(searches.back().ms / floors.back().ms);
         }
         std::sort(finds.begin(), finds.end(), [](auto &a, auto &b) { return a.ms < b.ms; });
         std::sort(searches.begin(), searches.end(), [](auto &a, auto &b) { return a.ms < b.ms; });
@@ -567,14 +574,13 @@ int main(int argc, char *argv[])
         std::printf("  %-6s resident after the last Reset: %ld MB\n", qPrintable(pattern),
                     residentMegabytes());
         {
-            std::vector<FindRun> floors;
-            for (int round = 0; round < 5; ++round)
-                floors.push_back(runBareWalker(tree, pattern));
             const FindRun b = median(floors);
-            std::printf("  %-6s bare walker (%d threads) %7.1f ms (median of 5), search / walker "
-                        "%.2f %s; results %lld\n",
-                        qPrintable(pattern), QThread::idealThreadCount(), b.ms, s.ms / b.ms,
-                        goal(s.ms / b.ms, 1.25).c_str(), static_cast<long long>(b.results));
+            std::sort(walkerRatios.begin(), walkerRatios.end());
+            const double ratio = walkerRatios[walkerRatios.size() / 2];
+            std::printf("  %-6s bare walker (%d threads) %7.1f ms (median of 5, each beside a "
+                        "search), search / walker %.2f %s; results %lld\n",
+                        qPrintable(pattern), QThread::idealThreadCount(), b.ms, ratio,
+                        goal(ratio, 1.25).c_str(), static_cast<long long>(b.results));
         }
         if (fdProgram().isEmpty()) {
             std::printf("  %-6s fd: not installed (package fd-find)\n", qPrintable(pattern));
