@@ -96,7 +96,6 @@ void FileListBox::showContents(const FolderContents &contents)
         m_model->setNames(FileRows(contents, m_pattern, m_options, {}));
         return;
     }
-    const int generation = m_generation;
     auto choosing = std::make_unique<TaskBeside<NameListModel::Blocks>>(
         [directory = FilePath::fromText(path()), contents, pattern = m_pattern, options = m_options,
          executables] {
@@ -105,10 +104,9 @@ void FileListBox::showContents(const FolderContents &contents)
             return FileRows(contents, pattern, options, programs);
         },
         Folder::AnswerWait(),
-        [this, generation](NameListModel::Blocks rows) {
+        [this](NameListModel::Blocks rows) {
+            // Only while it is the one being chosen: stopShowing() drops it.
             m_choosing.release()->deleteLater(); // it is calling us
-            if (generation != m_generation)
-                return;
             m_model->setNames(std::move(rows));
             loaded();
         });

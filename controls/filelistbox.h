@@ -69,5 +69,5 @@ private:
     ListingOptions m_options;
     bool m_listsNames = true;
     std::unique_ptr<TaskBeside<NameListModel::Blocks>> m_choosing; // the rows of a large folder
-    int m_generation = 0; // which contents the rows being chosen belong to
+    int m_generation = 0; // showings so far: list() tells whether its contents came at once
 };

@@ -143,7 +143,6 @@ private:
             m_notifier->setEnabled(true);
     }
 
-private:
     FolderWatchHub()
     {
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -49,11 +49,43 @@ void NameSorter::add(const char *raw, size_t length)
     m_entries.push_back(e);
 }
 
+namespace {
+
+// Past this many names a sorter's room, and a sort's, goes back: a thread
+// that once read a folder of a million names would otherwise hold it for good.
+constexpr size_t KeptNames = 16384;
+
+// Where part `part` of `parts` starts among `count` items.
+size_t partStart(size_t count, int part, int parts)
+{
+    return count * size_t(part) / size_t(parts);
+}
+
+// The thread's room for sorting, kept from one folder to the next (a folder
+// of fifteen names allocated it anew each time), unless it grew large.
+template <class T> class Scratch
+{
+public:
+    ~Scratch()
+    {
+        if (m_room.capacity() > KeptNames)
+            std::vector<T>().swap(m_room);
+    }
+    std::vector<T> &operator*() { return m_room; }
+
+private:
+    static std::vector<T> &room()
+    {
+        thread_local std::vector<T> kept;
+        return kept;
+    }
+    std::vector<T> &m_room = room();
+};
+
+} // namespace
+
 void NameSorter::clear()
 {
-    // Past this many names the room goes back: a thread that once read a
-    // folder of a million names would otherwise hold it for good.
-    constexpr size_t KeptNames = 16384;
     if (m_entries.capacity() > KeptNames) {
         std::vector<Entry>().swap(m_entries);
         std::string().swap(m_raw);
@@ -64,28 +96,6 @@ void NameSorter::clear()
     m_raw.clear();
     m_keys.clear();
 }
-
-namespace {
-
-// Each thread's room for sorting, kept from one folder to the next (a
-// folder of fifteen names allocated it anew each time), unless it grew large.
-template <class T> class Scratch
-{
-public:
-    explicit Scratch(std::vector<T> &room) : m_room(room) {}
-    ~Scratch()
-    {
-        constexpr size_t Kept = 16384;
-        if (m_room.capacity() > Kept)
-            std::vector<T>().swap(m_room);
-    }
-    std::vector<T> &operator*() { return m_room; }
-
-private:
-    std::vector<T> &m_room;
-};
-
-} // namespace
 
 void NameSorter::sortInto(std::vector<Item> &items) const
 {
@@ -109,7 +119,7 @@ void NameSorter::sortInto(std::vector<Item> &items) const
     while (parts & (parts - 1))
         parts &= parts - 1;
     const auto bound = [&](int part) {
-        return items.begin() + qsizetype(count * size_t(part) / size_t(parts));
+        return items.begin() + qsizetype(partStart(count, part, parts));
     };
     WorkerCrew &crew = WorkerCrew::instance();
     crew.runParts(parts, [&](int part) {
@@ -139,8 +149,7 @@ void NameSorter::sortInto(std::vector<Item> &items) const
 
 NameList NameSorter::sorted() const
 {
-    thread_local std::vector<Item> room;
-    Scratch<Item> items(room);
+    Scratch<Item> items;
     sortInto(*items);
     NameList names;
     names.reserve(qsizetype(m_entries.size()), qsizetype(m_raw.size()));
@@ -153,8 +162,7 @@ NameList NameSorter::sorted() const
 
 QStringList NameSorter::sortedTexts() const
 {
-    thread_local std::vector<Item> room;
-    Scratch<Item> items(room);
+    Scratch<Item> items;
     sortInto(*items);
     const size_t count = (*items).size();
     std::vector<QString> texts(count);
@@ -172,7 +180,7 @@ QStringList NameSorter::sortedTexts() const
     constexpr size_t DecodedApart = 20000;
     const int parts = WorkerCrew::PartsFor(count, DecodedApart);
     WorkerCrew::instance().runParts(parts, [&](int part) {
-        decode(count * size_t(part) / size_t(parts), count * size_t(part + 1) / size_t(parts));
+        decode(partStart(count, part, parts), partStart(count, part + 1, parts));
     });
     QStringList out;
     out.reserve(qsizetype(count));
