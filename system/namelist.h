@@ -15,6 +15,15 @@
 class NameList
 {
 public:
+    NameList() = default;
+    /// Names already end to end in `block`, name `i` ending at `ends[i]`
+    /// (ascending, the last at the block's end).
+    NameList(QByteArray block, std::vector<uint32_t> ends)
+        : m_block(std::move(block)), m_ends(std::move(ends))
+    {
+        Q_ASSERT(m_ends.empty() ? m_block.isEmpty() : m_ends.back() == uint32_t(m_block.size()));
+    }
+
     qsizetype size() const { return qsizetype(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
     /// The bytes of name `i`.

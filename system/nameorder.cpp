@@ -4,7 +4,11 @@
 #include "system/filenames.h"
 #include "system/workercrew.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -12,39 +16,90 @@ namespace {
 // letters lower-cased byte by byte, the common case), ties broken by the
 // exact UTF-8 bytes. UTF-8 byte order is code point order, and comparing
 // bytes with memcmp keeps a 100,000-name sort in the low milliseconds.
-void appendSortKey(std::string &arena, const char *raw, size_t length)
+
+constexpr uint64_t Ones = 0x0101010101010101u, Highs = Ones * 0x80;
+
+// Eight ASCII bytes with 'A'..'Z' lower-cased (any other byte as it was).
+uint64_t lowerWord(uint64_t word)
 {
-    bool ascii = true;
-    for (size_t i = 0; i < length; ++i) {
-        if (static_cast<unsigned char>(raw[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
+    // A byte's high bit, for the bytes from 'A' to 'Z': at or past 'A', and
+    // not past 'Z' (each sum stays within its byte, its high bit cleared).
+    const uint64_t low7 = word & ~Highs;
+    const uint64_t upper = (low7 + Ones * (0x80 - 'A')) & ~(low7 + Ones * (0x7f - 'Z')) & ~word;
+    return word | (upper & Highs) >> 2; // 'A' + 0x20 is 'a'
+}
+
+// Writes the key of a plain ASCII name to `key`, `length` bytes, eight at a
+// time (this is done for every name of every folder a search reads); false
+// for a name with a byte past ASCII, whose key is its case-folded text.
+inline bool asciiKey(char *key, const char *raw, size_t length)
+{
+    uint64_t seen = 0, word = 0;
+    if (length < 8) {
+        std::memcpy(&word, raw, length);
+        seen = word;
+        word = lowerWord(word);
+        std::memcpy(key, &word, length);
+        return !(seen & Highs);
     }
-    if (ascii) {
-        const size_t at = arena.size();
-        arena.resize(at + length);
-        char *key = arena.data() + at;
-        for (size_t i = 0; i < length; ++i) {
-            const char c = raw[i];
-            key[i] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-        }
-        return;
+    for (size_t i = 0;; i += 8) {
+        // The last word ends with the name, over bytes already done if need
+        // be: lower-casing them again changes nothing.
+        const size_t at = std::min(i, length - 8);
+        std::memcpy(&word, raw + at, 8);
+        seen |= word;
+        word = lowerWord(word);
+        std::memcpy(key + at, &word, 8);
+        if (at + 8 == length)
+            return !(seen & Highs);
     }
-    const QByteArray folded = DecodeFileName(raw, qsizetype(length)).toCaseFolded().toUtf8();
-    arena.append(folded.constData(), size_t(folded.size()));
+}
+
+QByteArray foldedKey(const char *raw, size_t length)
+{
+    return DecodeFileName(raw, qsizetype(length)).toCaseFolded().toUtf8();
+}
+
+std::string sortKey(const QByteArray &raw)
+{
+    std::string key(size_t(raw.size()), '\0');
+    if (asciiKey(key.data(), raw.constData(), key.size()))
+        return key;
+    const QByteArray folded = foldedKey(raw.constData(), size_t(raw.size()));
+    return {folded.constData(), size_t(folded.size())};
 }
 
 } // namespace
+
+void NameSorter::Arena::grow(size_t needed)
+{
+    const size_t capacity = std::max({needed, 2 * m_capacity, size_t(4096)});
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_used)
+        std::memcpy(bytes.get(), m_bytes.get(), m_used);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
+void NameSorter::Arena::release()
+{
+    m_bytes.reset();
+    m_used = m_capacity = 0;
+}
 
 void NameSorter::add(const char *raw, size_t length)
 {
     Entry e;
     e.rawOffset = uint32_t(m_raw.size());
     e.rawLength = uint32_t(length);
-    m_raw.append(raw, length);
+    std::memcpy(m_raw.extend(length), raw, length);
     e.keyOffset = uint32_t(m_keys.size());
-    appendSortKey(m_keys, raw, length);
+    if (!asciiKey(m_keys.extend(length), raw, length)) {
+        m_keys.shrink(e.keyOffset);
+        const QByteArray folded = foldedKey(raw, length);
+        std::memcpy(m_keys.extend(size_t(folded.size())), folded.constData(),
+                    size_t(folded.size()));
+    }
     e.keyLength = uint32_t(m_keys.size() - e.keyOffset);
     m_entries.push_back(e);
 }
@@ -88,13 +143,13 @@ void NameSorter::clear()
 {
     if (m_entries.capacity() > KeptNames) {
         std::vector<Entry>().swap(m_entries);
-        std::string().swap(m_raw);
-        std::string().swap(m_keys);
+        m_raw.release();
+        m_keys.release();
         return;
     }
     m_entries.clear();
-    m_raw.clear();
-    m_keys.clear();
+    m_raw.shrink(0);
+    m_keys.shrink(0);
 }
 
 void NameSorter::sortInto(std::vector<Item> &items) const
@@ -111,11 +166,28 @@ void NameSorter::sortInto(std::vector<Item> &items) const
     };
     const size_t count = m_entries.size();
     items.resize(count);
+    // The key's first sixteen bytes as two big-endian words: compared as
+    // integers they order as the bytes do.
+    const auto build = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const std::string_view k = key(m_entries[i]);
+            unsigned char bytes[16] = {};
+            std::memcpy(bytes, k.data(), std::min<size_t>(k.size(), 16));
+            uint64_t words[2];
+            std::memcpy(words, bytes, 16);
+            items[i] = {qFromBigEndian(words[0]), qFromBigEndian(words[1]), uint32_t(i)};
+        }
+    };
     // A large folder is sorted in parts on threads of the crew, as many as
     // a power of two, and the parts merged pairwise: a million names take
     // a few tens of milliseconds rather than a hundred.
     constexpr size_t SortedApart = 65536;
     int parts = WorkerCrew::PartsFor(count, SortedApart);
+    if (parts == 1) { // nearly every folder: no hand-over to set up
+        build(0, count);
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
     while (parts & (parts - 1))
         parts &= parts - 1;
     const auto bound = [&](int part) {
@@ -123,41 +195,38 @@ void NameSorter::sortInto(std::vector<Item> &items) const
     };
     WorkerCrew &crew = WorkerCrew::instance();
     crew.runParts(parts, [&](int part) {
-        for (auto item = bound(part); item != bound(part + 1); ++item) {
-            const uint32_t i = uint32_t(item - items.begin());
-            const std::string_view k = key(m_entries[i]);
-            uint64_t words[2] = {0, 0};
-            for (size_t b = 0; b < 16 && b < k.size(); ++b)
-                words[b / 8] |= uint64_t(static_cast<unsigned char>(k[b])) << (56 - 8 * (b % 8));
-            *item = {words[0], words[1], i};
-        }
+        build(partStart(count, part, parts), partStart(count, part + 1, parts));
         std::sort(bound(part), bound(part + 1), less);
     });
-    if (parts > 1) {
-        std::vector<Item> merged(count);
-        for (int width = 1; width < parts; width *= 2) {
-            crew.runParts(parts / (2 * width), [&](int pair) {
-                const int first = pair * 2 * width;
-                std::merge(bound(first), bound(first + width), bound(first + width),
-                           bound(first + 2 * width),
-                           merged.begin() + (bound(first) - items.begin()), less);
-            });
-            items.swap(merged); // the bounds stand for the same places in either
-        }
+    std::vector<Item> merged(count);
+    for (int width = 1; width < parts; width *= 2) {
+        crew.runParts(parts / (2 * width), [&](int pair) {
+            const int first = pair * 2 * width;
+            std::merge(bound(first), bound(first + width), bound(first + width),
+                       bound(first + 2 * width), merged.begin() + (bound(first) - items.begin()),
+                       less);
+        });
+        items.swap(merged); // the bounds stand for the same places in either
     }
 }
 
 NameList NameSorter::sorted() const
 {
+    if (m_entries.empty())
+        return {};
     Scratch<Item> items;
     sortInto(*items);
-    NameList names;
-    names.reserve(qsizetype(m_entries.size()), qsizetype(m_raw.size()));
+    QByteArray block(qsizetype(m_raw.size()), Qt::Uninitialized);
+    std::vector<uint32_t> ends;
+    ends.reserve(m_entries.size());
+    char *out = block.data();
     for (const Item &item : *items) {
         const std::string_view r = raw(m_entries[item.index]);
-        names.append(QByteArrayView(r.data(), qsizetype(r.size())));
+        std::memcpy(out, r.data(), r.size());
+        out += r.size();
+        ends.push_back(uint32_t(out - block.constData()));
     }
-    return names;
+    return NameList(std::move(block), std::move(ends));
 }
 
 QStringList NameSorter::sortedTexts() const
@@ -192,10 +261,7 @@ QStringList NameSorter::sortedTexts() const
 bool NameLessThan(const QString &a, const QString &b)
 {
     const QByteArray ra = EncodeFileName(a), rb = EncodeFileName(b);
-    std::string ka, kb;
-    appendSortKey(ka, ra.constData(), size_t(ra.size()));
-    appendSortKey(kb, rb.constData(), size_t(rb.size()));
-    const int c = ka.compare(kb);
+    const int c = sortKey(ra).compare(sortKey(rb));
     return c != 0 ? c < 0
                   : std::string_view(ra.constData(), size_t(ra.size())) <
                         std::string_view(rb.constData(), size_t(rb.size()));

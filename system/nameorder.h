@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,32 @@ private:
     }
     std::string_view raw(const Entry &e) const { return {m_raw.data() + e.rawOffset, e.rawLength}; }
 
+    // Bytes end to end, kept from one set of names to the next: room grows,
+    // and is never filled before it is written.
+    class Arena
+    {
+    public:
+        /// Room for `count` more bytes, at the end.
+        char *extend(size_t count)
+        {
+            if (m_used + count > m_capacity || !m_bytes)
+                grow(m_used + count);
+            char *at = m_bytes.get() + m_used;
+            m_used += count;
+            return at;
+        }
+        void shrink(size_t size) { m_used = size; }
+        void release();
+        size_t size() const { return m_used; }
+        const char *data() const { return m_bytes.get(); }
+
+    private:
+        void grow(size_t needed);
+        std::unique_ptr<char[]> m_bytes;
+        size_t m_used = 0, m_capacity = 0;
+    };
+
     std::vector<Entry> m_entries;
-    std::string m_raw;
-    std::string m_keys;
+    Arena m_raw;
+    Arena m_keys;
 };

@@ -17,6 +17,7 @@ private slots:
     void rules_data();
     void rules();
     void programFiles();
+    void sortOrder_data();
     void sortOrder();
     void manyNamesSortedAndDecodedInParts();
     void errors_data();
@@ -87,14 +88,53 @@ void TestListing::programFiles()
     QCOMPARE(listing.files.texts(), QStringList{"tool"});
 }
 
+void TestListing::sortOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    // Case ignored; ties broken by the exact name (capitals first).
+    QTest::newRow("short names") << QStringList{"b", "B", "a", "A", "_x", "Äb", "äa", "10", "9"}
+                                 << QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"};
+    // Long names are lower-cased a word at a time: the bytes just outside
+    // 'A'..'Z' and 'a'..'z' keep their place, in either half of the name.
+    QTest::newRow("long names") << QStringList{"abcdefg{x",
+                                               "ABCDEFGZx",
+                                               "abcdefgax",
+                                               "ABCDEFG`x",
+                                               "abcdefg[x",
+                                               "ABCDEFG@x",
+                                               "abcdefghijklmnoZ",
+                                               "ABCDEFGHIJKLMNO[",
+                                               "abcdefghijklmnoz",
+                                               "ABCDEFGHIJKLMNOZ",
+                                               "Ab",
+                                               "AbcdefghijklmnoZ"}
+                                << QStringList{"Ab",
+                                               "ABCDEFG@x",
+                                               "abcdefg[x",
+                                               "ABCDEFG`x",
+                                               "abcdefgax",
+                                               "ABCDEFGHIJKLMNO[",
+                                               "ABCDEFGHIJKLMNOZ",
+                                               "AbcdefghijklmnoZ",
+                                               "abcdefghijklmnoZ",
+                                               "abcdefghijklmnoz",
+                                               "ABCDEFGZx",
+                                               "abcdefg{x"};
+}
+
 void TestListing::sortOrder()
 {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
     TestDir dir;
-    for (const char *name : {"b", "B", "a", "A", "_x", "Äb", "äa", "10", "9"})
+    for (const QString &name : names)
         dir.file(name);
     const DirectoryListing listing = ListDirectory(FilePath::fromText(dir.path()), FilePattern());
-    // Case ignored; ties broken by the exact name (capitals first).
-    QCOMPARE(listing.files.texts(), (QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"}));
+    QCOMPARE(listing.files.texts(), sorted);
+    QStringList byText = names;
+    SortNames(byText);
+    QCOMPARE(byText, sorted);
 }
 
 void TestListing::manyNamesSortedAndDecodedInParts()
