@@ -68,6 +68,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +123,31 @@ std::string goal(double value, double limit, const char *format = "%.2f")
     else
         std::snprintf(text, sizeof text, "[goal <= %s: %.2f x over]", bound, value / limit);
     return text;
+}
+
+// Processor time so far, in milliseconds: the whole process's (every
+// thread's, user and system), or the calling thread's alone.
+double processMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 long peakMegabytes()
@@ -511,14 +537,25 @@ int main(int argc, char *argv[])
             std::vector<SearchRun> runs;
             std::vector<FindRun> floors, walks;
             std::vector<double> ratios, walkRatios;
+            // Processor time of each run, every thread's, and the window's
+            // own thread's during the search.
+            std::vector<double> floorCpu, walkCpu, searchCpu, windowCpu;
             for (int round = 0; round < rounds; ++round) {
                 // What the last search let go of is freed beside the window:
                 // done before anything else is timed.
                 while (WorkerCrew::ReleasesUnderWay() > 0 || BackgroundWalk::Running() > 0)
                     QThread::msleep(1);
+                double cpu = processMs();
                 floors.push_back(runBareWalker(tree, pattern));
+                floorCpu.push_back(processMs() - cpu);
+                cpu = processMs();
                 walks.push_back(runWalkAlone(tree, pattern));
+                walkCpu.push_back(processMs() - cpu);
+                cpu = processMs();
+                const double window = threadMs();
                 runs.push_back(runSearch(w, tree, pattern));
+                windowCpu.push_back(threadMs() - window);
+                searchCpu.push_back(processMs() - cpu);
                 ratios.push_back(runs.back().ms / floors.back().ms);
                 walkRatios.push_back(walks.back().ms / floors.back().ms);
             }
@@ -537,6 +574,13 @@ int main(int argc, char *argv[])
                         s.longestGapMs, b.ms, static_cast<long long>(b.results), ratio,
                         goal(ratio, 1.25).c_str(), a.ms, walkRatios[walkRatios.size() / 2], peak,
                         resident);
+            const double floorMs = medianOf(floorCpu);
+            std::printf("  %-6s processor time (medians): bare walker %7.1f ms, the walk alone "
+                        "%7.1f ms (%.2f), search %7.1f ms (%.2f), of it the window's thread "
+                        "%5.1f ms\n",
+                        qPrintable(pattern), floorMs, medianOf(walkCpu),
+                        medianOf(walkCpu) / floorMs, medianOf(searchCpu),
+                        medianOf(searchCpu) / floorMs, medianOf(windowCpu));
             continue;
         }
         runFind(tree, pattern); // warm the caches for both

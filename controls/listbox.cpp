@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -118,7 +119,7 @@ void ListBox::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.parent() != rootIndex() || index.column() != modelColumn())
         return;
-    executeDelayedItemsLayout(); // the scroll range of rows placed this turn
+    settleScrollRange();
     const int row = index.row();
     const int top = topRow();
     const int sight = rowsInSight();
@@ -181,11 +182,37 @@ void ListBox::updateGeometries()
 }
 
 // The scroll range and the rows drawn again once a turn, however many rows
-// come: a scroll bar whose range changes lays out its area again.
+// come: a scroll bar whose range changes lays out its area again. Rows that
+// come below the last one in sight (a search's, nearly all of them) change
+// the range alone: the rows in sight are not drawn again for them.
 void ListBox::rowsInserted(const QModelIndex &parent, int start, int end)
 {
-    scheduleDelayedItemsLayout();
+    if (parent == rootIndex() && start > rowAtY(viewport()->height() - 1)) {
+        if (!m_rangeTimer.isActive())
+            m_rangeTimer.start(0, this);
+    } else {
+        scheduleDelayedItemsLayout();
+    }
     QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void ListBox::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_rangeTimer.timerId()) {
+        QListView::timerEvent(event);
+        return;
+    }
+    m_rangeTimer.stop();
+    setScrollRange(rowCount());
+}
+
+void ListBox::settleScrollRange()
+{
+    executeDelayedItemsLayout();
+    if (m_rangeTimer.isActive()) {
+        m_rangeTimer.stop();
+        setScrollRange(rowCount());
+    }
 }
 
 void ListBox::reset()

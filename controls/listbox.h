@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QBasicTimer>
 #include <QListView>
 
 #include <functional>
@@ -42,6 +43,9 @@ signals:
 protected:
     /// Enter on the list: by default, what a double-click on the highlighted row does.
     virtual void enterPressed();
+    /// Gives the scroll bar the range of the rows placed this turn, now
+    /// rather than when the turn ends: before the view is scrolled to a row.
+    void settleScrollRange();
 
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -53,6 +57,7 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
@@ -76,6 +81,7 @@ private:
     int rowAtY(int y) const;
 
     mutable int m_rowHeight = 0; // 0: measured when next asked for
+    QBasicTimer m_rangeTimer;    // rows came below those in sight this turn
 };
 
 /// True for the Return and Enter keys.

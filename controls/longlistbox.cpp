@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "controls/longlistbox.h"
 
-#include "controls/listbox.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QWindow>
 
@@ -145,66 +141,9 @@ QAccessibleInterface *LongListFactory(const QString &className, QObject *object)
 
 } // namespace
 
-LongListBox::LongListBox(QWidget *parent) : QTableView(parent)
+LongListBox::LongListBox(QWidget *parent) : ListBox(parent)
 {
     static const bool accessible = (QAccessible::installFactory(LongListFactory), true);
     Q_UNUSED(accessible);
-    horizontalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
-    verticalHeader()->hide();
-    // Rows of one fixed height: no row is ever measured.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
-    setShowGrid(false);
-    setWordWrap(false);
-    setTabKeyNavigation(false);      // Tab leaves the list, as in every list box
     setTextElideMode(Qt::ElideLeft); // a long path keeps its file name in sight
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    OnRowDoubleClick(this, [this] { emit dblClick(); });
-}
-
-int LongListBox::listIndex() const
-{
-    return HighlightedRow(this);
-}
-
-void LongListBox::setListIndex(int index)
-{
-    HighlightRow(this, index);
-}
-
-void LongListBox::keyPressEvent(QKeyEvent *event)
-{
-    // Home and End go to the first and the last row, as in every list box
-    // (in a table they would go to the first and last column).
-    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && model() &&
-        model()->rowCount() > 0) {
-        setListIndex(event->key() == Qt::Key_Home ? 0 : model()->rowCount() - 1);
-        scrollTo(currentIndex());
-        event->accept();
-        return;
-    }
-    auto enterPressed = [this] { DoubleClickHighlighted(this, [this] { emit dblClick(); }); };
-    if (!TakeEnterKey(event, enterPressed))
-        QTableView::keyPressEvent(event);
-}
-
-void LongListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    // The item view's own handling, without the table view's cell events
-    // (a table numbers a row as a cell among headers, which this list lacks).
-    TellScreenReaderOfRow(this, QAccessible::Focus, current);
-    QAbstractItemView::currentChanged(current, previous);
-    emit highlightChanged();
-}
-
-void LongListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
-{
-    TellScreenReaderOfRow(this, QAccessible::SelectionAdd, selected.indexes().value(0));
-    TellScreenReaderOfRow(this, QAccessible::SelectionRemove, deselected.indexes().value(0));
-    QAbstractItemView::selectionChanged(selected, deselected);
 }

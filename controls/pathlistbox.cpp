@@ -192,7 +192,7 @@ void PathListBox::keepingPlace(const std::function<void()> &update)
     const int value = anchorNow.isValid() ? anchorNow.row() - anchorOffset : top;
     // The scroll range of the rows as they are now, before the place is set.
     if (value != verticalScrollBar()->value()) {
-        executeDelayedItemsLayout();
+        settleScrollRange();
         verticalScrollBar()->setValue(value);
     }
 }

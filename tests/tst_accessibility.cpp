@@ -375,7 +375,10 @@ void TestAccessibility::foundFilesAreAListOfPaths()
     QVERIFY(!face->child(3));
 
     // Moving the highlight tells of the item it moved to.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
     list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
     screenReader.heard.clear();
     list->setListIndex(1);
     const auto focus = std::find_if(

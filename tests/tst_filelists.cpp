@@ -2,12 +2,14 @@
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
+#include "controls/longlistbox.h"
 #include "controls/singleline.h"
 #include "rows.h"
 #include "suitestart.h"
 #include "system/folder.h"
 #include "testdir.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -40,6 +42,7 @@ private slots:
     void fileListWithoutNamesStillChecksItsPath();
     void fileListOfManyRowsKeepsThemAll();
     void longListAnswersKeysClicksAndTheScrollBar();
+    void rowsAppendedOutOfSightAreNotDrawnAgain();
     void deepFoldersStayInSight();
     void oneLineBoxDropsLineBreaks();
     void folderPicturesAreDrawnForFineScreens_data();
@@ -391,6 +394,83 @@ void TestFileLists::longListAnswersKeysClicksAndTheScrollBar()
     files.setFont(larger);
     QTRY_VERIFY(files.visualRect(row(1)).top() > height);
     QCOMPARE(files.indexAt(files.visualRect(row(1)).center()).row(), 1);
+}
+
+namespace {
+
+// Rows "row 0", "row 1", ..., appended as a search appends its results.
+class GrowingRows : public QAbstractListModel
+{
+public:
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_rows;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(QString("row %1").arg(index.row())) : QVariant();
+    }
+    void grow(int rows)
+    {
+        beginInsertRows({}, m_rows, m_rows + rows - 1);
+        m_rows += rows;
+        endInsertRows();
+    }
+
+private:
+    int m_rows = 0;
+};
+
+// Counts what the view's rows area is asked to draw.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestFileLists::rowsAppendedOutOfSightAreNotDrawnAgain()
+{
+    // The found list grows below the rows in sight batch after batch: those
+    // rows are not drawn again for it, yet the scroll bar counts every row
+    // at once, and a row that comes in sight is drawn.
+    GrowingRows rows;
+    LongListBox list;
+    list.setModel(&rows);
+    list.resize(200, 160);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    PaintCounter counter;
+    list.viewport()->installEventFilter(&counter);
+    rows.grow(2); // in sight
+    QTRY_VERIFY(counter.paints > 0);
+    rows.grow(1000);
+    const int sight = list.viewport()->height() / list.visualRect(rows.index(0, 0)).height();
+    QScrollBar *bar = list.verticalScrollBar();
+    QTRY_COMPARE(bar->maximum(), 1002 - sight);
+    QTRY_VERIFY(bar->isVisible());
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    for (int batch = 0; batch < 5; ++batch) {
+        rows.grow(1000);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(bar->maximum(), 6002 - sight);
+    QCOMPARE(counter.paints, 0);
+    // End at once after a batch: the range of its rows is there already.
+    rows.grow(500);
+    list.setFocus();
+    list.setListIndex(0);
+    QTest::keyClick(&list, Qt::Key_End);
+    QCOMPARE(list.listIndex(), 6501);
+    QVERIFY(list.viewport()->rect().contains(list.visualRect(rows.index(6501, 0))));
+    QTRY_VERIFY(counter.paints > 0);
 }
 
 void TestFileLists::fileListWithoutNamesStillChecksItsPath()
