@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
@@ -85,10 +86,16 @@ FilePath FilePath::parent() const
 
 FilePath FilePath::child(QByteArrayView name) const
 {
-    QByteArray joined = m_bytes;
-    if (!joined.endsWith('/'))
-        joined += '/';
-    joined += QByteArray::fromRawData(name.data(), name.size());
+    // Made at its length at once: a walk makes one for every folder it reads.
+    const bool slash = !m_bytes.endsWith('/');
+    QByteArray joined(m_bytes.size() + qsizetype(slash) + name.size(), Qt::Uninitialized);
+    char *at = joined.data();
+    std::memcpy(at, m_bytes.constData(), size_t(m_bytes.size()));
+    at += m_bytes.size();
+    if (slash)
+        *at++ = '/';
+    if (!name.isEmpty())
+        std::memcpy(at, name.data(), size_t(name.size()));
     return FilePath(std::move(joined));
 }
 

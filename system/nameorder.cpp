@@ -74,7 +74,7 @@ std::string sortKey(const QByteArray &raw)
 void NameSorter::Arena::grow(size_t needed)
 {
     const size_t capacity = std::max({needed, 2 * m_capacity, size_t(4096)});
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    auto bytes = std::make_unique<char[]>(capacity + Slack); // zeros: every byte may be read
     if (m_used)
         std::memcpy(bytes.get(), m_bytes.get(), m_used);
     m_bytes = std::move(bytes);
@@ -170,12 +170,17 @@ void NameSorter::sortInto(std::vector<Item> &items) const
     // integers they order as the bytes do.
     const auto build = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            const std::string_view k = key(m_entries[i]);
-            unsigned char bytes[16] = {};
-            std::memcpy(bytes, k.data(), std::min<size_t>(k.size(), 16));
+            const Entry &e = m_entries[i];
             uint64_t words[2];
-            std::memcpy(words, bytes, 16);
-            items[i] = {qFromBigEndian(words[0]), qFromBigEndian(words[1]), uint32_t(i)};
+            std::memcpy(words, m_keys.data() + e.keyOffset, 16); // within the slack
+            uint64_t hi = qFromBigEndian(words[0]), lo = qFromBigEndian(words[1]);
+            // The bytes past the key's end count as zeros.
+            const size_t n = e.keyLength;
+            if (n < 16)
+                lo = n <= 8 ? 0 : lo & ~uint64_t(0) << (8 * (16 - n));
+            if (n < 8)
+                hi = n == 0 ? 0 : hi & ~uint64_t(0) << (8 * (8 - n));
+            items[i] = {hi, lo, uint32_t(i)};
         }
     };
     // A large folder is sorted in parts on threads of the crew, as many as

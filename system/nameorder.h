@@ -59,11 +59,13 @@ private:
     }
     std::string_view raw(const Entry &e) const { return {m_raw.data() + e.rawOffset, e.rawLength}; }
 
-    // Bytes end to end, kept from one set of names to the next: room grows,
-    // and is never filled before it is written.
+    // Bytes end to end, kept from one set of names to the next. Sixteen
+    // bytes past the end may always be read (they hold zeros or older
+    // names): a sort reads a name's first sixteen bytes at once.
     class Arena
     {
     public:
+        static constexpr size_t Slack = 16;
         /// Room for `count` more bytes, at the end.
         char *extend(size_t count)
         {

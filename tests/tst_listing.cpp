@@ -95,6 +95,9 @@ void TestListing::sortOrder_data()
     // Case ignored; ties broken by the exact name (capitals first).
     QTest::newRow("short names") << QStringList{"b", "B", "a", "A", "_x", "Äb", "äa", "10", "9"}
                                  << QStringList{"10", "9", "_x", "A", "a", "B", "b", "äa", "Äb"};
+    // A name that begins another sorts first, whatever follows it in memory.
+    QTest::newRow("prefixes") << QStringList{"ab", "a!", "ab-", "abcdefghij", "abcdefgh", "a"}
+                              << QStringList{"a", "a!", "ab", "ab-", "abcdefgh", "abcdefghij"};
     // Long names are lower-cased a word at a time: the bytes just outside
     // 'A'..'Z' and 'a'..'z' keep their place, in either half of the name.
     QTest::newRow("long names") << QStringList{"abcdefg{x",
