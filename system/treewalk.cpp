@@ -11,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -139,9 +138,10 @@ public:
     /// few milliseconds; false from it gives up, and nullopt comes back).
     /// With no worker left to read it, an unread folder is the caller's
     /// to read: nullopt too, with `whileWaiting` never called.
+    template <class WhileWaiting>
     std::optional<DirectoryListing> take(const std::shared_ptr<AheadJob> &job,
                                          std::vector<std::shared_ptr<AheadJob>> &below,
-                                         const std::function<bool()> &whileWaiting)
+                                         WhileWaiting &&whileWaiting)
     {
         // Nearly every folder has been read by the time the walk comes to
         // it, and is taken without the workers' lock: the walk, on whose
