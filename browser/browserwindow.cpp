@@ -186,9 +186,11 @@ void BrowserWindow::load()
             return;
         const StepResult directory = retryingStep([&] {
             // A directory that no longer exists is skipped; only a drive
-            // that cannot be read counts as a failure of this step.
+            // that cannot be read counts as a failure of this step (its
+            // current directory opened again, as any folder is, beside the
+            // window).
             return ui->Dir1->setPath(s.SavedDirectory) == 0 ||
-                   DriveAvailable(ui->Drive1->mountPath());
+                   ui->Dir1->setPath(DriveCurrentDirectory(ui->Drive1->mountPath())) == 0;
         });
         if (directory == StepResult::Cancelled)
             return;

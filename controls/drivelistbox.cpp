@@ -2,7 +2,6 @@
 #include "controls/drivelistbox.h"
 
 #include "system/folderwatch.h"
-#include "system/listing.h"
 
 #include <utility>
 
@@ -76,11 +75,4 @@ void DriveListBox::refresh()
     m_filling = false;
     if (!current.isEmpty())
         setDrive(current);
-}
-
-bool DriveAvailable(const QString &mountPath)
-{
-    return ListDirectory(FilePath::fromText(DriveCurrentDirectory(mountPath)), FilePattern(), {},
-                         ListingParts::Directories)
-        .ok();
 }

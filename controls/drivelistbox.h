@@ -39,6 +39,3 @@ private:
     QList<Volume> m_volumes; // the entries shown, as last read
     bool m_filling = false;
 };
-
-/// True when the drive's current directory can be listed.
-bool DriveAvailable(const QString &mountPath);
