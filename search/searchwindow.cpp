@@ -334,8 +334,6 @@ void SearchWindow::takeFound()
         if (!m_report) {
             m_report = m_walk->take();
             m_reportFrom = 0;
-            if (m_report && m_report->error == 0)
-                m_reportFiles = std::make_shared<const NameList>(std::move(m_report->files));
             if (!m_report)
                 break; // ready() or finished() comes when there is more
         }
@@ -343,12 +341,12 @@ void SearchWindow::takeFound()
             m_skipped.append({m_report->directory.text(), m_report->error});
             doneWithReport();
         } else {
-            const NameList &files = *m_reportFiles;
+            const NameList &files = *m_report->files;
             const qsizetype room = ListCapacity() - m_found->size();
             const qsizetype left = files.size() - m_reportFrom;
             if (left > room) {
                 // The list is full: what fits stays, and the search ends everywhere.
-                m_found->stage(m_report->directory, m_reportFiles, m_reportFrom, room);
+                m_found->stage(m_report->directory, m_report->files, m_reportFrom, room);
                 m_end = SearchEnd::ListFull;
                 m_endedIn = m_report->directory.text();
                 stopWalk();
@@ -361,7 +359,7 @@ void SearchWindow::takeFound()
             const qsizetype unshown = m_found->size() - m_found->rowCount();
             const qsizetype count =
                 std::min({Slice, left, std::max<qsizetype>(1, mostRowsABatch() - unshown)});
-            m_found->stage(m_report->directory, m_reportFiles, m_reportFrom, count);
+            m_found->stage(m_report->directory, m_report->files, m_reportFrom, count);
             m_reportFrom += count;
             if (m_reportFrom >= files.size())
                 doneWithReport();
@@ -395,7 +393,6 @@ void SearchWindow::doneWithReport()
     if (m_report && m_walk)
         m_walk->giveBack(std::move(*m_report));
     m_report.reset();
-    m_reportFiles.reset();
 }
 
 void SearchWindow::stopWalk()

@@ -122,8 +122,7 @@ private:
     FileBrowserTrio *m_trio; // drvList, dirList and txtSearchSpec with the hidden filList
     PathListModel *m_found;
     std::unique_ptr<BackgroundWalk> m_walk;
-    std::optional<WalkReport> m_report;            // the one being taken, from m_reportFrom on
-    std::shared_ptr<const NameList> m_reportFiles; // its files, shared with the list
+    std::optional<WalkReport> m_report; // the one being taken, from m_reportFrom on
     qsizetype m_reportFrom = 0;
     QElapsedTimer m_sinceShown;
     QTimer m_showTimer;

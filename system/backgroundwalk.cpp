@@ -116,7 +116,10 @@ public:
     bool found(FilePath &&directory, NameList &&files) override
     {
         const qsizetype names = files.size();
-        return gather({std::move(directory), std::move(files), 0}, names);
+        // Shared as it is, here rather than on the taker's thread: the list
+        // of found files holds it as it came.
+        return gather({std::move(directory), std::make_shared<const NameList>(std::move(files)), 0},
+                      names);
     }
     void skipped(const FilePath &directory, int error) override
     {

@@ -15,7 +15,7 @@
 struct WalkReport
 {
     FilePath directory;
-    NameList files;
+    std::shared_ptr<const NameList> files; // none for a folder left out
     int error = 0;
 };
 

@@ -530,8 +530,8 @@ void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds()
                 return;
             if (report->error != 0)
                 skips << report->directory.text() + " " + QString::number(report->error);
-            for (qsizetype f = 0; f < report->files.size(); ++f)
-                paths << report->directory.child(report->files.bytes(f)).text();
+            for (qsizetype f = 0; report->files && f < report->files->size(); ++f)
+                paths << report->directory.child(report->files->bytes(f)).text();
             walk.giveBack(std::move(*report)); // freed on the walk's side
         }
         // More waits: the taker comes back, as the window does a turn later.
