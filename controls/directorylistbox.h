@@ -30,6 +30,14 @@ public:
     /// Whether showing a directory makes it its drive's current directory for
     /// the run (on by default). A list that only serves as a cursor turns it off.
     void setRecordsDriveDirectory(bool on) { m_recordsDriveDirectory = on; }
+    /// Whether the folder's files are read with it, for a file list beside
+    /// it that shows them (on by default): off, a folder is read for its
+    /// directories alone, unless another list of it shows its files.
+    void setFilesWanted(bool on)
+    {
+        m_filesWanted = on;
+        filesWantedChanged();
+    }
 
     /// How far a row of `level` is indented in a row `rowWidth` wide: a step
     /// per level, but never more than a third of the row, so that the folder and
@@ -58,6 +66,7 @@ private:
     void showContents(const FolderContents &contents) override;
     void placeEntries(const QList<EntryChange> &changes) override;
     int rowOfName(const QString &name) const override;
+    bool wantsFiles() const override { return m_filesWanted; }
     void openRow(const QModelIndex &index);
     int rowOfEntry(int entry) const;
     int entryOfRow(int row) const;
@@ -67,4 +76,5 @@ private:
     QStringList m_chain;          // "/" .. path(), full paths
     QStringList m_subdirectories; // names
     bool m_recordsDriveDirectory = true;
+    bool m_filesWanted = true;
 };

@@ -149,6 +149,7 @@ void FileListBox::setShowSystem(bool on)
 void FileListBox::setListsNames(bool on)
 {
     m_listsNames = on;
+    filesWantedChanged();
     list();
 }
 

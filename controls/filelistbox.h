@@ -32,6 +32,7 @@ public:
     /// pattern for a walk) need not read its directory's names: with this
     /// off, it holds no rows, and a path is only checked to be listable.
     void setListsNames(bool on);
+    bool listsNames() const { return m_listsNames; }
 
     /// What the list shows: its pattern and its switches, for listings that
     /// must find exactly what it shows (the full search).
@@ -55,6 +56,7 @@ private:
     void placeEntries(const QList<EntryChange> &changes) override;
     int rowOfName(const QString &name) const override;
     bool loading() const override { return PathListBox::loading() || m_choosing; }
+    bool wantsFiles() const override { return m_listsNames; }
     /// Lists the folder's files again, by the pattern and switches as they are now.
     void list();
     /// Whether the list keeps file `name` of the shown folder, which the

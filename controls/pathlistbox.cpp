@@ -16,7 +16,26 @@
 
 PathListBox::PathListBox(QWidget *parent) : ListBox(parent) {}
 
-PathListBox::~PathListBox() = default;
+PathListBox::~PathListBox()
+{
+    countAmongFileLists(false);
+}
+
+void PathListBox::countAmongFileLists(bool on)
+{
+    if (!m_folder || m_countedAmongFileLists == on)
+        return;
+    m_countedAmongFileLists = on;
+    if (on)
+        m_folder->addFileList();
+    else
+        m_folder->dropFileList();
+}
+
+void PathListBox::filesWantedChanged()
+{
+    countAmongFileLists(wantsFiles());
+}
 
 int PathListBox::openFolder(const QString &clean, bool *changed)
 {
@@ -35,7 +54,9 @@ int PathListBox::openFolder(const QString &clean, bool *changed)
         return 0;
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
         disconnect(connection);
+    countAmongFileLists(false);
     m_folder = std::move(folder);
+    countAmongFileLists(wantsFiles());
     m_connections = {
         connect(m_folder.get(), &Folder::relisted, this, &PathListBox::folderRelisted),
         connect(m_folder.get(), &Folder::entriesChanged, this, &PathListBox::folderEntriesChanged),

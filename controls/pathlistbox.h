@@ -70,6 +70,12 @@ protected:
     /// loaded() says they are all there.
     virtual bool loading() const { return m_waitingForContents; }
     void loaded();
+    /// Whether the folder's files are read for this list (it shows them, or
+    /// a list beside it that shows the same folder does): a folder that no
+    /// list wants them of is read for its directories alone.
+    virtual bool wantsFiles() const = 0;
+    /// Tells the folder shown that wantsFiles() has changed.
+    void filesWantedChanged();
 
 private:
     void folderGone();
@@ -86,8 +92,12 @@ private:
     /// highlight on its entry (or its neighbour, when the entry went).
     void keepingPlace(const std::function<void()> &update);
 
+    /// Counts the list, or not, among those of the folder shown that want its files.
+    void countAmongFileLists(bool on);
+
     QString m_path;
     std::shared_ptr<Folder> m_folder;
+    bool m_countedAmongFileLists = false;
     QList<QMetaObject::Connection> m_connections;
     bool m_followsDisk = true;
     bool m_waitingForContents = false;

@@ -39,6 +39,8 @@ void FollowDriveChange(QWidget *window, DriveListBox *drive, DirectoryListBox *d
 FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unreadable)
     : QObject(controls.window), m_c(controls), m_unreadable(unreadable)
 {
+    // The directory list reads its folder's files only for a file list that shows them.
+    m_c.directory->setFilesWanted(m_c.files->listsNames());
     connect(m_c.drive, &DriveListBox::driveChanged, this, &FileBrowserTrio::onDriveChanged);
     connect(m_c.directory, &DirectoryListBox::pathChanged, this,
             &FileBrowserTrio::onDirectoryChanged);

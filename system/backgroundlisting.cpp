@@ -15,9 +15,10 @@ void BackgroundListing::SetLargeDirectoryBytes(qint64 bytes)
 }
 
 BackgroundListing::BackgroundListing(const FilePath &path, int answerWithinMilliseconds,
-                                     std::function<void(FolderContents)> done, QObject *parent)
-    : TaskBeside([path] { return ReadFolder(path); }, answerWithinMilliseconds, std::move(done),
-                 parent)
+                                     std::function<void(FolderContents)> done, ListingParts parts,
+                                     QObject *parent)
+    : TaskBeside([path, parts] { return ReadFolder(path, parts); }, answerWithinMilliseconds,
+                 std::move(done), parent)
 {
 }
 

@@ -14,7 +14,8 @@ class BackgroundListing : public TaskBeside<FolderContents>
 {
 public:
     BackgroundListing(const FilePath &path, int answerWithinMilliseconds,
-                      std::function<void(FolderContents)> done, QObject *parent = nullptr);
+                      std::function<void(FolderContents)> done,
+                      ListingParts parts = ListingParts::Both, QObject *parent = nullptr);
 
     /// Whether a folder is large enough to be listed this way: reading its
     /// entries on the window's thread would keep the window from answering.

@@ -182,8 +182,8 @@ bool Folder::contentsStand()
 {
     FolderWatch::ReadKernelEvents(); // what has happened up to now, told or not
     // Without a watch nothing says what has changed: only a reading can.
-    return m_contentsStand && m_watch->watching() && !m_watch->pending() && m_toPlace.isEmpty() &&
-           !m_lookingAt && !m_reading;
+    return m_contentsStand && (m_contents.filesRead || m_fileLists == 0) && m_watch->watching() &&
+           !m_watch->pending() && m_toPlace.isEmpty() && !m_lookingAt && !m_reading;
 }
 
 void Folder::takeContents(QObject *context, std::function<void(const FolderContents &)> done)
@@ -242,13 +242,15 @@ std::optional<FolderContents> Folder::readBeside()
     // A small folder is waited for a moment, so that its rows are there at
     // once; a large one could not come within it.
     auto reading = std::make_unique<BackgroundListing>(
-        m_path, m_large ? 0 : answerWait(), [this](FolderContents contents) {
+        m_path, m_large ? 0 : answerWait(),
+        [this](FolderContents contents) {
             m_reading.release()->deleteLater(); // it is calling us
             QElapsedTimer took;
             took.start();
             contentsRead(std::move(contents));
             m_watch->reacted(int(took.elapsed()));
-        });
+        },
+        m_fileLists > 0 ? ListingParts::Both : ListingParts::Directories);
     if (std::optional<FolderContents> answer = reading->takeAnswer())
         return answer;
     m_reading = std::move(reading);
@@ -266,6 +268,13 @@ void Folder::forgetContents()
 
 void Folder::contentsRead(FolderContents contents)
 {
+    if (contents.ok() && !contents.filesRead && m_fileLists > 0) {
+        // A list of its files came while its directories alone were read:
+        // read for everything, and told to those who wait once that is in.
+        if (std::optional<FolderContents> now = readBeside())
+            contentsRead(std::move(*now));
+        return;
+    }
     const Telling telling(m_busy);
     m_contents = std::move(contents);
     m_contentsStand = m_contents.ok();

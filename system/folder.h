@@ -83,6 +83,13 @@ public:
     /// Whether a reading on another thread is under way.
     bool reading() const { return bool(m_reading); }
 
+    /// A list of this folder's files comes, or goes: while none shows
+    /// them, the folder is read for its directories alone (a search's
+    /// directory list in a folder of a million files reads no file). What
+    /// a list takes holds the files whenever one is counted.
+    void addFileList() { ++m_fileLists; }
+    void dropFileList() { --m_fileLists; }
+
     /// Reads the folder again as a whole (F5): relisted() gives every list
     /// the new contents, gone() says the folder can no longer be read.
     void reread();
@@ -146,6 +153,7 @@ private:
     bool m_rereading = false;    // the reading under way is a whole re-read for every list
     QList<QByteArray> m_toPlace; // names changed on disk, still to be looked at
     std::unique_ptr<TaskBeside<QList<EntryChange>>> m_lookingAt; // the slice being looked at
+    int m_fileLists = 0; // lists that show the folder's files
 
     friend struct FolderDeleter;
 };

@@ -289,9 +289,11 @@ bool FolderContents::isSpecial(const QString &file) const
     return !special.isEmpty() && SortedContains(special, file);
 }
 
-FolderContents ReadFolder(const FilePath &path)
+FolderContents ReadFolder(const FilePath &path, ListingParts parts)
 {
     FolderContents result;
+    const bool wantFiles = int(parts) & int(ListingParts::Files);
+    result.filesRead = wantFiles;
     const int dirFd = openDirectory(path.localBytes(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         result.error = errno;
@@ -305,7 +307,7 @@ FolderContents ReadFolder(const FilePath &path)
     NameSorter &directories = sorters[0], &files = sorters[1], &special = sorters[2];
     while (const dirent64 *entry = reader.next()) {
         const char *raw = entry->d_name;
-        if (selfOrParent(raw))
+        if (selfOrParent(raw) || (!wantFiles && entry->d_type == DT_REG))
             continue;
         const bool hidden = raw[0] == '.';
         const size_t length = std::strlen(raw);
@@ -315,11 +317,14 @@ FolderContents ReadFolder(const FilePath &path)
                 directories.add(raw, length);
             break;
         case Kind::Special:
-            special.add(raw, length);
-            files.add(raw, length);
+            if (wantFiles) {
+                special.add(raw, length);
+                files.add(raw, length);
+            }
             break;
         case Kind::Regular:
-            files.add(raw, length);
+            if (wantFiles)
+                files.add(raw, length);
             break;
         }
     }

@@ -75,14 +75,17 @@ struct FolderContents
     QStringList special;     // those of `files` that are not regular files (links followed)
     int error = 0;           // errno of a failed reading, 0 when it worked
     qint64 bytes = 0;        // the directory's own size, which grows with its entries
+    bool filesRead = true;   // false for a reading of its directories alone
 
     bool ok() const { return error == 0; }
     /// Whether `file` (one of `files`) is not a regular file.
     bool isSpecial(const QString &file) const;
 };
 
-/// Reads everything a folder holds, by the rules of ListDirectory.
-FolderContents ReadFolder(const FilePath &path);
+/// Reads everything a folder holds, by the rules of ListDirectory; with
+/// `parts` of Directories alone, its directories only (files and special
+/// left empty, filesRead false).
+FolderContents ReadFolder(const FilePath &path, ListingParts parts = ListingParts::Both);
 
 /// What an entry of a folder is now, as a change on disk leaves it.
 enum class EntryKind

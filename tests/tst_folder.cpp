@@ -8,6 +8,7 @@
 #include "system/folder.h"
 #include "testdir.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,6 +25,7 @@ private slots:
     void aFolderThatDoesNotAnswerComesLater_data();
     void aFolderThatDoesNotAnswerComesLater();
     void aFolderLetGoBeforeItAnswersTellsNobody();
+    void aFolderIsReadForItsFilesOnlyForAListOfThem();
     void aReadingNotWaitedForComesToItsCallback();
 
 private:
@@ -58,6 +60,7 @@ void TestFolder::aFolderThatAnswersIsThereAtOnce()
     QCOMPARE(error, 0);
     QVERIFY(!folder->opening());
     QVERIFY(folder->watching());
+    folder->addFileList(); // as a file list of it would
     std::optional<FolderContents> got;
     QObject context;
     folder->takeContents(&context, [&](const FolderContents &c) { got = c; });
@@ -93,6 +96,7 @@ void TestFolder::aFolderThatDoesNotAnswerComesLater()
     // Taken again while it says nothing: the same folder, no new opening.
     QCOMPARE(Folder::Open(path, &error), folder);
     QCOMPARE(Folder::OpeningsUnderWay(), 1);
+    folder->addFileList();
 
     QSignalSpy relisted(folder.get(), &Folder::relisted);
     QSignalSpy gone(folder.get(), &Folder::gone);
@@ -142,6 +146,53 @@ void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
     QTRY_COMPARE(Folder::OpeningsUnderWay(), 0);
     QCoreApplication::processEvents(); // whatever they might have sent
     QVERIFY(!told);
+}
+
+void TestFolder::aFolderIsReadForItsFilesOnlyForAListOfThem()
+{
+    Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    dir->dir("here/sub");
+    dir->file("here/b.txt");
+    int error = -1;
+    const std::shared_ptr<Folder> folder =
+        Folder::Open(FilePath::fromText(dir->path("here")), &error);
+    QVERIFY(folder);
+    QObject context;
+    // No list shows its files (a search's directory list): its directories alone.
+    std::optional<FolderContents> dirsOnly;
+    folder->takeContents(&context, [&](const FolderContents &c) { dirsOnly = c; });
+    QVERIFY(dirsOnly.has_value());
+    QCOMPARE(dirsOnly->directories, QStringList{"sub"});
+    QVERIFY(dirsOnly->files.isEmpty());
+    QVERIFY(!dirsOnly->filesRead);
+    // A list of its files comes: what was read without them does not serve it.
+    folder->addFileList();
+    std::optional<FolderContents> all;
+    folder->takeContents(&context, [&](const FolderContents &c) { all = c; });
+    QVERIFY(all.has_value());
+    QCOMPARE(all->files, QStringList{"b.txt"});
+    QCOMPARE(all->directories, QStringList{"sub"});
+
+    // A large folder is read beside the window: a list of its files that
+    // comes while its directories alone are read gets them all the same,
+    // and so does the list that asked first.
+    BackgroundListing::SetLargeDirectoryBytes(1);
+    const auto restore = qScopeGuard([] { BackgroundListing::SetLargeDirectoryBytes(0); });
+    dir->dir("large/sub");
+    dir->file("large/c.txt");
+    const std::shared_ptr<Folder> large =
+        Folder::Open(FilePath::fromText(dir->path("large")), &error);
+    QVERIFY(large && !large->opening());
+    std::optional<FolderContents> first, second;
+    large->takeContents(&context, [&](const FolderContents &c) { first = c; });
+    QVERIFY(large->reading());
+    large->addFileList();
+    large->takeContents(&context, [&](const FolderContents &c) { second = c; });
+    QTRY_VERIFY(first.has_value() && second.has_value());
+    for (const FolderContents &c : {*first, *second}) {
+        QCOMPARE(c.files, QStringList{"c.txt"});
+        QCOMPARE(c.directories, QStringList{"sub"});
+    }
 }
 
 void TestFolder::aReadingNotWaitedForComesToItsCallback()
