@@ -29,6 +29,9 @@ private slots:
     void aReadingNotWaitedForComesToItsCallback();
 
 private:
+    /// "here", holding "sub" and "b.txt", opened and answered in time; null if it failed.
+    std::shared_ptr<Folder> openHere();
+
     std::unique_ptr<TestDir> dir;
     HungMount hung;
     QString noMount; // why the hung mount cannot be had here
@@ -48,16 +51,21 @@ void TestFolder::cleanup()
     dir.reset();
 }
 
-void TestFolder::aFolderThatAnswersIsThereAtOnce()
+std::shared_ptr<Folder> TestFolder::openHere()
 {
     Folder::SetAnswerWait(SuiteAnswerMilliseconds); // however loaded the machine
     dir->dir("here/sub");
     dir->file("here/b.txt");
     int error = -1;
-    const std::shared_ptr<Folder> folder =
-        Folder::Open(FilePath::fromText(dir->path("here")), &error);
+    std::shared_ptr<Folder> folder = Folder::Open(FilePath::fromText(dir->path("here")), &error);
+    return error == 0 ? folder : nullptr;
+}
+
+void TestFolder::aFolderThatAnswersIsThereAtOnce()
+{
+    const std::shared_ptr<Folder> folder = openHere();
     QVERIFY(folder);
-    QCOMPARE(error, 0);
+    int error = -1;
     QVERIFY(!folder->opening());
     QVERIFY(folder->watching());
     folder->addFileList(); // as a file list of it would
@@ -150,13 +158,9 @@ void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
 
 void TestFolder::aFolderIsReadForItsFilesOnlyForAListOfThem()
 {
-    Folder::SetAnswerWait(SuiteAnswerMilliseconds);
-    dir->dir("here/sub");
-    dir->file("here/b.txt");
-    int error = -1;
-    const std::shared_ptr<Folder> folder =
-        Folder::Open(FilePath::fromText(dir->path("here")), &error);
+    const std::shared_ptr<Folder> folder = openHere();
     QVERIFY(folder);
+    int error = -1;
     QObject context;
     // No list shows its files (a search's directory list): its directories alone.
     std::optional<FolderContents> dirsOnly;
