@@ -3,6 +3,7 @@
 
 #include "system/workercrew.h"
 
+#include <QMetaMethod>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -55,9 +56,11 @@ struct BackgroundWalk::State
         if (told || !owner)
             return;
         told = true;
-        BackgroundWalk *o = owner;
-        QMetaObject::invokeMethod(
-            o, [o] { emit o->ready(); }, Qt::QueuedConnection);
+        // The call is made up inside Qt, not of a functor of ours: what this
+        // thread wrote for the owner's would otherwise cross to it through
+        // Qt's event queue, whose lock ThreadSanitizer cannot see.
+        static const QMetaMethod ready = QMetaMethod::fromSignal(&BackgroundWalk::ready);
+        ready.invoke(owner, Qt::QueuedConnection);
     }
 
     /// Hands `reports` over, waiting for room; takes in `given` the reports

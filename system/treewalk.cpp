@@ -483,6 +483,48 @@ private:
 
 } // namespace
 
+namespace {
+
+// What the walk is done with, when the workers read ahead: let go of on a
+// thread of the crew, a batch at a time. The workers allocated it, and
+// freeing it here would queue the walk, on whose pace the whole search
+// goes, for their allocators' locks (a fifth of its time on /usr).
+class SpentFolders
+{
+public:
+    ~SpentFolders() { release(); }
+    void add(Frame &&frame)
+    {
+        m_frames.push_back(std::move(frame));
+        releaseSome();
+    }
+    void add(std::shared_ptr<AheadJob> &&job)
+    {
+        m_jobs.push_back(std::move(job));
+        releaseSome();
+    }
+
+private:
+    static constexpr size_t Together = 256;
+    void releaseSome()
+    {
+        if (m_frames.size() + m_jobs.size() >= Together)
+            release();
+    }
+    void release()
+    {
+        if (m_frames.empty() && m_jobs.empty())
+            return;
+        WorkerCrew::instance().run(
+            [frames = std::exchange(m_frames, {}), jobs = std::exchange(m_jobs, {})] {});
+    }
+
+    std::vector<Frame> m_frames;
+    std::vector<std::shared_ptr<AheadJob>> m_jobs;
+};
+
+} // namespace
+
 WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
                  TreeWalkVisitor &visitor, WalkMode mode, ReadAheadLimits limits)
 {
@@ -490,7 +532,8 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
     std::unique_ptr<ListingPool> pool;
     if (mode == WalkMode::ReadAhead)
         pool = std::make_unique<ListingPool>(pattern, options, start, limits);
-    WalkStep step; // the start itself may be a link the user opened
+    SpentFolders spent; // declared after the pool: let go of before the pool waits for its workers
+    WalkStep step;      // the start itself may be a link the user opened
     const FilePath *reading = nullptr;
     step.whileReading = [&] { return visitor.reading(*reading); };
     // Lists a directory (or takes what a worker read of it) and pushes it;
@@ -557,10 +600,14 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
                 job ? job->path : top.path.child(top.subdirectories.bytes(top.next));
             if (!enter(path, job))
                 return WalkEnd::Abandoned;
+            if (job)
+                spent.add(std::move(job));
             continue;
         }
         if (!top.files.isEmpty() && !visitor.found(std::move(top.path), std::move(top.files)))
             return WalkEnd::Abandoned;
+        if (pool)
+            spent.add(std::move(top));
         stack.pop_back();
     }
     return WalkEnd::Finished;
