@@ -168,16 +168,16 @@ private:
         s.current = directory;
     }
 
-    // The reports the window gave back are freed on a thread of the crew, a
-    // few hundred at a time: they were allocated by the workers reading
-    // ahead, and freeing them here waits for their allocator's locks (two
-    // thirds of what this thread, on whose pace the whole search goes,
+    // The reports the window gave back are freed on the crew's releasing
+    // thread, a few hundred at a time: they were allocated by the workers
+    // reading ahead, and freeing them here waits for their allocator's locks
+    // (two thirds of what this thread, on whose pace the whole search goes,
     // spent freeing), and waking a thread for every hand-over cost it as much.
     void freeGivenBack()
     {
         if (m_givenBack.empty())
             return;
-        WorkerCrew::instance().run(
+        WorkerCrew::instance().letGo(
             [gone = std::exchange(m_givenBack, {})]() mutable { gone.clear(); });
     }
 

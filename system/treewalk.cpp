@@ -485,10 +485,11 @@ private:
 
 namespace {
 
-// What the walk is done with, when the workers read ahead: let go of on a
-// thread of the crew, a batch at a time. The workers allocated it, and
-// freeing it here would queue the walk, on whose pace the whole search
-// goes, for their allocators' locks (a fifth of its time on /usr).
+// What the walk is done with, when the workers read ahead: let go of on the
+// crew's releasing thread, a batch at a time. The workers allocated it, and
+// freeing it here queued the walk, on whose pace the whole search goes, for
+// their allocators' locks (a fifth of its time on /usr); freeing it on the
+// workers slowed them as much.
 class SpentFolders
 {
 public:
@@ -515,7 +516,7 @@ private:
     {
         if (m_frames.empty() && m_jobs.empty())
             return;
-        WorkerCrew::instance().run(
+        WorkerCrew::instance().letGo(
             [frames = std::exchange(m_frames, {}), jobs = std::exchange(m_jobs, {})] {});
     }
 

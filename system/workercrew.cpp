@@ -102,6 +102,35 @@ void WorkerCrew::start(size_t count)
     }
 }
 
+void WorkerCrew::letGo(std::function<void()> release)
+{
+    std::unique_lock lock(m_releaseMutex);
+    if (!m_releaserStarted) {
+        try {
+            std::thread([this] {
+                std::unique_lock held(m_releaseMutex);
+                for (;;) {
+                    m_releaseWake.wait(held, [this] { return !m_releases.empty(); });
+                    std::function<void()> next = std::move(m_releases.front());
+                    m_releases.pop_front();
+                    held.unlock();
+                    next();
+                    next = {};
+                    held.lock();
+                }
+            }).detach();
+            m_releaserStarted = true;
+        } catch (const std::system_error &) {
+            lock.unlock();
+            release(); // here, then; the thread is tried again next time
+            return;
+        }
+    }
+    m_releases.push_back(std::move(release));
+    lock.unlock();
+    m_releaseWake.notify_one();
+}
+
 void WorkerCrew::serve()
 {
     std::unique_lock lock(m_mutex);

@@ -49,6 +49,14 @@ public:
     /// `smallest` items each: at most one a core, and at most eight.
     static int PartsFor(size_t items, size_t smallest);
 
+    /// Runs `release`, which lets go of memory and never waits on the disk,
+    /// on the crew's one thread for that, after those given before it: for
+    /// what a thread on whose pace others wait is done with, a batch at a
+    /// time. One thread, kept: a thread of the crew for each batch, started
+    /// while the others read, took ten megabytes more at the peak of a
+    /// million results.
+    void letGo(std::function<void()> release);
+
     /// Benchmarks: how many ReleaseBeside() are still freeing.
     static int ReleasesUnderWay() { return releasesUnderWay(); }
     static std::atomic<int> &releasesUnderWay()
@@ -66,6 +74,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Task> m_tasks;
+    // The releasing thread's: started with the first release.
+    std::mutex m_releaseMutex;
+    std::condition_variable m_releaseWake;
+    std::deque<std::function<void()>> m_releases;
+    bool m_releaserStarted = false;
     size_t m_idle = 0; // threads waiting for a task, or started to
 };
 
