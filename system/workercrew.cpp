@@ -116,6 +116,7 @@ void WorkerCrew::letGo(std::function<void()> release)
                     held.unlock();
                     next();
                     next = {};
+                    releasesUnderWay() -= 1;
                     held.lock();
                 }
             }).detach();
@@ -126,6 +127,7 @@ void WorkerCrew::letGo(std::function<void()> release)
             return;
         }
     }
+    releasesUnderWay() += 1;
     m_releases.push_back(std::move(release));
     lock.unlock();
     m_releaseWake.notify_one();

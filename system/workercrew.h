@@ -57,7 +57,7 @@ public:
     /// million results.
     void letGo(std::function<void()> release);
 
-    /// Benchmarks: how many ReleaseBeside() are still freeing.
+    /// Benchmarks: how many ReleaseBeside() and letGo() are still freeing.
     static int ReleasesUnderWay() { return releasesUnderWay(); }
     static std::atomic<int> &releasesUnderWay()
     {
