@@ -26,12 +26,6 @@ QByteArrayView NameList::block(qsizetype from, qsizetype count) const
     return {m_block.constData() + begin, qsizetype(m_ends[size_t(from + count) - 1] - begin)};
 }
 
-void NameList::reserve(qsizetype names, qsizetype bytes)
-{
-    m_ends.reserve(size_t(names));
-    m_block.reserve(bytes);
-}
-
 void NameList::append(QByteArrayView name)
 {
     m_block.append(name);

@@ -41,7 +41,6 @@ public:
     /// Where name `i` ends in the block (of all names).
     uint32_t end(qsizetype i) const { return m_ends[size_t(i)]; }
 
-    void reserve(qsizetype names, qsizetype bytes);
     void append(QByteArrayView name);
 
 private:

@@ -481,10 +481,6 @@ private:
     std::condition_variable m_left;
 };
 
-} // namespace
-
-namespace {
-
 // What the walk is done with, when the workers read ahead: let go of on the
 // crew's releasing thread, a batch at a time. The workers allocated it, and
 // freeing it here queued the walk, on whose pace the whole search goes, for
