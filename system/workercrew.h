@@ -51,10 +51,10 @@ public:
 
     /// Runs `release`, which lets go of memory and never waits on the disk,
     /// on the crew's one thread for that, after those given before it: for
-    /// what a thread on whose pace others wait is done with, a batch at a
-    /// time. One thread, kept: a thread of the crew for each batch, started
-    /// while the others read, took ten megabytes more at the peak of a
-    /// million results.
+    /// what the window, or a thread on whose pace others wait, is done
+    /// with (ReleaseBeside, the walk's spent folders). One thread, kept: a thread of the crew for
+    /// each batch, started while the others read, took ten megabytes more at the peak of a million
+    /// results.
     void letGo(std::function<void()> release);
 
     /// Benchmarks: how many ReleaseBeside() and letGo() are still freeing.
@@ -85,8 +85,8 @@ private:
 /// Empties `held`, a container of `items` small allocations. Many (a list
 /// of a million names) take tens of milliseconds to free, or even to let go
 /// of their share of, which the window need not wait for: they are let go of
-/// on a thread of the crew, and the memory they held is given back to the
-/// system there (a million rows need not stay with the process). A few are
+/// on the crew's releasing thread (letGo), and the memory they held is given
+/// back to the system there (a million rows need not stay with the process). A few are
 /// let go of here, as a hand-over to the crew costs some 80 us and each
 /// allocation some 30 ns. What `held` shares with others stays theirs.
 /// `items` for what goes beside whatever its size (and gives its memory back).
@@ -96,12 +96,10 @@ template <typename T> void ReleaseBeside(T &held, long long items)
     T gone = std::exchange(held, T());
     if (items <= 8192)
         return;
-    WorkerCrew::releasesUnderWay() += 1;
-    WorkerCrew::instance().run([gone = std::move(gone)]() mutable {
+    WorkerCrew::instance().letGo([gone = std::move(gone)]() mutable {
         {
             [[maybe_unused]] const T last = std::move(gone);
         }
         GiveBackFreedMemory();
-        WorkerCrew::releasesUnderWay() -= 1;
     });
 }
