@@ -198,7 +198,7 @@ void NameSorter::sortInto(std::vector<Item> &items) const
     const auto bound = [&](int part) {
         return items.begin() + qsizetype(partStart(count, part, parts));
     };
-    WorkerCrew &crew = WorkerCrew::instance();
+    WorkerCrew &crew = WorkerCrew::ofThisThread();
     crew.runParts(parts, [&](int part) {
         build(partStart(count, part, parts), partStart(count, part + 1, parts));
         std::sort(bound(part), bound(part + 1), less);
@@ -253,7 +253,7 @@ QStringList NameSorter::sortedTexts() const
     // window, never on the window's own thread.
     constexpr size_t DecodedApart = 20000;
     const int parts = WorkerCrew::PartsFor(count, DecodedApart);
-    WorkerCrew::instance().runParts(parts, [&](int part) {
+    WorkerCrew::ofThisThread().runParts(parts, [&](int part) {
         decode(partStart(count, part, parts), partStart(count, part + 1, parts));
     });
     QStringList out;

@@ -95,7 +95,7 @@ public:
                                  m_left.notify_all();
                              }});
         m_working = m_workerCount;
-        WorkerCrew::instance().run(std::move(tasks));
+        WorkerCrew::readers().run(std::move(tasks));
     }
 
     ~ListingPool()
@@ -553,9 +553,10 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
         DirectoryListing listing =
             ahead ? std::move(*ahead)
                   : ListDirectory(path, pattern, options, ListingParts::Both, step);
-        // Out of descriptors because the workers hold them is no fault of
-        // the folder's: fewer workers, and the folder read again here, until
-        // none is left and the walk is as it would be one folder at a time.
+        // Out of descriptors because the workers hold them (where they share
+        // the process's table) is no fault of the folder's: fewer workers,
+        // and the folder read again here, until none is left and the walk is
+        // as it would be one folder at a time.
         for (bool alone = false;
              pool && !alone && (listing.error == EMFILE || listing.error == ENFILE);) {
             if (pool->readingAhead())

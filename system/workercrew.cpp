@@ -9,10 +9,63 @@
 #include <system_error>
 #include <thread>
 
+#include <unistd.h>
+
+namespace {
+thread_local WorkerCrew *crewOfThisThread = nullptr;
+
+// ThreadSanitizer follows descriptors by their numbers across the process,
+// and takes two tables' descriptor 7 for one (a race of one thread's open
+// with another's close): under it, the readers share the process's table.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool TablesOfTheirOwn = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool TablesOfTheirOwn = false;
+#else
+constexpr bool TablesOfTheirOwn = true;
+#endif
+#else
+constexpr bool TablesOfTheirOwn = true;
+#endif
+} // namespace
+
+bool WorkerCrew::ReadersHaveTablesOfTheirOwn()
+{
+    return TablesOfTheirOwn;
+}
+
 WorkerCrew &WorkerCrew::instance()
 {
-    static auto *crew = new WorkerCrew;
+    static auto *crew = new WorkerCrew(false);
     return *crew;
+}
+
+WorkerCrew &WorkerCrew::readers()
+{
+    static auto *crew = new WorkerCrew(true);
+    return *crew;
+}
+
+WorkerCrew &WorkerCrew::ofThisThread()
+{
+    return crewOfThisThread ? *crewOfThisThread : instance();
+}
+
+bool WorkerCrew::mayStartThreads() const
+{
+    // A thread started from one of the readers would share its table.
+    return m_ownDescriptors || !crewOfThisThread || !crewOfThisThread->m_ownDescriptors;
+}
+
+void WorkerCrew::begin()
+{
+    crewOfThisThread = this;
+    // A copy of the table the thread was started with, from which all but
+    // the standard three are closed (closing a copy closes nothing of the
+    // process's). Refused, the thread shares the process's table.
+    if (m_ownDescriptors && TablesOfTheirOwn)
+        close_range(3, ~0U, CLOSE_RANGE_UNSHARE);
 }
 
 void WorkerCrew::run(std::vector<Task> tasks)
@@ -44,9 +97,11 @@ void WorkerCrew::run(std::function<void()> work)
     }
     // A thread of its own, given the task at once: none other can take it,
     // and it joins the idle ones only once the task is done.
+    Q_ASSERT(mayStartThreads());
     auto task = std::make_shared<std::function<void()>>(std::move(work));
     try {
         std::thread([this, task] {
+            begin();
             (*task)();
             *task = {};
             {
@@ -87,13 +142,17 @@ int WorkerCrew::PartsFor(size_t items, size_t smallest)
 
 void WorkerCrew::start(size_t count)
 {
+    Q_ASSERT(count == 0 || mayStartThreads());
     for (size_t i = 0; i < count; ++i) {
         {
             const std::lock_guard lock(m_mutex);
             ++m_idle; // counted before it runs: it is idle until it takes a task
         }
         try {
-            std::thread([this] { serve(); }).detach();
+            std::thread([this] {
+                begin();
+                serve();
+            }).detach();
         } catch (const std::system_error &) {
             const std::lock_guard lock(m_mutex);
             --m_idle;
@@ -106,6 +165,7 @@ void WorkerCrew::letGo(std::function<void()> release)
 {
     std::unique_lock lock(m_releaseMutex);
     if (!m_releaserStarted) {
+        Q_ASSERT(mayStartThreads());
         try {
             std::thread([this] {
                 std::unique_lock held(m_releaseMutex);

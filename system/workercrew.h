@@ -23,6 +23,23 @@ class WorkerCrew
 {
 public:
     static WorkerCrew &instance();
+    /// Threads that read folders and do nothing else: the read-ahead of a
+    /// search. Each has a table of file descriptors of its own, holding
+    /// none of the process's but the standard three: opening and closing a
+    /// descriptor takes a lock on its table, and threads reading side by
+    /// side queued for the process's one at every folder (a quarter of a warm
+    /// search's time on fifteen cores). So a task given to them uses only
+    /// descriptors it opens and closes itself, and wakes no event loop (a
+    /// wake-up writes to a descriptor of the process's). Where the kernel
+    /// cannot give a thread a table of its own, it shares the process's.
+    static WorkerCrew &readers();
+    /// The crew of the calling thread, or the general one for any other
+    /// thread: what a thread of the readers cuts into parts goes to the
+    /// readers, as a thread started from one shares its table.
+    static WorkerCrew &ofThisThread();
+    /// Whether this build gives the readers tables of their own (not under
+    /// ThreadSanitizer).
+    static bool ReadersHaveTablesOfTheirOwn();
 
     /// What a thread of the crew is given: `work`, then `done` once the
     /// thread is back among the idle ones, so that whoever waits for
@@ -66,10 +83,16 @@ public:
     }
 
 private:
-    WorkerCrew() = default;
+    explicit WorkerCrew(bool ownDescriptors) : m_ownDescriptors(ownDescriptors) {}
     /// Starts `count` threads more, as many as can be.
     void start(size_t count);
+    /// Whether the calling thread may start threads of this crew.
+    bool mayStartThreads() const;
+    /// What a new thread of the crew does first.
+    void begin();
     void serve();
+
+    const bool m_ownDescriptors;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -35,8 +35,10 @@
 
 namespace {
 
-std::mutex mutex;
-std::condition_variable releasedChanged;
+// Used by the control thread, which is never joined: never destroyed, so
+// that the end of the process cannot pull them from under it.
+std::mutex &mutex = *new std::mutex;
+std::condition_variable &releasedChanged = *new std::condition_variable;
 bool released = false;
 std::set<std::string> made; // the names made in /made
 int outcome = 0;            // what the hung folder's calls end with once released

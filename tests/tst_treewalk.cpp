@@ -2,6 +2,7 @@
 #include "system/backgroundlisting.h"
 #include "system/backgroundwalk.h"
 #include "system/treewalk.h"
+#include "system/workercrew.h"
 #include "testdir.h"
 
 #include <QDir>
@@ -13,12 +14,15 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <latch>
 
 #include <sys/resource.h>
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -41,6 +45,7 @@ private slots:
     void fileDeeperThanThePathLimit();
     void otherVolumeInsideTheTreeIsNotEntered();
     void workersAreKeptBetweenWalks();
+    void readersHoldNoDescriptorOfTheProcess();
     void walkBesideHandsOverWhatTheWalkFinds_data();
     void walkBesideHandsOverWhatTheWalkFinds();
     void walkBesideLetGoOfWhileItRuns();
@@ -497,6 +502,57 @@ void TestTreeWalk::workersAreKeptBetweenWalks()
     }
     QVERIFY2(threadsOfTheProcess() <= threads,
              qPrintable(QString("%1 threads, %2 before").arg(threadsOfTheProcess()).arg(threads)));
+}
+
+void TestTreeWalk::readersHoldNoDescriptorOfTheProcess()
+{
+    // The threads that read ahead each have a table of descriptors of their
+    // own, with none of the process's but the standard three: one started
+    // after a pipe was made does not hold its end open (what reads the pipe
+    // would wait for an end of input that never comes), and the parts of a
+    // reader's sort go to threads like it. The other crew shares the
+    // process's table.
+    if (!WorkerCrew::ReadersHaveTablesOfTheirOwn())
+        QSKIP("the readers share the process's descriptors in this build");
+    int ends[2];
+    QCOMPARE(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const auto closeEnds = qScopeGuard([&] {
+        close(ends[0]);
+        if (ends[1] >= 0)
+            close(ends[1]);
+    });
+    const auto holds = [fd = ends[1]] { return fcntl(fd, F_GETFD) != -1; };
+
+    // More at once than the process has threads: one at least is new.
+    const int together = threadsOfTheProcess() + 1;
+    std::latch started(together), done(together + 1);
+    std::atomic<int> readersHolding = 0, partsHolding = 0, othersHolding = 0;
+    std::vector<WorkerCrew::Task> tasks;
+    for (int i = 0; i < together; ++i)
+        tasks.push_back({[&] {
+                             readersHolding += holds() ? 1 : 0;
+                             started.arrive_and_wait();
+                         },
+                         [&] { done.count_down(); }});
+    WorkerCrew::readers().run(std::move(tasks));
+    started.wait();
+    WorkerCrew::readers().run({{[&] {
+                                    WorkerCrew::ofThisThread().runParts(
+                                        4, [&](int) { partsHolding += holds() ? 1 : 0; });
+                                },
+                                [&] { done.count_down(); }}});
+    done.wait();
+    std::latch other(1);
+    WorkerCrew::instance().run(
+        {{[&] { othersHolding += holds() ? 1 : 0; }, [&] { other.count_down(); }}});
+    other.wait();
+    QCOMPARE(readersHolding.load(), 0);
+    QCOMPARE(partsHolding.load(), 0);
+    QCOMPARE(othersHolding.load(), 1);
+
+    close(std::exchange(ends[1], -1));
+    char byte;
+    QCOMPARE(read(ends[0], &byte, 1), ssize_t(0)); // the end of input, not "try again"
 }
 
 void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds_data()
