@@ -470,9 +470,9 @@ private:
     // A worker a core, and never fewer than 8: on a cold cache workers
     // mostly wait on the disk, and more requests outstanding help (8 instead
     // of 4 halved a cold search of /usr here), but past a worker a core they
-    // did not (30 or 15 on 15 cores read a cold tree as fast), and on a warm
-    // one they only queue for the kernel's lock on the process's descriptors
-    // at every open and close (a warm search 5-15% slower with 30).
+    // did not (30 or 15 on 15 cores read a cold tree as fast), nor on a warm
+    // one, even with tables of descriptors of their own (30 were 0-15%
+    // slower on /usr, and as fast on the generated tree).
     const size_t m_workerCount =
         size_t(std::clamp(QThread::idealThreadCount(), 8, 32)); // the cores this process may use
     size_t m_allowed = m_workerCount; // workers with a lower index may read
