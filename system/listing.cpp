@@ -239,7 +239,8 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
     NameSorter &directories = sorters[0], &files = sorters[1], &hiddenDirectories = sorters[2];
     const bool wantDirs = int(parts) & int(ListingParts::Directories);
     const bool wantFiles = int(parts) & int(ListingParts::Files);
-    int untilPause = WalkStep::ReadingPauseEntries;
+    int untilPause =
+        self.st_size >= WalkStep::LargeDirectoryBytes ? 1 : WalkStep::ReadingPauseEntries;
     for (;;) {
         if (step.whileReading && --untilPause == 0) {
             untilPause = WalkStep::ReadingPauseEntries;

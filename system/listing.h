@@ -27,11 +27,14 @@ struct ListingOptions
 /// ELOOP, and one on another device than `onDevice` with EXDEV, both before
 /// anything of it is read. `whileReading`, when set, is called after every
 /// `ReadingPauseEntries` entries of a directory, so that a walk can let its
-/// window breathe inside a huge directory; false from it ends the listing
-/// with ECANCELED.
+/// window breathe inside a huge directory, and once before the first entry
+/// of a directory of `LargeDirectoryBytes` or more (some thousand entries
+/// and up: what was done before it need not wait for it); false from it
+/// ends the listing with ECANCELED.
 struct WalkStep
 {
     static constexpr int ReadingPauseEntries = 4096;
+    static constexpr qint64 LargeDirectoryBytes = 32768;
     bool refuseLink = false;
     std::optional<quint64> onDevice;
     std::function<bool()> whileReading;

@@ -337,7 +337,10 @@ private:
     // Lists the folder of `job`, and makes its subfolders' jobs.
     Read readJob(const std::shared_ptr<AheadJob> &job)
     {
-        const WalkStep &step = job->start ? m_startStep : m_step;
+        return readJob(job, job->start ? m_startStep : m_step);
+    }
+    Read readJob(const std::shared_ptr<AheadJob> &job, const WalkStep &step)
+    {
         Read read{
             job, ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step), {}, {}};
         const qsizetype count = read.listing.ok() ? read.listing.directories.size() : 0;
@@ -364,6 +367,19 @@ private:
         setpriority(PRIO_PROCESS, pid_t(gettid()), WorkerNice);
         std::vector<std::shared_ptr<AheadJob>> batch;
         std::vector<Read> reads;
+        size_t done = 0;
+        // The shared steps, with a pause of this worker's own: at the start
+        // of a large folder (and every few thousand entries of it), what it
+        // read before goes to the walk, and the folders of its batch after
+        // it go back to the queue for the others. The walk came to a small
+        // folder read at the start of a batch, then waited for the large ones
+        // after it, 25 ms of a 40 ms search of /usr.
+        WalkStep step, startStep;
+        step.whileReading = startStep.whileReading = [&] {
+            if (!reads.empty() || done + 1 < batch.size())
+                shareOut(batch, done, reads);
+            return !m_stopping.load(std::memory_order_relaxed);
+        };
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this, index, fromTheEnd] {
@@ -395,16 +411,18 @@ private:
             }
             for (const std::shared_ptr<AheadJob> &job : batch)
                 job->started = true;
+            // The start's volume, once the start has been read.
+            followSteps(step, startStep);
             ++m_reading;
             m_inFlight += batch.size();
             lock.unlock();
-            size_t done = 0;
-            for (; done < batch.size(); ++done) {
+            for (done = 0; done < batch.size(); ++done) {
                 const std::shared_ptr<AheadJob> &job = batch[done];
                 if (done > 0 && (m_stopping.load(std::memory_order_relaxed) ||
                                  index >= m_allowedNow.load(std::memory_order_relaxed)))
                     break; // the rest go back to the queue
-                reads.push_back(readJob(job));
+                Read read = readJob(job, job->start ? startStep : step);
+                reads.push_back(std::move(read));
                 // The walk waits for this one: it goes at once, not with the batch.
                 if (job.get() == m_awaitedNow.load(std::memory_order_relaxed) &&
                     done + 1 < batch.size()) {
@@ -435,6 +453,37 @@ private:
             wakeFor(newWork, awaitedDone);
             lock.lock();
         }
+    }
+
+    // A worker's steps, as the shared ones are now; under the lock.
+    void followSteps(WalkStep &step, WalkStep &startStep) const
+    {
+        step.refuseLink = m_step.refuseLink;
+        step.onDevice = m_step.onDevice;
+        startStep.refuseLink = m_startStep.refuseLink;
+        startStep.onDevice = m_startStep.onDevice;
+    }
+
+    // Hands the walk what a worker has read of its batch, and gives the
+    // folders after the one it reads (`reading`) back to the queue.
+    void shareOut(std::vector<std::shared_ptr<AheadJob>> &batch, size_t reading,
+                  std::vector<Read> &reads)
+    {
+        size_t newWork = 0;
+        bool awaitedDone = false;
+        const size_t kept = std::min(batch.size(), reading + 1);
+        {
+            const std::lock_guard lock(m_mutex);
+            publish(reads, newWork, awaitedDone);
+            for (size_t i = kept; i < batch.size(); ++i) {
+                batch[i]->started = false;
+                queue({batch[i]});
+                ++newWork;
+            }
+            m_inFlight -= batch.size() - kept;
+        }
+        batch.resize(kept);
+        wakeFor(newWork, awaitedDone);
     }
 
     // Wakes, outside the lock, the walk when its folder is there, and as

@@ -154,7 +154,9 @@ void TestTreeWalk::largeDirectoryLetsEventsRunWhileRead()
                       WalkMode::Sequential),
              WalkEnd::Finished);
     QCOMPARE(all.paths.size(), n + 1);
-    QCOMPARE(all.readingIn, QStringList(2, m_files.path("wide/huge")));
+    // Once before its first entry, as a large folder, and after every few
+    // thousand; never in the small one above it.
+    QCOMPARE(all.readingIn, QStringList(3, m_files.path("wide/huge")));
 
     // Cancelled at the first pause: nothing of it is reported, and the walk ends.
     Collect stopped;
@@ -276,9 +278,14 @@ void TestTreeWalk::readAheadFindsWhatTheSequentialWalkFinds()
     });
     dir.file("tree/dir0/volume/on.txt");
     if (seed == 1) {
-        // A folder of many folders, which the workers take in batches.
+        // A folder of many folders, which the workers take in batches; a few
+        // of them large, at whose start a worker hands on what it read of its
+        // batch and gives the rest back.
         for (int i = 0; i < 1200; ++i)
             dir.file(QString("tree/wide/w%1/%2.txt").arg(i).arg(i % 3 ? "a" : ".b"));
+        for (int i = 5; i < 1200; i += 240)
+            for (int f = 0; f < 2000; ++f)
+                dir.file(QString("tree/wide/w%1/f%2.txt").arg(i).arg(f));
     }
     const FilePath start = FilePath::fromText(dir.path("tree"));
     Collect sequential, ahead;
