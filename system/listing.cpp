@@ -200,7 +200,7 @@ private:
 } // namespace
 
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
-                               ListingOptions options, ListingParts parts, WalkStep step)
+                               ListingOptions options, ListingParts parts, const WalkStep &step)
 {
     DirectoryListing result;
     const QByteArray &encoded = path.localBytes();

@@ -66,7 +66,7 @@ enum class ListingParts
 /// Both name lists come back in the program's sort order.
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options = {}, ListingParts parts = ListingParts::Both,
-                               WalkStep step = {});
+                               const WalkStep &step = {});
 
 /// What a folder holds, as the lists take it: the names as the texts the
 /// lists hold, each list sorted in the program's order. One reading serves
