@@ -163,7 +163,7 @@ public:
             ++m_inFlight;
             lock.unlock();
             std::vector<Read> reads;
-            reads.push_back(readJob(job));
+            reads.push_back(readJob(job, job->start ? m_startStep : m_step));
             size_t newWork = 0;
             bool awaitedDone = false;
             lock.lock();
@@ -335,10 +335,6 @@ private:
     }
 
     // Lists the folder of `job`, and makes its subfolders' jobs.
-    Read readJob(const std::shared_ptr<AheadJob> &job)
-    {
-        return readJob(job, job->start ? m_startStep : m_step);
-    }
     Read readJob(const std::shared_ptr<AheadJob> &job, const WalkStep &step)
     {
         Read read{
@@ -421,6 +417,7 @@ private:
                 if (done > 0 && (m_stopping.load(std::memory_order_relaxed) ||
                                  index >= m_allowedNow.load(std::memory_order_relaxed)))
                     break; // the rest go back to the queue
+                // Read before it joins `reads`: its pause may hand them on.
                 Read read = readJob(job, job->start ? startStep : step);
                 reads.push_back(std::move(read));
                 // The walk waits for this one: it goes at once, not with the batch.
