@@ -164,8 +164,16 @@ private:
 
     void setPosition(const FilePath &directory)
     {
-        const std::lock_guard lock(s.currentMutex);
-        s.current = directory;
+        // Shared here and swapped in, so that the position it replaces is let
+        // go of by this function, outside the lock, rather than inside Qt's
+        // assignment: the race checker sees our count of the bytes, not Qt's,
+        // and the replaced bytes may be shared with a report the window gave
+        // back and the releasing thread has freed meanwhile.
+        FilePath previous = directory;
+        {
+            const std::lock_guard lock(s.currentMutex);
+            std::swap(s.current, previous);
+        }
     }
 
     // The reports the window gave back are freed on the crew's releasing

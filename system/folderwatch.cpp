@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "system/folderwatch.h"
 
+#include "system/inbox.h"
 #include "system/workercrew.h"
 
 #include <QElapsedTimer>
@@ -85,14 +86,11 @@ public:
                 inotify_add_watch(fd, path.constData(), EntryEvents | IN_MASK_ADD | IN_ONLYDIR);
             // Meanwhile the folder may have gone and another have taken its
             // path: a watch nobody asked for is dropped again.
-            QMetaObject::invokeMethod(
-                this,
-                [this, wd] {
-                    --addsUnderWay;
-                    if (wd >= 0 && !m_watches.contains(wd))
-                        inotify_rm_watch(m_fd, wd);
-                },
-                Qt::QueuedConnection);
+            m_inbox.hand([this, wd] {
+                --addsUnderWay;
+                if (wd >= 0 && !m_watches.contains(wd))
+                    inotify_rm_watch(m_fd, wd);
+            });
         };
         WorkerCrew::instance().run(std::move(add));
     }
@@ -193,6 +191,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_rest; // the notifier rests while it runs
     QHash<int, QList<FolderWatch *>> m_watches;
+    Inbox m_inbox; // what the crew's threads tell the window's
 };
 
 class FolderWatch::Timers

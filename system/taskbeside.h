@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/inbox.h"
 #include "system/workercrew.h"
 
-#include <QMetaObject>
 #include <QObject>
 
 #include <chrono>
@@ -36,12 +36,9 @@ public:
                 state->answer = std::move(result);
                 state->answered.notify_one();
             } else if (TaskBeside *owner = state->owner) {
-                QMetaObject::invokeMethod(
-                    owner,
-                    [owner, result = std::move(result)]() mutable {
-                        owner->m_done(std::move(result));
-                    },
-                    Qt::QueuedConnection);
+                owner->m_inbox.hand([owner, result = std::move(result)]() mutable {
+                    owner->m_done(std::move(result));
+                });
             }
         });
         if (!m_state->awaited)
@@ -80,4 +77,5 @@ private:
     std::shared_ptr<State> m_state;
     std::function<void(Result)> m_done;
     std::optional<Result> m_answer;
+    Inbox m_inbox; // what comes after the wait; goes with the asker
 };

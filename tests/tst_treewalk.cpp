@@ -671,11 +671,13 @@ void TestTreeWalk::walkBesideSaysWhereItsResultsStop()
         bool finished = false;
         connect(&walk, &BackgroundWalk::finished, this, [&] { finished = true; });
         qsizetype taken = 0;
-        QElapsedTimer waited;
-        waited.start();
-        while (!finished && waited.elapsed() < 10000) {
+        QStringList misplaced;
+        // Taken when told that reports wait, as the window takes them, and
+        // asked for at every turn besides, as a Cancel may ask at any time.
+        const auto takeAndAsk = [&] {
             while (std::optional<WalkReport> report = walk.take()) {
-                QCOMPARE(report->directory.text(), order.results.value(taken));
+                if (report->directory.text() != order.results.value(taken))
+                    misplaced << report->directory.text();
                 ++taken;
                 walk.giveBack(std::move(*report));
             }
@@ -683,14 +685,20 @@ void TestTreeWalk::walkBesideSaysWhereItsResultsStop()
                 const QString at = walk.position().text();
                 const QString next = order.results.at(taken);
                 ++asked;
-                if (at != next)
-                    QVERIFY2(order.entered.contains(at) &&
-                                 order.entered.value(at) < order.foundAt.value(next),
-                             qPrintable(at + " lies past " + next));
+                if (at != next && !(order.entered.contains(at) &&
+                                    order.entered.value(at) < order.foundAt.value(next)))
+                    misplaced << at + " lies past " + next;
             }
+        };
+        connect(&walk, &BackgroundWalk::ready, this, takeAndAsk);
+        QElapsedTimer waited;
+        waited.start();
+        while (!finished && waited.elapsed() < 10000) {
+            takeAndAsk();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
         QVERIFY(finished);
+        QCOMPARE(misplaced, QStringList());
         QCOMPARE(taken, order.results.size());
     }
     QVERIFY(asked > 0);
