@@ -124,6 +124,25 @@ void TestListing::sortOrder_data()
                                                "abcdefghijklmnoz",
                                                "ABCDEFGZx",
                                                "abcdefg{x"};
+    // Names alike for sixteen bytes and more are ordered by the bytes after:
+    // one that ends where sixteen or thirty-two bytes end sorts before those
+    // that go on; alike but for case, capitals first.
+    QTest::newRow("long shared starts")
+        << QStringList{"x86_64-linux-gnu-gcc-12.1.gz",     "x86_64-linux-gnu",
+                       "x86_64-linux-gnu-ar.1.gz",         "X86_64-linux-gnu-ar.1.gz",
+                       "x86_64-linux-gnu-gcc-ar-12.1.gz",  "x86_64-linux-gnu-gcc-ar-12.1.gzz",
+                       "x86_64-linux-gnu-gcc-ar-12.1.gz.", "x86_64-linux-gnu-gcc-ar-12.1.g",
+                       "x86_64-linux-gnu-gcc-ar-12.1.GZ",  "x86_64-linux-gnu-"}
+        << QStringList{"x86_64-linux-gnu",
+                       "x86_64-linux-gnu-",
+                       "X86_64-linux-gnu-ar.1.gz",
+                       "x86_64-linux-gnu-ar.1.gz",
+                       "x86_64-linux-gnu-gcc-12.1.gz",
+                       "x86_64-linux-gnu-gcc-ar-12.1.g",
+                       "x86_64-linux-gnu-gcc-ar-12.1.GZ",
+                       "x86_64-linux-gnu-gcc-ar-12.1.gz",
+                       "x86_64-linux-gnu-gcc-ar-12.1.gz.",
+                       "x86_64-linux-gnu-gcc-ar-12.1.gzz"};
 }
 
 void TestListing::sortOrder()
