@@ -69,9 +69,9 @@ public:
     /// Runs `release`, which lets go of memory and never waits on the disk,
     /// on the crew's one thread for that, after those given before it: for
     /// what the window, or a thread on whose pace others wait, is done
-    /// with (ReleaseBeside, the walk's spent folders). One thread, kept: a thread of the crew for
-    /// each batch, started while the others read, took ten megabytes more at the peak of a million
-    /// results.
+    /// with (ReleaseBeside, the walk's spent folders). One thread, kept: a
+    /// thread of the crew for each batch, started while the others read,
+    /// took ten megabytes more at the peak of a million results.
     void letGo(std::function<void()> release);
 
     /// Benchmarks: how many ReleaseBeside() and letGo() are still freeing.
@@ -109,9 +109,9 @@ private:
 /// of a million names) take tens of milliseconds to free, or even to let go
 /// of their share of, which the window need not wait for: they are let go of
 /// on the crew's releasing thread (letGo), and the memory they held is given
-/// back to the system there (a million rows need not stay with the process). A few are
-/// let go of here, as a hand-over to the crew costs some 80 us and each
-/// allocation some 30 ns. What `held` shares with others stays theirs.
+/// back to the system there (a million rows need not stay with the process).
+/// A few are let go of here, as a hand-over to the crew costs some 80 us and
+/// each allocation some 30 ns. What `held` shares with others stays theirs.
 /// `items` for what goes beside whatever its size (and gives its memory back).
 inline constexpr long long AlwaysBeside = std::numeric_limits<long long>::max();
 template <typename T> void ReleaseBeside(T &held, long long items)
