@@ -6,7 +6,9 @@
 // longest time between two runs of pending events during the search; then
 // the same beside `fdfind -u -t f -i --one-file-system -g PATTERN` (when
 // fd-find is installed), and cold, with the page cache emptied before each
-// run (when run as root; otherwise it says so).
+// run (when run as root; otherwise it says so), with what the disk did in
+// the cold search and the cold bare walker: its reads, and the share of the
+// time it had a request in hand.
 //
 //   bench_search [--dirs N] [--files N] [--skew N] [--flat N] [--tree DIR] [--no-a11y]
 //                [--sequential] [--search-only] [--cores N] [--pattern P] [--rounds N]
@@ -68,6 +70,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -218,6 +221,46 @@ FindRun runFd(const QString &tree, const QString &pattern)
     return runTool(fdProgram(), {QStringLiteral("-u"), QStringLiteral("-t"), QStringLiteral("f"),
                                  QStringLiteral("-i"), QStringLiteral("--one-file-system"),
                                  QStringLiteral("-g"), pattern, tree});
+}
+
+// What the disk under a tree did, from the block layer's count for it
+// (/sys/dev/block/MAJOR:MINOR/stat): the reads it was asked for, the sectors
+// they brought, and the time it had any request in hand. No count where the
+// volume has no block device of its own (tmpfs, a network or FUSE mount).
+struct DiskCount
+{
+    qint64 reads = -1, sectors = 0, busyMs = 0;
+};
+
+DiskCount diskCount(dev_t device)
+{
+    QFile stat(QStringLiteral("/sys/dev/block/%1:%2/stat").arg(major(device)).arg(minor(device)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    if (fields.size() < 10)
+        return {};
+    return {fields[0].toLongLong(), fields[2].toLongLong(), fields[9].toLongLong()};
+}
+
+// A cold run's share of the disk: with the disk busy for all of a run, the
+// run went at the disk's pace, and no order of reading the same folders
+// would go faster.
+struct DiskShare
+{
+    qint64 reads = -1;
+    double megabytes = 0, busy = 0; // busy: the share of the run's time
+};
+
+template <class Run> DiskShare diskShareOf(dev_t device, Run run, double *ms)
+{
+    const DiskCount before = diskCount(device);
+    *ms = run();
+    const DiskCount after = diskCount(device);
+    if (before.reads < 0 || after.reads < 0 || *ms <= 0)
+        return {};
+    return {after.reads - before.reads, double(after.sectors - before.sectors) * 512 / 1e6,
+            double(after.busyMs - before.busyMs) / *ms};
 }
 
 // Empties the page cache, so that the next run reads from the disk (root only).
@@ -646,17 +689,32 @@ int main(int argc, char *argv[])
         }
         std::vector<FindRun> coldFinds, coldFds, coldWalkers;
         std::vector<SearchRun> coldSearches;
+        std::vector<DiskShare> searchDisk, walkerDisk;
+        const dev_t device = deviceOf(QFile::encodeName(tree));
         for (int round = 0; round < 3; ++round) {
             dropCaches();
             coldFinds.push_back(runFind(tree, pattern));
             dropCaches();
-            coldSearches.push_back(runSearch(w, tree, pattern));
+            double ms = 0;
+            searchDisk.push_back(diskShareOf(
+                device,
+                [&] {
+                    coldSearches.push_back(runSearch(w, tree, pattern));
+                    return coldSearches.back().ms;
+                },
+                &ms));
             if (!fdProgram().isEmpty()) {
                 dropCaches();
                 coldFds.push_back(runFd(tree, pattern));
             }
             dropCaches();
-            coldWalkers.push_back(runBareWalker(tree, pattern));
+            walkerDisk.push_back(diskShareOf(
+                device,
+                [&] {
+                    coldWalkers.push_back(runBareWalker(tree, pattern));
+                    return coldWalkers.back().ms;
+                },
+                &ms));
         }
         const FindRun cf = median(coldFinds);
         const SearchRun cs = median(coldSearches);
@@ -671,6 +729,19 @@ int main(int argc, char *argv[])
         std::printf(", bare walker %7.1f ms (search / walker %.2f %s)", cw.ms, cs.ms / cw.ms,
                     goal(cs.ms / cw.ms, 0.8).c_str());
         std::printf(" (medians of 3)\n");
+        const auto byBusy = [](const DiskShare &a, const DiskShare &b) { return a.busy < b.busy; };
+        std::sort(searchDisk.begin(), searchDisk.end(), byBusy);
+        std::sort(walkerDisk.begin(), walkerDisk.end(), byBusy);
+        if (const DiskShare &sd = searchDisk[1], &wd = walkerDisk[1];
+            sd.reads >= 0 && wd.reads >= 0)
+            std::printf(
+                "  %-6s cold, the disk: busy %.0f%% of the search's time (%lld reads, %.0f MB), "
+                "%.0f%% of the bare walker's (%lld reads, %.0f MB) (medians of 3)\n",
+                qPrintable(pattern), sd.busy * 100, static_cast<long long>(sd.reads), sd.megabytes,
+                wd.busy * 100, static_cast<long long>(wd.reads), wd.megabytes);
+        else
+            std::printf("  %-6s cold, the disk: no count of its own for this volume\n",
+                        qPrintable(pattern));
     }
     w->close();
     QCoreApplication::processEvents();
