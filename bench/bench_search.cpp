@@ -36,7 +36,9 @@
 #include "eventgap.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
+#include "system/backgroundlisting.h"
 #include "system/backgroundwalk.h"
+#include "system/folderwatch.h"
 #include "system/treewalk.h"
 #include "system/workercrew.h"
 
@@ -458,6 +460,9 @@ struct SearchRun
     double ms;
     qsizetype results;
     double longestGapMs;
+    // Processor time from the press to the Reset after it: every thread's,
+    // and the window's own.
+    double cpuMs = 0, windowCpuMs = 0;
 };
 
 SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern)
@@ -466,10 +471,16 @@ SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern
     w->findChild<QLineEdit *>(QStringLiteral("txtSearchSpec"))->setText(pattern);
     auto *search = w->findChild<QPushButton *>(QStringLiteral("cmdSearch"));
     QCoreApplication::processEvents();
+    // The folder is listed and watched before the press, as a user sees it
+    // listed: in a folder of a million names both go on beside the window,
+    // and would otherwise run in the search's time (and on its cores).
+    while (BackgroundListing::UnderWay() > 0 || FolderWatch::EntryWatchesUnderWay() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     EventGapProbe gaps;
     QElapsedTimer t;
     gaps.start();
+    const double cpu = processMs(), window = threadMs();
     t.start();
     search->click(); // the search runs beside the window: wait for its end
     while (w->searching())
@@ -484,7 +495,7 @@ SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern
                     static_cast<long long>(n));
     search->click(); // "&Reset"
     QCoreApplication::processEvents();
-    return {ms, n, longestGapMs};
+    return {ms, n, longestGapMs, processMs() - cpu, threadMs() - window};
 }
 
 } // namespace
@@ -594,11 +605,9 @@ int main(int argc, char *argv[])
                 cpu = processMs();
                 walks.push_back(runWalkAlone(tree, pattern));
                 walkCpu.push_back(processMs() - cpu);
-                cpu = processMs();
-                const double window = threadMs();
                 runs.push_back(runSearch(w, tree, pattern));
-                windowCpu.push_back(threadMs() - window);
-                searchCpu.push_back(processMs() - cpu);
+                windowCpu.push_back(runs.back().windowCpuMs);
+                searchCpu.push_back(runs.back().cpuMs);
                 ratios.push_back(runs.back().ms / floors.back().ms);
                 walkRatios.push_back(walks.back().ms / floors.back().ms);
             }

@@ -25,4 +25,7 @@ public:
     static constexpr qint64 LargeDirectoryBytes = 1 << 20;
     /// Tests: another size from which on a folder is large; 0 restores it.
     static void SetLargeDirectoryBytes(qint64 bytes);
+    /// Tests and benchmarks: readings asked for that have not yet ended,
+    /// whoever still waits for them.
+    static int UnderWay();
 };
