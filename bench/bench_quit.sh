@@ -25,12 +25,15 @@ mount_hung() {
     exec 9>"$WORK/control$1"
     until [[ $(stat -c %d "$mnt") != $(stat -c %d "$WORK") ]]; do sleep 0.05; done
 }
-# Lets the hung calls through, so that a thread left in one can end, and unmounts.
+# Lets the hung calls through, so that a thread left in one can end; the end
+# of its input unmounts it, and the file system ends.
 release_hung() {
     echo release >&9
     exec 9>&-
-    fusermount3 -u -z "$WORK/mnt$1"
     wait "$FS" || true
+    if mountpoint -q "$WORK/mnt$1"; then
+        fusermount3 -u -z "$WORK/mnt$1"
+    fi
 }
 times=()
 for ((i = 0; i < runs; i++)); do
