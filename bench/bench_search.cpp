@@ -254,15 +254,16 @@ struct DiskShare
     double megabytes = 0, busy = 0; // busy: the share of the run's time
 };
 
-template <class Run> DiskShare diskShareOf(dev_t device, Run run, double *ms)
+// `run` runs once and gives its time in milliseconds.
+template <class Run> DiskShare diskShareOf(dev_t device, Run run)
 {
     const DiskCount before = diskCount(device);
-    *ms = run();
+    const double ms = run();
     const DiskCount after = diskCount(device);
-    if (before.reads < 0 || after.reads < 0 || *ms <= 0)
+    if (before.reads < 0 || after.reads < 0 || ms <= 0)
         return {};
     return {after.reads - before.reads, double(after.sectors - before.sectors) * 512 / 1e6,
-            double(after.busyMs - before.busyMs) / *ms};
+            double(after.busyMs - before.busyMs) / ms};
 }
 
 // Empties the page cache, so that the next run reads from the disk (root only).
@@ -704,26 +705,19 @@ int main(int argc, char *argv[])
             dropCaches();
             coldFinds.push_back(runFind(tree, pattern));
             dropCaches();
-            double ms = 0;
-            searchDisk.push_back(diskShareOf(
-                device,
-                [&] {
-                    coldSearches.push_back(runSearch(w, tree, pattern));
-                    return coldSearches.back().ms;
-                },
-                &ms));
+            searchDisk.push_back(diskShareOf(device, [&] {
+                coldSearches.push_back(runSearch(w, tree, pattern));
+                return coldSearches.back().ms;
+            }));
             if (!fdProgram().isEmpty()) {
                 dropCaches();
                 coldFds.push_back(runFd(tree, pattern));
             }
             dropCaches();
-            walkerDisk.push_back(diskShareOf(
-                device,
-                [&] {
-                    coldWalkers.push_back(runBareWalker(tree, pattern));
-                    return coldWalkers.back().ms;
-                },
-                &ms));
+            walkerDisk.push_back(diskShareOf(device, [&] {
+                coldWalkers.push_back(runBareWalker(tree, pattern));
+                return coldWalkers.back().ms;
+            }));
         }
         const FindRun cf = median(coldFinds);
         const SearchRun cs = median(coldSearches);
@@ -745,7 +739,8 @@ int main(int argc, char *argv[])
             sd.reads >= 0 && wd.reads >= 0)
             std::printf(
                 "  %-6s cold, the disk: busy %.0f%% of the search's time (%lld reads, %.0f MB), "
-                "%.0f%% of the bare walker's (%lld reads, %.0f MB) (medians of 3)\n",
+                "%.0f%% of the bare walker's (%lld reads, %.0f MB) (each the run of the median "
+                "share, of 3)\n",
                 qPrintable(pattern), sd.busy * 100, static_cast<long long>(sd.reads), sd.megabytes,
                 wd.busy * 100, static_cast<long long>(wd.reads), wd.megabytes);
         else
