@@ -31,6 +31,18 @@ bool isShadow(const QObject *object)
     return object->property(ShadowCopy).toBool();
 }
 
+// "&Search" is read "Search"; "&&" is an ampersand of the caption's own.
+QString withoutMnemonic(const QString &caption)
+{
+    QString plain;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size())
+            ++i;
+        plain.append(caption.at(i));
+    }
+    return plain;
+}
+
 // A window or panel of ours, as the toolkit would present it, but for the
 // shadows of its 3-D headings: there on the screen, not to be read twice.
 class WithoutShadows : public QAccessibleWidget
@@ -120,17 +132,6 @@ public:
 
 private:
     QPushButton *button() const { return static_cast<QPushButton *>(widget()); }
-    // "&Search" is read "Search"; "&&" is an ampersand of the caption's own.
-    static QString withoutMnemonic(const QString &caption)
-    {
-        QString plain;
-        for (qsizetype i = 0; i < caption.size(); ++i) {
-            if (caption.at(i) == u'&' && i + 1 < caption.size())
-                ++i;
-            plain.append(caption.at(i));
-        }
-        return plain;
-    }
 };
 
 QAccessibleInterface *programWindows(const QString &key, QObject *object)
@@ -141,10 +142,11 @@ QAccessibleInterface *programWindows(const QString &key, QObject *object)
             return new PressedAtOnce(button);
     auto *widget = qobject_cast<QWidget *>(object);
     // Only for the class itself, and only for classes of ours made straight
-    // from QWidget: the toolkit's own dialogs and main windows already say
-    // what they are.
+    // from QWidget: the toolkit's own dialogs, main windows and menus (a
+    // QMenu is a window made straight from QWidget too) already say what
+    // they are, and every class of the toolkit's is named with a Q.
     if (!widget || key != QLatin1String(widget->metaObject()->className()) ||
-        widget->metaObject()->superClass() != &QWidget::staticMetaObject)
+        key.startsWith(u'Q') || widget->metaObject()->superClass() != &QWidget::staticMetaObject)
         return nullptr;
     if (widget->isWindow())
         return new WithoutShadows(widget, widget->windowType() == Qt::Dialog ? QAccessible::Dialog
@@ -164,6 +166,10 @@ void PrepareForScreenReaders(QWidget *window)
         return true;
     }();
     Q_UNUSED(installed);
+    // A menu that pops up from the bar is read by its title, as its entry there.
+    for (QMenu *menu : window->findChildren<QMenu *>())
+        if (menu->accessibleName().isEmpty() && !menu->title().isEmpty())
+            menu->setAccessibleName(withoutMnemonic(menu->title()));
     QList<QWidget *> parents = window->findChildren<QWidget *>();
     parents.append(window);
     for (QWidget *parent : std::as_const(parents)) {

@@ -15,10 +15,14 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -135,6 +139,7 @@ private slots:
     void foundFilesAreAListOfPaths();
     void fileListTellsWhichFileIsHighlighted();
     void countIsSpokenNowAndThenAndAtTheEnd();
+    void menusAreReadEntryByEntry();
 
 private:
     std::unique_ptr<WindowFixture> fx;
@@ -434,6 +439,68 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
             QVERIFY2(told.at(i).at - told.at(i - 1).at >= SearchWindow::CountSpokenMilliseconds,
                      qPrintable(heard));
     }
+}
+
+namespace {
+// A menu as a screen reader walks it: its role and name, then each entry's
+// role and name ("-" for a separator), the entries of a submenu indented.
+void readMenu(QAccessibleInterface *face, const QString &indent, QStringList &read)
+{
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *item = face->child(i);
+        QVERIFY(item);
+        QCOMPARE(item->parent(), face);
+        const QString name = item->text(QAccessible::Name);
+        read << indent + (item->role() == QAccessible::Separator ? QString("-") : name);
+        if (item->role() != QAccessible::Separator)
+            QCOMPARE(item->role(), QAccessible::MenuItem);
+        auto *action = qobject_cast<QAction *>(item->object());
+        if (action && action->menu()) {
+            QAccessibleInterface *sub = QAccessible::queryAccessibleInterface(action->menu());
+            QVERIFY(sub);
+            QCOMPARE(sub->role(), QAccessible::PopupMenu);
+            readMenu(sub, indent + "  ", read);
+        }
+    }
+}
+} // namespace
+
+void TestAccessibility::menusAreReadEntryByEntry()
+{
+    // Setup, Full Search, the views and the batch-file choice are only in
+    // the menus: each menu must read as a menu of named entries.
+    fx->files.file("docs/a.txt");
+    auto *main = static_cast<BrowserWindow *>(open("main"));
+    auto *bar = main->findChild<QMenuBar *>();
+    QVERIFY(bar);
+    QAccessibleInterface *barFace = QAccessible::queryAccessibleInterface(bar);
+    QCOMPARE(barFace->role(), QAccessible::MenuBar);
+    QStringList read;
+    readMenu(barFace, "", read);
+    QCOMPARE(read, (QStringList{"Quit", "Options", "  Setup", "  Full Search", "  View",
+                                "    Hidden Files", "    System Files", "  Edit *.BAT files",
+                                "  Run *.BAT Files", "About"}));
+    auto *options = main->findChild<QMenu *>("mnuOptions");
+    QAccessibleInterface *optionsFace = QAccessible::queryAccessibleInterface(options);
+    QCOMPARE(optionsFace->role(), QAccessible::PopupMenu);
+    QCOMPARE(optionsFace->text(QAccessible::Name), QString("Options"));
+
+    // The file's context menu, as it pops up over the list.
+    FileListBox *files = main->File1();
+    files->setPath(fx->files.path("docs"));
+    QCOMPARE(files->fileCount(), 1);
+    files->setListIndex(0);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                              files->viewport()->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(files->viewport(), &menuKey);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QAccessibleInterface *popupFace = QAccessible::queryAccessibleInterface(popup);
+    QCOMPARE(popupFace->role(), QAccessible::PopupMenu);
+    read.clear();
+    readMenu(popupFace, "", read);
+    QCOMPARE(read, (QStringList{"Open", "Copy Path"}));
+    popup->close();
 }
 
 QTEST_MAIN(TestAccessibility)
