@@ -135,7 +135,8 @@ public:
 
     /// The listing of `job`'s folder as a worker read it, with the jobs of
     /// its subfolders, waiting for it meanwhile (`whileWaiting` runs every
-    /// few milliseconds; false from it gives up, and nullopt comes back).
+    /// few milliseconds, and once before the caller's thread reads the
+    /// folder itself; false from it gives up, and nullopt comes back).
     /// With no worker left to read it, an unread folder is the caller's
     /// to read: nullopt too, with `whileWaiting` never called.
     template <class WhileWaiting>
@@ -158,10 +159,17 @@ public:
             // No worker has come to it yet (all of them busy, or only just
             // woken): the walk reads it itself, as a worker would, rather
             // than wake one and wait for it; its subfolders are read ahead
-            // as any others.
+            // as any others. What the walk found before goes first: the
+            // folder may hang as it is opened.
             job->started = true;
             ++m_inFlight;
             lock.unlock();
+            if (!whileWaiting()) {
+                lock.lock();
+                job->claimed = true;
+                --m_inFlight;
+                return std::nullopt;
+            }
             std::vector<Read> reads;
             reads.push_back(readJob(job, job->start ? m_startStep : m_step));
             size_t newWork = 0;
@@ -594,6 +602,9 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
                 return !abandoned;
             });
             if (abandoned)
+                return false;
+            // Read here after all: what was found before goes first.
+            if (!ahead && !visitor.reading(path))
                 return false;
         }
         DirectoryListing listing =

@@ -14,6 +14,7 @@
 #include "system/backgroundwalk.h"
 #include "system/filepath.h"
 #include "system/folder.h"
+#include "system/treewalk.h"
 
 #include <QAction>
 #include <QLabel>
@@ -39,6 +40,8 @@ private slots:
     void browsingIntoAHungFolderAnswersAtOnce_data();
     void browsingIntoAHungFolderAnswersAtOnce();
     void aFileMadeWhereLooksHangIsLookedAtBesideTheWindow();
+    void whatWasFoundIsHandedOverBeforeAHungFolder_data();
+    void whatWasFoundIsHandedOverBeforeAHungFolder();
 
 private:
     void release(bool fail = false) { hung.release(fail); }
@@ -219,6 +222,64 @@ void TestHungMount::aFileMadeWhereLooksHangIsLookedAtBesideTheWindow()
     release();
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"new.txt"}, 10000);
     QVERIFY(!fired);
+}
+
+namespace {
+// Records, for a walk on a thread of its own, whether it gave its visitor a
+// chance to hand over what it had found before it went on reading.
+class HandOverWatch : public TreeWalkVisitor
+{
+public:
+    bool enter(const FilePath &) override { return true; }
+    bool reading(const FilePath &) override
+    {
+        if (m_found > 0)
+            m_askedAfterFound = true;
+        return true;
+    }
+    bool found(FilePath &&, NameList &&files) override
+    {
+        m_found += int(files.size());
+        return true;
+    }
+    void skipped(const FilePath &, int) override {}
+    bool askedAfterFound() const { return m_askedAfterFound; }
+
+private:
+    std::atomic<int> m_found = 0;
+    std::atomic<bool> m_askedAfterFound = false;
+};
+} // namespace
+
+void TestHungMount::whatWasFoundIsHandedOverBeforeAHungFolder_data()
+{
+    QTest::addColumn<size_t>("listings"); // how many listings may wait read ahead
+    // With little room, and on a busy machine, the walk often comes to the
+    // hung folder before any worker has, and opens it itself.
+    QTest::newRow("little room ahead") << size_t(1);
+    QTest::newRow("plenty of room ahead") << ReadAheadLimits().listings;
+}
+
+void TestHungMount::whatWasFoundIsHandedOverBeforeAHungFolder()
+{
+    // "open" is walked first, then "made", then "hung", which hangs: what
+    // "open" held must reach the window before the walk waits there, whoever
+    // opens the hung folder, a worker or the walk itself.
+    QFETCH(size_t, listings);
+    for (int round = 0; round < 8; ++round) {
+        auto watch = std::make_shared<HandOverWatch>();
+        std::thread([watch, start = FilePath::fromText(mount), listings] {
+            WalkTree(start, FilePattern(QStringLiteral("*.txt")), {}, *watch, WalkMode::ReadAhead,
+                     {listings, ReadAheadLimits().bytes});
+        }).detach(); // it ends once the mount is let go of
+        QTRY_VERIFY2_WITH_TIMEOUT(watch->askedAfterFound(), qPrintable(QString::number(round)),
+                                  10000);
+        hung.unmount();
+        QTRY_COMPARE_WITH_TIMEOUT(watch.use_count(), 1, 10000); // the walk has ended
+        if (round + 1 < 8) {
+            QVERIFY(hung.mount(mount).isEmpty());
+        }
+    }
 }
 
 QTEST_MAIN(TestHungMount)
