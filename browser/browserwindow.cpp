@@ -272,6 +272,10 @@ void BrowserWindow::openDroppedFiles(const QList<FilePath> &paths)
     SharedState &s = Shared();
     FilePath lastUnlisted;
     for (const FilePath &path : paths) {
+        // A sound plays to its end before the next file: Quit meanwhile
+        // ends the drop too.
+        if (!isVisible())
+            break;
         s.FileToOpen = path;
         if (!CarryOut(MainWindowFileTypes().planFor(path), this)) {
             lastUnlisted = path;

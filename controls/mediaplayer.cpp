@@ -3,9 +3,12 @@
 
 #include "system/filenames.h"
 #include "system/filepath.h"
+#include "system/files.h"
+#include "system/taskbeside.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
@@ -175,12 +178,29 @@ void WaitForPlayer(QMediaPlayer &player, const std::function<bool(QMediaPlayer::
 
 void PlaySoundToEnd(const FilePath &path)
 {
-    if (!IsRegularFile(path))
+    // Opened and read beside the window, which answers meanwhile (Quit above
+    // all): on a hung mount the opening may never return. The sound then
+    // plays from memory, so that nothing of it waits for the disk while
+    // input is held back. The program ending meanwhile ends the wait too.
+    QEventLoop loading;
+    std::optional<QByteArray> bytes;
+    bool loaded = false;
+    const TaskBeside<std::optional<QByteArray>> reading(
+        [path] { return ReadRegularFile(path, MostSoundBytes); }, 0,
+        [&](std::optional<QByteArray> read) {
+            bytes = std::move(read);
+            loaded = true;
+            loading.quit();
+        });
+    loading.exec();
+    if (!loaded || !bytes)
         return;
+    QBuffer sound(&*bytes);
+    sound.open(QIODevice::ReadOnly);
     QMediaPlayer player;
     QAudioOutput output;
     player.setAudioOutput(&output);
-    player.setSource(path.url()); // from the bytes: a name need not be UTF-8
+    player.setSourceDevice(&sound, path.url()); // the name tells the format
     if (player.error() != QMediaPlayer::NoError)
         return;
     player.play();

@@ -18,8 +18,13 @@
 void WaitForPlayer(QMediaPlayer &player, const std::function<bool(QMediaPlayer::MediaStatus)> &done,
                    int guard, bool guardFollowsDuration = false);
 
+/// The largest sound file PlaySoundToEnd reads to play: some twenty-five
+/// minutes of CD sound.
+inline constexpr qint64 MostSoundBytes = qint64(256) << 20;
+
 /// Plays a sound file through the media service to its end, then returns,
-/// ignoring user input meanwhile. A file that cannot be played makes no
+/// ignoring user input while the sound plays; while the file is read, the
+/// windows answer as ever. A file that cannot be read or played makes no
 /// sound and shows nothing.
 void PlaySoundToEnd(const FilePath &path);
 

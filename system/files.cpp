@@ -30,6 +30,34 @@ bool ReadFully(int fd, void *data, size_t size)
     return true;
 }
 
+std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 most, int *error)
+{
+    int failure = 0;
+    std::optional<QByteArray> bytes;
+    // Not blocking at the opening: a FIFO must not hold the reader.
+    const int fd = open(path.localPath(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        failure = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        failure = EINVAL;
+    } else if (st.st_size > most) {
+        failure = EFBIG;
+    } else {
+        QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+        errno = 0;
+        if (ReadFully(fd, data.data(), size_t(data.size())))
+            bytes = std::move(data);
+        else
+            failure = errno ? errno : EIO; // shorter than it said: changed as it was read
+    }
+    if (fd >= 0)
+        close(fd);
+    if (error)
+        *error = failure;
+    return bytes;
+}
+
 bool WriteFully(int fd, const QByteArray &data)
 {
     const char *p = data.constData();

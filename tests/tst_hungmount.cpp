@@ -11,6 +11,7 @@
 #include "rows.h"
 #include "search/searchwindow.h"
 #include "searching.h"
+#include "shared/sharedroutines.h"
 #include "system/backgroundwalk.h"
 #include "system/filepath.h"
 #include "system/folder.h"
@@ -18,7 +19,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -40,6 +43,7 @@ private slots:
     void browsingIntoAHungFolderAnswersAtOnce_data();
     void browsingIntoAHungFolderAnswersAtOnce();
     void aFileMadeWhereLooksHangIsLookedAtBesideTheWindow();
+    void aSoundOnAHungMountLeavesTheWindowAnswering();
     void whatWasFoundIsHandedOverBeforeAHungFolder_data();
     void whatWasFoundIsHandedOverBeforeAHungFolder();
 
@@ -221,6 +225,60 @@ void TestHungMount::aFileMadeWhereLooksHangIsLookedAtBesideTheWindow()
 
     release();
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"new.txt"}, 10000);
+    QVERIFY(!fired);
+}
+
+void TestHungMount::aSoundOnAHungMountLeavesTheWindowAnswering()
+{
+    // The sound waits for the mount; the window answers meanwhile: a key
+    // typed lands, and Quit closes every window. Should the window wait, the
+    // mount is let go of after a while and the test fails rather than hangs.
+    auto *browser = ShowWindow<BrowserWindow>();
+    auto *pattern = Control<QLineEdit>(browser, "Text1");
+    pattern->setFocus();
+    std::mutex mutex;
+    std::condition_variable stop;
+    bool stopped = false;
+    std::atomic<bool> fired = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!stop.wait_for(lock, std::chrono::seconds(10), [&] { return stopped; })) {
+            fired = true;
+            release();
+        }
+    });
+    const auto stopWatchdog = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        stop.notify_all();
+    };
+    const auto joined = qScopeGuard([&] {
+        stopWatchdog();
+        watchdog.join();
+    });
+    bool typed = false, returned = false;
+    QTimer steps; // runs inside the sound's wait
+    connect(&steps, &QTimer::timeout, this, [&] {
+        if (!typed) {
+            QTest::keyClick(pattern, Qt::Key_X);
+            typed = pattern->text().endsWith(u'x');
+        } else if (LoadedWindow<BrowserWindow>()) {
+            Control<QAction>(browser, "mnuQuit")->trigger();
+        } else {
+            stopWatchdog();
+            release();
+        }
+    });
+    steps.start(10);
+    QTimer::singleShot(0, this, [&] {
+        PlayWave(FilePath::fromText(mount + "/hung/b.txt")); // no sound, once it comes
+        returned = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 30000);
+    QVERIFY(typed);
+    QVERIFY(!LoadedWindow<BrowserWindow>());
     QVERIFY(!fired);
 }
 
