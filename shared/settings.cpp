@@ -266,7 +266,12 @@ bool LoadSettingsFrom(QIODevice &file, QString *problem)
         else
             s.SavedTypeIndex.setText(text);
     }
-    return end == ReadEnd::Complete && lines.size() == SettingsLines && !unreadable;
+    // A browser's line that is no value is said, and left unset: setup keeps
+    // the lines it does not own, so it could never mend one, and sending the
+    // user back to it would never end. A helper's line is setup's to mend.
+    const bool helpersRead = !unreadable || unreadable > HelperLines;
+    return helpersRead && (end == ReadEnd::LineTooLong ||
+                           (end == ReadEnd::Complete && lines.size() == SettingsLines));
 }
 
 bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,

@@ -13,9 +13,10 @@ void ResolveSettingsFilePath();
 /// Reads the seven lines into the shared settings values. True when the
 /// file exists and all seven lines were read, false otherwise; lines read before
 /// a failure keep their new values. A line longer than the system's longest
-/// path is a failure too: its value stays empty, the lines after it are
-/// read, `problem` says which line it was, and a write keeps that line as
-/// it stands unless the writer owns it.
+/// path is no value: it stays empty, the lines after it are read, `problem`
+/// says which line it was, and a write keeps that line as it stands unless
+/// the writer owns it. It is a failure among the helpers' lines (setup's
+/// to mend), not among the browser's.
 bool LoadSettings(QString *problem = nullptr);
 class QIODevice;
 /// The same from an open device (the file, or bytes in memory).

@@ -353,15 +353,21 @@ void TestSettings::overlongLines_data()
     QTest::addColumn<QStringList>("setupLines"); // what the setup dialog's boxes get
     QTest::addColumn<int>("line");               // the line the user is told of
     QTest::addColumn<bool>("keptByOk");          // the file's own text after setup's Ok
+    // Whether the start goes on to the browser: setup mends a helper's line,
+    // never one of the browser's, so for those it must not open again and again.
+    QTest::addColumn<bool>("goesOn");
     const QByteArray longest(PATH_MAX, 'x');
     QTest::newRow("one line of 64 MB, no line end")
-        << QByteArray(64 << 20, 'a') << QStringList{} << 1 << false;
+        << QByteArray(64 << 20, 'a') << QStringList{} << 1 << false << false;
     QTest::newRow("the second line too long")
         << "/bin/v\r\n" + longest + "y\r\n/bin/a\r\n\r\n\r\n\r\n\r\n"
-        << QStringList{"/bin/v", "", "/bin/a"} << 2 << false;
+        << QStringList{"/bin/v", "", "/bin/a"} << 2 << false << false;
     QTest::newRow("the fifth line too long")
         << "/bin/v\r\n/bin/e\r\n/bin/a\r\n*.txt\r\n" + longest + "y\r\n/home\r\n 3 \r\n"
-        << QStringList{"/bin/v", "/bin/e", "/bin/a"} << 5 << true;
+        << QStringList{"/bin/v", "/bin/e", "/bin/a"} << 5 << true << true;
+    QTest::newRow("the seventh line of 64 MB")
+        << "/bin/v\r\n/bin/e\r\n/bin/a\r\n*.txt\r\nC:\r\n/home\r\n" + QByteArray(64 << 20, '3')
+        << QStringList{"/bin/v", "/bin/e", "/bin/a"} << 7 << false << true;
 }
 
 void TestSettings::overlongLines()
@@ -370,11 +376,12 @@ void TestSettings::overlongLines()
     QFETCH(QStringList, setupLines);
     QFETCH(int, line);
     QFETCH(bool, keptByOk);
+    QFETCH(bool, goesOn);
     m_config->file("trawler/TRAWLER.INI", content);
     // Never cut down to something that looks like a value; the user is told
     // which line, and the lines around it are kept.
     QString problem;
-    QCOMPARE(LoadSettings(&problem), false);
+    QCOMPARE(LoadSettings(&problem), goesOn);
     QVERIFY2(problem.startsWith(QString("Line %1 of the settings file %2 could not be read")
                                     .arg(line)
                                     .arg(SettingsFilePath())),
@@ -389,6 +396,7 @@ void TestSettings::overlongLines()
         // Setup's Ok writes its lines, and keeps the one that could not be read.
         QVERIFY(WriteSettings(setupLines.at(0), setupLines.at(1), setupLines.at(2)));
         QCOMPARE(readAll(SettingsFilePath()), content);
+        QCOMPARE(LoadSettings(), true); // after Ok, the browser
     }
 
     // The longest value there can be still goes in and out whole.

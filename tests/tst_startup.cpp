@@ -74,8 +74,12 @@ void TestStartup::startLeadsToTheRightWindow_data()
     QTest::newRow("short file") << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n") << true << false;
     QTest::newRow("complete file")
         << QByteArray("/bin/v\r\n/bin/e\r\n/bin/a\r\n\r\n\r\n\r\n\r\n") << true << true;
-    QTest::newRow("a line that cannot be read")
+    // Said in a box; setup cannot mend the browser's line, so the browser opens.
+    QTest::newRow("a browser's line that cannot be read")
         << "/bin/v\r\n/bin/e\r\n/bin/a\r\n" + QByteArray(5000, 'x') + "\r\n\r\n\r\n\r\n"
+        << true << true;
+    QTest::newRow("a helper's line that cannot be read")
+        << "/bin/v\r\n" + QByteArray(5000, 'x') + "\r\n/bin/a\r\n\r\n\r\n\r\n\r\n"
         << true << false;
 }
 
@@ -97,11 +101,12 @@ void TestStartup::startLeadsToTheRightWindow()
     QCOMPARE(LoadedWindow<BrowserWindow>() != nullptr, mainWindow);
     QCOMPARE(LoadedWindow<SetupDialog>() != nullptr, !mainWindow);
     QCOMPARE(Shared().ViewerPath, QString(exists ? "/bin/v" : ""));
-    // A line that could not be read is told, before setup opens with the rest.
+    // A line that could not be read is told, before the next window opens.
     const bool told = content.size() > 5000;
     QCOMPARE(fx.boxes.size(), told ? 1 : 0);
     if (told)
-        QVERIFY2(fx.boxes.first().text.startsWith("Line 4 of the settings file"),
+        QVERIFY2(fx.boxes.first().text.startsWith(
+                     QString("Line %1 of the settings file").arg(mainWindow ? 4 : 2)),
                  qPrintable(fx.boxes.first().text));
     RunQueuedEvents();
     QCOMPARE(ended.count(), 0); // the program did not end between the two windows
