@@ -129,12 +129,16 @@ folders_default() {
         xdg-mime query default inode/directory
 }
 update-desktop-database "$apps"
+# A file manager of the machine's own may be the default: what matters is
+# that installing changes nothing, and that this program is never it.
+before=$(folders_default)
 apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 "${apt_get[@]}" install -y -qq "$deb" >/dev/null
 trap '"${apt_get[@]}" remove -y -qq trawler >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 [[ $(/usr/bin/trawler --version) == "trawler 1.5" ]]
-[[ $(folders_default) == files.desktop ]] ||
-    { echo "installing made $(folders_default) the default for folders" >&2; exit 1; }
+after=$(folders_default)
+[[ $after == "$before" && $after != org.trawler.Trawler.desktop ]] ||
+    { echo "installing made $after the default for folders, not $before" >&2; exit 1; }
 echo "package: installed with apt; the file manager stays the default for folders"
 AUTOPKGTEST_TMP=$work/autopkgtest bash -c 'mkdir -p "$AUTOPKGTEST_TMP" && debian/tests/starts-under-xvfb'
 "${apt_get[@]}" remove -y -qq trawler >/dev/null
