@@ -658,6 +658,11 @@ int main(int argc, char *argv[])
         for (const SearchRun &r : searches)
             s.longestGapMs = std::max(s.longestGapMs, r.longestGapMs); // the worst of all
         const long peak = peakMegabytes();
+        // Appended rather than added to a literal: GCC 12 takes the latter for
+        // an overlapping copy (-Wrestrict) in an optimised build.
+        std::string peakGoal;
+        if (s.results >= 1'000'000)
+            peakGoal.append(" ").append(goal(double(peak), 120, "%.0f MB for 1,000,000 results"));
         std::printf("  %-6s search %7.1f ms, find -xdev %7.1f ms (medians of 5), ratio %.2f %s; "
                     "results %lld vs %lld%s; longest gap between event runs %.1f ms %s; "
                     "peak memory %ld MB (before the window %ld MB)%s\n",
@@ -665,9 +670,7 @@ int main(int argc, char *argv[])
                     goal(s.ms / f.ms, findGoal).c_str(), static_cast<long long>(s.results),
                     static_cast<long long>(f.results), s.results == f.results ? "" : " DIFFER",
                     s.longestGapMs, goal(s.longestGapMs, 30, "%.0f ms").c_str(), peak, before,
-                    s.results >= 1'000'000
-                        ? (" " + goal(double(peak), 120, "%.0f MB for 1,000,000 results")).c_str()
-                        : "");
+                    peakGoal.c_str());
         std::printf("  %-6s resident after the last Reset: %ld MB\n", qPrintable(pattern),
                     residentMegabytes());
         {

@@ -76,15 +76,24 @@ git clone -q . "$work/flags"
     eval "$(dpkg-buildflags --export=sh)"
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build >"$work/flags.log" 2>&1 || { tail -30 "$work/flags.log" >&2; exit 1; }
+    # The flags reach the compiler: the calls are fortified, the dates refused.
+    hardening-check --nocfprotection build/trawler >/dev/null ||
+        { hardening-check --nocfprotection build/trawler >&2; exit 1; }
+    grep -q -- -Wdate-time build/compile_commands.json ||
+        { echo "CPPFLAGS did not reach the compiler" >&2; exit 1; }
 )
-echo "package: a build with dpkg-buildflags' flags succeeds"
+echo "package: a build with dpkg-buildflags' flags succeeds, hardened and fortified"
 git clone -q . "$work/release"
 (
     cd "$work/release"
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAWLER_WERROR=ON >/dev/null
     cmake --build build >"$work/release.log" 2>&1 || { tail -30 "$work/release.log" >&2; exit 1; }
+    # No build type given: optimised, and so fortified, all the same.
+    cmake -S . -B plain -G Ninja -DTRAWLER_TESTS=OFF >/dev/null
+    grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' plain/CMakeCache.txt ||
+        { echo "a build without a type is not a release build" >&2; exit 1; }
 )
-echo "package: a plain Release build succeeds"
+echo "package: a Release build with warnings as errors succeeds; no type means Release"
 
 # The README's other route, as written: scripts/run.sh builds it, cmake
 # --install puts it, stripped, into a home of its own, the desktop is told of
@@ -110,6 +119,8 @@ git clone -q . "$work/local"
     rm -f ~/.local/share/applications/mimeinfo.cache # update-desktop-database's, not install's
     [[ -z $(find "$home/.local" -type f) ]] ||
         { echo "uninstall left: $(find "$home/.local" -type f)" >&2; exit 1; }
+    [[ -z $(find "$home/.local" -type d -name trawler) ]] ||
+        { echo "uninstall left: $(find "$home/.local" -type d -name trawler)" >&2; exit 1; }
 )
 echo "package: cmake --install --strip into ~/.local works, and the uninstall target takes it out"
 
