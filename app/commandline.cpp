@@ -174,7 +174,7 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions(toolkitOptions());
     parser.addPositionalArgument(
-        QStringLiteral("folder"),
+        QStringLiteral("folder-or-file"),
         QStringLiteral("Open the browser on this folder for this run, or on the folder of this "
                        "file with the file highlighted. Without it, the folder shown at the last "
                        "Quit."),
