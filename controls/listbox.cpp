@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -359,6 +360,19 @@ void ListBox::paintEvent(QPaintEvent *event)
 bool IsEnterKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+bool ClickButtonOnEnter(QWidget *window, const QKeyEvent *event, QPushButton *otherwise)
+{
+    if (!IsEnterKey(event))
+        return false;
+    auto *button = qobject_cast<QPushButton *>(window->focusWidget());
+    if (!button)
+        button = otherwise;
+    if (!button)
+        return false;
+    button->click();
+    return true;
 }
 
 int HighlightedRow(const QAbstractItemView *view)

@@ -86,6 +86,11 @@ private:
 
 /// True for the Return and Enter keys.
 bool IsEnterKey(const QKeyEvent *event);
+class QPushButton;
+/// Enter in a window that is no dialog: clicks the button that has the
+/// focus, or else `otherwise` (none: nothing). True when it was Enter and a
+/// button was clicked.
+bool ClickButtonOnEnter(QWidget *window, const QKeyEvent *event, QPushButton *otherwise = nullptr);
 
 // What every list box does, whichever view it is built on.
 /// The highlighted row, -1 when none.

@@ -2,12 +2,15 @@
 #include "dialogs/unknowntypequestion.h"
 #include "ui_question.h"
 
+#include "controls/listbox.h"
 #include "controls/look.h"
 #include "controls/messagebox.h"
 #include "controls/windows.h"
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "shared/windowdirectory.h"
+
+#include <QKeyEvent>
 
 #include <optional>
 
@@ -46,6 +49,13 @@ void UnknownTypeQuestion::wireHandlers()
     connect(ui->Command1, &QPushButton::clicked, this, &UnknownTypeQuestion::onEditorClicked);
     connect(ui->Command2, &QPushButton::clicked, this, &UnknownTypeQuestion::onViewerClicked);
     connect(ui->Command3, &QPushButton::clicked, this, &UnknownTypeQuestion::onCancelClicked);
+}
+
+void UnknownTypeQuestion::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button, as Space does.
+    if (!ClickButtonOnEnter(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 void UnknownTypeQuestion::load()

@@ -20,6 +20,9 @@ public:
     explicit UnknownTypeQuestion(QWidget *parent = nullptr);
     ~UnknownTypeQuestion() override;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void wireHandlers();
     void load();

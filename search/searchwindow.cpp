@@ -246,11 +246,8 @@ void SearchWindow::keyPressEvent(QKeyEvent *event)
 {
     // Enter presses the focused button, elsewhere the default button; the
     // lists take their own Enter and never let it come here.
-    if (IsEnterKey(event)) {
-        auto *button = qobject_cast<QPushButton *>(focusWidget());
-        (button ? button : ui->cmdSearch)->click();
+    if (ClickButtonOnEnter(this, event, ui->cmdSearch))
         return;
-    }
     if (event->key() == Qt::Key_Escape && m_state == State::Searching) {
         onExitClicked(); // as Cancel
         return;

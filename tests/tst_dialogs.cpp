@@ -148,6 +148,17 @@ void TestDialogs::questionNoAndCancelStartNothing()
     Click(LoadedWindow<UnknownTypeQuestion>(), "Command3");
     QCOMPARE(fx->boxes.size(), 1); // Cancel shows no warning
     QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
+
+    // Enter on the focused button presses it, as Space does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        emit m_form->File1()->dblClick();
+        auto *question = LoadedWindow<UnknownTypeQuestion>();
+        auto *cancel = Control<QPushButton>(question, "Command3");
+        cancel->setFocus();
+        QTest::keyClick(question->focusWidget() ? question->focusWidget() : cancel, key);
+        QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
+    }
+    QCOMPARE(fx->boxes.size(), 1);
     QVERIFY(editor->staysIdle() && !viewer->ran());
 }
 
