@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -100,21 +101,36 @@ std::optional<StartLocation> locationOf(const QByteArray &raw, QString *why)
 
 } // namespace
 
+namespace {
+// What the toolkit said as it started, held back: should the start fail,
+// its first word is the reason, and its last (advice to reinstall the
+// program) is no use to anyone.
+QStringList &toldAtStart()
+{
+    static QStringList told;
+    return told;
+}
+} // namespace
+
 DisplayStartGuard::DisplayStartGuard()
 {
     m_before = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &, const QString &message) {
-            print(stderr, message + u'\n');
-            if (type == QtFatalMsg) {
-                print(stderr, QStringLiteral("trawler: no display could be opened.\n"));
-                std::_Exit(1);
+            if (type != QtFatalMsg) {
+                toldAtStart().append(message);
+                return;
             }
+            const QString reason = toldAtStart().isEmpty() ? message : toldAtStart().first();
+            print(stderr, QStringLiteral("trawler: no display could be opened: %1\n").arg(reason));
+            std::_Exit(1);
         });
 }
 
 DisplayStartGuard::~DisplayStartGuard()
 {
     qInstallMessageHandler(m_before);
+    for (const QString &message : std::exchange(toldAtStart(), {}))
+        print(stderr, message + u'\n');
 }
 
 std::optional<int> RefuseWithoutDescriptors()

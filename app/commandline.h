@@ -27,8 +27,9 @@ std::optional<int> RefuseWithoutDisplay(int argc, char *argv[]);
 std::optional<int> RefuseWithoutDescriptors();
 
 /// While it lives (the toolkit's start), a display that cannot be opened
-/// ends the program with the toolkit's words, a line that says so and the
-/// status 1, rather than with a core dump.
+/// ends the program with a line that says so, with the toolkit's reason,
+/// and the status 1, rather than with a core dump. What the toolkit says
+/// meanwhile is written when it ends.
 class DisplayStartGuard
 {
 public:

@@ -67,6 +67,9 @@ void TestCommandLine::answersWithoutOpeningAWindow_data()
                                                  << "trawler: no display was found";
     QTest::newRow("without a display") << QStringList{} << 1 << ""
                                        << "trawler: no display was found";
+    QTest::newRow("a display that is not there")
+        << QStringList{"-display", ":9999"} << 1 << ""
+        << "trawler: no display could be opened: could not connect to display :9999";
 }
 
 void TestCommandLine::answersWithoutOpeningAWindow()
@@ -95,6 +98,7 @@ void TestCommandLine::answersWithoutOpeningAWindow()
         QCOMPARE(stderrText, QString());
     else
         QVERIFY2(holdsLine(stderrText, err), qPrintable(stderrText));
+    QVERIFY2(!stderrText.contains("Reinstalling"), qPrintable(stderrText)); // the toolkit's advice
 }
 
 void TestCommandLine::writeErrorIsAFailure_data()
