@@ -32,6 +32,49 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+// Lets the mount go after ten seconds unless stopped first: a test whose
+// window waits for the mount then fails rather than hangs.
+class MountWatchdog
+{
+public:
+    explicit MountWatchdog(HungMount &mount)
+        : m_thread([this, &mount] {
+              std::unique_lock lock(m_mutex);
+              if (!m_stop.wait_for(lock, std::chrono::seconds(10), [this] { return m_stopped; })) {
+                  m_fired = true;
+                  mount.release();
+              }
+          })
+    {
+    }
+    ~MountWatchdog()
+    {
+        stop();
+        m_thread.join();
+    }
+    MountWatchdog(const MountWatchdog &) = delete;
+    MountWatchdog &operator=(const MountWatchdog &) = delete;
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_stop.notify_all();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_stopped = false;
+    std::atomic<bool> m_fired = false;
+    std::thread m_thread; // last: started once the rest is there
+};
+} // namespace
+
 class TestHungMount : public QObject
 {
     Q_OBJECT
@@ -187,25 +230,7 @@ void TestHungMount::aFileMadeWhereLooksHangIsLookedAtBesideTheWindow()
 
     // Should the look at the new file hold the window, the mount lets it go
     // after a while, and the test fails rather than hangs.
-    std::mutex mutex;
-    std::condition_variable stop;
-    bool stopped = false;
-    std::atomic<bool> fired = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!stop.wait_for(lock, std::chrono::seconds(10), [&] { return stopped; })) {
-            fired = true;
-            release();
-        }
-    });
-    const auto joined = qScopeGuard([&] {
-        {
-            const std::lock_guard lock(mutex);
-            stopped = true;
-        }
-        stop.notify_all();
-        watchdog.join();
-    });
+    MountWatchdog watchdog(hung);
 
     // A file made there is told by the watch; a look at it waits for the mount.
     const int looks = Folder::EntriesLookedAtSoFar();
@@ -220,12 +245,12 @@ void TestHungMount::aFileMadeWhereLooksHangIsLookedAtBesideTheWindow()
     FileListBox other;
     QCOMPARE(other.setPath(fx->files.path("other")), 0);
     QTRY_COMPARE(FileNames(&other), QStringList{"o.txt"});
-    QVERIFY(!fired);
+    QVERIFY(!watchdog.fired());
     QCOMPARE(files->fileCount(), 0);
 
     release();
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"new.txt"}, 10000);
-    QVERIFY(!fired);
+    QVERIFY(!watchdog.fired());
 }
 
 void TestHungMount::aSoundOnAHungMountLeavesTheWindowAnswering()
@@ -236,28 +261,7 @@ void TestHungMount::aSoundOnAHungMountLeavesTheWindowAnswering()
     auto *browser = ShowWindow<BrowserWindow>();
     auto *pattern = Control<QLineEdit>(browser, "Text1");
     pattern->setFocus();
-    std::mutex mutex;
-    std::condition_variable stop;
-    bool stopped = false;
-    std::atomic<bool> fired = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!stop.wait_for(lock, std::chrono::seconds(10), [&] { return stopped; })) {
-            fired = true;
-            release();
-        }
-    });
-    const auto stopWatchdog = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            stopped = true;
-        }
-        stop.notify_all();
-    };
-    const auto joined = qScopeGuard([&] {
-        stopWatchdog();
-        watchdog.join();
-    });
+    MountWatchdog watchdog(hung);
     bool typed = false, returned = false;
     QTimer steps; // runs inside the sound's wait
     connect(&steps, &QTimer::timeout, this, [&] {
@@ -267,7 +271,7 @@ void TestHungMount::aSoundOnAHungMountLeavesTheWindowAnswering()
         } else if (LoadedWindow<BrowserWindow>()) {
             Control<QAction>(browser, "mnuQuit")->trigger();
         } else {
-            stopWatchdog();
+            watchdog.stop();
             release();
         }
     });
@@ -279,7 +283,7 @@ void TestHungMount::aSoundOnAHungMountLeavesTheWindowAnswering()
     QTRY_VERIFY_WITH_TIMEOUT(returned, 30000);
     QVERIFY(typed);
     QVERIFY(!LoadedWindow<BrowserWindow>());
-    QVERIFY(!fired);
+    QVERIFY(!watchdog.fired());
 }
 
 namespace {
