@@ -3,20 +3,27 @@
 #include "ui_INTRO.h"
 
 #include "controls/look.h"
+#include "controls/messagebox.h"
 #include "controls/windows.h"
 #include "shared/sharedroutines.h"
+#include "shared/sharedstate.h"
 #include "shared/startlocation.h"
+#include "system/filenames.h"
+#include "system/taskbeside.h"
 
 #include <QCloseEvent>
 #include <QTimer>
 
 SplashWindow::SplashWindow(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::INTRO>()), m_timer1(new QTimer(this))
+    : QWidget(parent), ui(std::make_unique<Ui::INTRO>()), m_timer1(new QTimer(this)),
+      m_settingsWait(new QTimer(this))
 {
     ui->setupUi(this);
     FixWindowFrame(this, WindowFrame::Dialog);
     m_timer1->setSingleShot(true);
     m_timer1->setInterval(SplashMilliseconds);
+    m_settingsWait->setSingleShot(true);
+    m_settingsWait->setInterval(SettingsWaitMilliseconds);
     wireHandlers();
     load();
 }
@@ -26,6 +33,7 @@ SplashWindow::~SplashWindow() = default;
 void SplashWindow::wireHandlers()
 {
     connect(m_timer1, &QTimer::timeout, this, &SplashWindow::onTimerElapsed);
+    connect(m_settingsWait, &QTimer::timeout, this, &SplashWindow::onSettingsWaitElapsed);
 }
 
 void SplashWindow::load()
@@ -38,6 +46,9 @@ void SplashWindow::load()
     AutoSizeLabel(ui->Label6);
     CenterOnScreen(this);
     m_timer1->start();
+    m_reading = std::make_unique<TaskBeside<SettingsFileRead>>(
+        SettingsFileReader(), 0,
+        [this](SettingsFileRead read) { onSettingsRead(std::move(read)); });
 }
 
 void SplashWindow::closeEvent(QCloseEvent *event)
@@ -53,7 +64,42 @@ void SplashWindow::closeEvent(QCloseEvent *event)
 void SplashWindow::onTimerElapsed()
 {
     m_timer1->stop();
+    if (m_timerFired)
+        return;
     m_timerFired = true;
+    if (m_settings)
+        openNextWindow();
+    else
+        m_settingsWait->start(); // the splash stays, answering, while the file is read
+}
+
+void SplashWindow::onSettingsRead(SettingsFileRead read)
+{
+    m_settings = std::move(read);
+    if (m_timerFired)
+        openNextWindow();
+}
+
+void SplashWindow::openNextWindow()
+{
+    m_settingsWait->stop();
     close();
-    LoadSettingsAndOpenNextWindow();
+    QString problem;
+    const bool loaded = LoadSettingsRead(*m_settings, &problem);
+    OpenNextWindow(loaded, problem);
+}
+
+void SplashWindow::onSettingsWaitElapsed()
+{
+    if (m_settings)
+        return;
+    // Not read: nothing of it is known, and a write would wait as the read
+    // does, so the program cannot go on with it. The read is let go of.
+    m_reading.reset();
+    ShowMessageBox(this, {QStringLiteral("The settings file %1 does not answer, so it could not "
+                                         "be read: its folder may be on a share that has stopped "
+                                         "answering. Start The Trawler again once it answers.")
+                              .arg(DisplayFileName(SettingsFilePath())),
+                          ProgramTitle, QMessageBox::Warning, QMessageBox::Ok});
+    close(); // the last window: the program ends
 }

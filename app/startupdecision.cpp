@@ -5,15 +5,12 @@
 #include "controls/messagebox.h"
 #include "controls/windows.h"
 #include "setup/setupdialog.h"
-#include "shared/settings.h"
 #include "shared/sharedstate.h"
 #include "shared/startlocation.h"
 
 void InstallStartUpDecision()
 {
-    SetStartUpDecision([] {
-        QString problem;
-        const bool loaded = LoadSettings(&problem);
+    SetStartUpDecision([](bool loaded, const QString &problem) {
         if (!problem.isEmpty())
             ShowMessageBox(nullptr, {problem, ProgramTitle, QMessageBox::Warning, QMessageBox::Ok});
         if (!loaded)

@@ -75,12 +75,7 @@ bool isOrdinaryFile(const FilePath &path)
     return IsRegularFile(path) && !path.baseName().startsWith('.');
 }
 
-enum class ReadEnd
-{
-    Complete,    // `count` lines, or the end of the file
-    ReadError,   // the device failed
-    LineTooLong, // a line beyond all reason: it and what follows are not read
-};
+using ReadEnd = SettingsFileRead::End;
 
 // Whether a line read is too long to be a value (see MaxLineBytes).
 bool isValue(const QByteArray &line)
@@ -126,9 +121,8 @@ ReadEnd readLines(QIODevice &file, int count, QList<QByteArray> *lines)
 
 // Opens the settings file, by its bytes, when it is an ordinary file; a
 // FIFO put in its place must not block the program.
-bool openSettingsFile(QFile &file)
+bool openSettingsFile(const FilePath &path, QFile &file)
 {
-    const FilePath &path = settingsPath();
     if (!isOrdinaryFile(path))
         return false;
     const int fd = open(path.localPath(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -144,7 +138,7 @@ QList<QByteArray> readFileLines(int count)
 {
     QList<QByteArray> lines;
     QFile file;
-    if (openSettingsFile(file))
+    if (openSettingsFile(settingsPath(), file))
         readLines(file, count, &lines);
     return lines;
 }
@@ -225,18 +219,37 @@ QStringList ReadSettingsLines(int count)
 
 bool LoadSettings(QString *problem)
 {
-    QFile file;
-    if (!openSettingsFile(file)) {
-        settingsFile().seen = Lines(); // read: nothing there
-        return false;
-    }
-    return LoadSettingsFrom(file, problem);
+    return LoadSettingsRead(SettingsFileReader()(), problem);
 }
 
 bool LoadSettingsFrom(QIODevice &file, QString *problem)
 {
-    QList<QByteArray> lines;
-    const ReadEnd end = readLines(file, SettingsLines, &lines);
+    SettingsFileRead read;
+    read.opened = true;
+    read.end = readLines(file, SettingsLines, &read.lines);
+    return LoadSettingsRead(read, problem);
+}
+
+std::function<SettingsFileRead()> SettingsFileReader()
+{
+    return [path = settingsPath()] {
+        SettingsFileRead read;
+        QFile file;
+        read.opened = openSettingsFile(path, file);
+        if (read.opened)
+            read.end = readLines(file, SettingsLines, &read.lines);
+        return read;
+    };
+}
+
+bool LoadSettingsRead(const SettingsFileRead &read, QString *problem)
+{
+    if (!read.opened) {
+        settingsFile().seen = Lines(); // read: nothing there
+        return false;
+    }
+    const QList<QByteArray> &lines = read.lines;
+    const ReadEnd end = read.end;
     remember(lines);
     // The first line that could not be read, told before setup opens: the
     // lines around it are kept, and a write keeps it as it stands.

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 /// The settings file's path, resolved once: $XDG_CONFIG_HOME/trawler/TRAWLER.INI,
 /// or ~/.config/trawler/TRAWLER.INI when XDG_CONFIG_HOME is unset or empty.
@@ -21,6 +25,26 @@ bool LoadSettings(QString *problem = nullptr);
 class QIODevice;
 /// The same from an open device (the file, or bytes in memory).
 bool LoadSettingsFrom(QIODevice &device, QString *problem = nullptr);
+
+/// What one read of the settings file found.
+struct SettingsFileRead
+{
+    enum class End
+    {
+        Complete,    // seven lines, or the end of the file
+        ReadError,   // the device failed
+        LineTooLong, // a line beyond all reason: it and what follows are not read
+    };
+    bool opened = false;     // an ordinary file was there, and opened
+    QList<QByteArray> lines; // as read, up to seven
+    End end = End::Complete;
+};
+/// A read of the settings file at the path as it is resolved now. It may
+/// wait for the disk (a home folder on a share), so it is run beside the
+/// window; it touches nothing the window holds.
+std::function<SettingsFileRead()> SettingsFileReader();
+/// Takes what a read found into the shared values, as LoadSettings does.
+bool LoadSettingsRead(const SettingsFileRead &read, QString *problem = nullptr);
 
 /// Reads up to `count` lines of the settings file (the setup dialog's boxes);
 /// fewer when the file is missing or short, or a line is too long to be a value.

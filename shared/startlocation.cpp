@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "shared/startlocation.h"
 
+#include "shared/settings.h"
+
 #include <QtGlobal>
 
 #include <utility>
 
 namespace {
-std::function<void()> &decision()
+using Decision = std::function<void(bool, const QString &)>;
+
+Decision &decision()
 {
-    static std::function<void()> d;
+    static Decision d;
     return d;
 }
 
@@ -30,14 +34,21 @@ std::optional<StartLocation> TakeStartLocation()
     return std::exchange(startLocation(), std::nullopt);
 }
 
-void SetStartUpDecision(std::function<void()> d)
+void SetStartUpDecision(Decision d)
 {
     decision() = std::move(d);
 }
 
 void LoadSettingsAndOpenNextWindow()
 {
+    QString problem;
+    const bool loaded = LoadSettings(&problem);
+    OpenNextWindow(loaded, problem);
+}
+
+void OpenNextWindow(bool loaded, const QString &problem)
+{
     if (!decision())
         qFatal("the start-up decision was never entered");
-    decision()();
+    decision()(loaded, problem);
 }

@@ -9,13 +9,16 @@
 #include <optional>
 
 /// Reads the settings file and opens the window that follows: the main
-/// window when the settings are complete, otherwise the setup dialog. The
-/// splash and setup's "Ok" call it; the decision itself belongs to the
-/// program's start (app/), which enters it here at start-up.
+/// window when the settings are complete, otherwise the setup dialog.
+/// Setup's "Ok" calls it, just after writing the file; the decision itself
+/// belongs to the program's start (app/), which enters it here at start-up.
 void LoadSettingsAndOpenNextWindow();
+/// The same once the settings are read (the splash reads them beside the
+/// window): `loaded` and `problem` as LoadSettings gives them.
+void OpenNextWindow(bool loaded, const QString &problem);
 
-/// Enters the decision that LoadSettingsAndOpenNextWindow carries out.
-void SetStartUpDecision(std::function<void()> decision);
+/// Enters the decision that OpenNextWindow carries out.
+void SetStartUpDecision(std::function<void(bool loaded, const QString &problem)> decision);
 
 /// Where this run's browser opens, as named on the command line: a folder,
 /// and the name of the file to highlight in it when a file was named.

@@ -3,7 +3,8 @@
 // does. It holds
 //
 //   /open/a.txt     an ordinary folder with a file
-//   /hung/...       a folder whose opening and reading block
+//   /hung/...       a folder whose opening and reading block, as does a
+//                   look at any name in it
 //   /made/...       a folder the caller makes files in: a look at a file
 //                   made there blocks as /hung does (the file's own handle,
 //                   as its making returns it, answers at once)
@@ -107,9 +108,11 @@ int getAttributes(const char *path, struct stat *st, fuse_file_info *file)
         st->st_nlink = 1;
         return 0;
     }
-    if (p == "/open/a.txt" || p == "/hung/b.txt") {
+    if (p == "/open/a.txt" || p.rfind("/hung/", 0) == 0) {
         if (const int error = waitIfHung(path))
             return error;
+        if (p != "/open/a.txt" && p != "/hung/b.txt")
+            return -ENOENT;
         st->st_mode = S_IFREG | 0644;
         st->st_nlink = 1;
         return 0;

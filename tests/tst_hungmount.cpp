@@ -2,6 +2,7 @@
 // The search and the lists over a mount that hangs, as a network mount
 // does: a FUSE file system of the tests' own whose folder /hung blocks until
 // released.
+#include "app/splashwindow.h"
 #include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/filelistbox.h"
@@ -11,6 +12,7 @@
 #include "rows.h"
 #include "search/searchwindow.h"
 #include "searching.h"
+#include "setup/setupdialog.h"
 #include "shared/sharedroutines.h"
 #include "system/backgroundwalk.h"
 #include "system/filepath.h"
@@ -87,6 +89,8 @@ private slots:
     void browsingIntoAHungFolderAnswersAtOnce();
     void aFileMadeWhereLooksHangIsLookedAtBesideTheWindow();
     void aSoundOnAHungMountLeavesTheWindowAnswering();
+    void aSettingsFileOnAHungMountIsReadBesideTheSplash_data();
+    void aSettingsFileOnAHungMountIsReadBesideTheSplash();
     void whatWasFoundIsHandedOverBeforeAHungFolder_data();
     void whatWasFoundIsHandedOverBeforeAHungFolder();
 
@@ -284,6 +288,48 @@ void TestHungMount::aSoundOnAHungMountLeavesTheWindowAnswering()
     QVERIFY(typed);
     QVERIFY(!LoadedWindow<BrowserWindow>());
     QVERIFY(!watchdog.fired());
+}
+
+void TestHungMount::aSettingsFileOnAHungMountIsReadBesideTheSplash_data()
+{
+    QTest::addColumn<bool>("answers"); // the mount answers while the splash waits
+    QTest::newRow("answering while the splash waits") << true;
+    QTest::newRow("never answering") << false;
+}
+
+void TestHungMount::aSettingsFileOnAHungMountIsReadBesideTheSplash()
+{
+    // A home folder on a share that has stopped answering: the splash stays
+    // and answers while the file is read, then goes on, or says that the
+    // file does not answer and lets the program end. Should the splash wait
+    // for the file, the mount is let go of after a while and the test fails.
+    QFETCH(bool, answers);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount + "/hung"));
+    ResolveSettingsFilePath();
+    MountWatchdog watchdog(hung);
+    const QPointer<SplashWindow> intro = ShowWindow<SplashWindow>();
+    intro->onTimerElapsed(); // the splash's time is up; the read has not answered
+    QVERIFY(intro->isVisible());
+    int turns = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] { ++turns; });
+    ticks.start(10);
+    QTRY_VERIFY(turns >= 5); // the window goes on answering
+    QVERIFY(intro && intro->isVisible());
+    if (answers) {
+        watchdog.stop();
+        release(); // the file is then not there: setup opens, as on a first run
+        QTRY_VERIFY_WITH_TIMEOUT(LoadedWindow<SetupDialog>(), 10000);
+        QVERIFY(fx->boxes.isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!fx->boxes.isEmpty(), 10000);
+        QVERIFY2(fx->boxes.first().text.contains("does not answer"),
+                 qPrintable(fx->boxes.first().text));
+        QVERIFY(fx->boxes.first().text.contains(mount + "/hung/trawler/TRAWLER.INI"));
+        QTRY_VERIFY(!intro || !intro->isVisible());
+        QVERIFY(!LoadedWindow<SetupDialog>() && !LoadedWindow<BrowserWindow>());
+        QVERIFY(!watchdog.fired());
+    }
 }
 
 namespace {

@@ -118,8 +118,8 @@ void TestSetup::firstRunWritesSevenEmptyLinesAndOpensTheMainWindow()
 {
     SplashWindow *intro = ShowWindow<SplashWindow>();
     intro->onTimerElapsed();
+    QTRY_VERIFY(LoadedWindow<SetupDialog>()); // once the file's read has answered
     SetupDialog *setup = LoadedWindow<SetupDialog>();
-    QVERIFY(setup);
     QVERIFY(!LoadedWindow<BrowserWindow>());
     for (auto helper :
          {SetupDialog::Helper::Viewer, SetupDialog::Helper::Editor, SetupDialog::Helper::Archiver})

@@ -95,8 +95,8 @@ void TestStartup::startLeadsToTheRightWindow()
     QSignalSpy ended(&watcher, &LastWindowWatcher::lastWindowClosed);
 
     SplashWindow *intro = ShowWindow<SplashWindow>();
-    intro->onTimerElapsed(); // what the timer does after 8 seconds
-    QVERIFY(!intro->isVisible());
+    intro->onTimerElapsed();          // what the timer does after 8 seconds
+    QTRY_VERIFY(!intro->isVisible()); // once the file's read has answered
     QVERIFY(LoadedWindow<SplashWindow>() == nullptr);
     QCOMPARE(LoadedWindow<BrowserWindow>() != nullptr, mainWindow);
     QCOMPARE(LoadedWindow<SetupDialog>() != nullptr, !mainWindow);
