@@ -204,6 +204,11 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
 {
     DirectoryListing result;
     const QByteArray &encoded = path.localBytes();
+    if (step.mountPoints &&
+        std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded)) {
+        result.error = EXDEV;
+        return result;
+    }
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step.refuseLink ? O_NOFOLLOW : 0);
     const int dirFd = openDirectory(encoded, flags);
     if (dirFd < 0) {

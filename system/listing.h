@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct ListingOptions
 };
 
 /// For walks through a tree: a directory that is a symbolic link fails with
-/// ELOOP, and one on another device than `onDevice` with EXDEV, both before
+/// ELOOP, and one on another device than `onDevice` or among `mountPoints`
+/// with EXDEV, all before
 /// anything of it is read. `whileReading`, when set, is called after every
 /// `ReadingPauseEntries` entries of a directory, so that a walk can let its
 /// window breathe inside a huge directory, and once before the first entry
@@ -38,6 +40,10 @@ struct WalkStep
     bool refuseLink = false;
     std::optional<quint64> onDevice;
     std::function<bool()> whileReading;
+    /// Folders another volume is mounted on, sorted (MountPointsBelow): one
+    /// of them fails with EXDEV untouched, as a mount whose share has
+    /// stopped answering would hold the reader in its first look.
+    std::shared_ptr<const std::vector<QByteArray>> mountPoints;
 };
 
 /// What one directory holds, as the directory and file lists show it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "system/treewalk.h"
 
+#include "system/volumes.h"
 #include "system/workercrew.h"
 
 #include <QThread>
@@ -72,13 +73,14 @@ public:
     static constexpr int WorkerNice = 10;
 
     ListingPool(const FilePattern &pattern, ListingOptions options, const FilePath &start,
-                ReadAheadLimits limits)
+                ReadAheadLimits limits, std::shared_ptr<const std::vector<QByteArray>> mountPoints)
         : m_pattern(pattern), m_options(options), m_maxReady(std::max<size_t>(limits.listings, 1)),
           m_maxReadyBytes(std::max<size_t>(limits.bytes, 1))
     {
         // The start itself may be a link the user opened; below it, links
         // are refused and so is any other volume than the start's.
         m_step.refuseLink = true;
+        m_step.mountPoints = std::move(mountPoints);
         m_step.whileReading = [this] { return !m_stopping.load(std::memory_order_relaxed); };
         m_startStep.whileReading = m_step.whileReading;
         m_allowedNow = m_allowed;
@@ -465,6 +467,7 @@ private:
     {
         step.refuseLink = m_step.refuseLink;
         step.onDevice = m_step.onDevice;
+        step.mountPoints = m_step.mountPoints;
         startStep.refuseLink = m_startStep.refuseLink;
         startStep.onDevice = m_startStep.onDevice;
     }
@@ -580,9 +583,13 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
                  TreeWalkVisitor &visitor, WalkMode mode, ReadAheadLimits limits)
 {
     std::vector<Frame> stack;
+    // Known before any folder below the start is looked at: a mount point
+    // is passed over untouched.
+    const auto mountPoints =
+        std::make_shared<const std::vector<QByteArray>>(MountPointsBelow(start));
     std::unique_ptr<ListingPool> pool;
     if (mode == WalkMode::ReadAhead)
-        pool = std::make_unique<ListingPool>(pattern, options, start, limits);
+        pool = std::make_unique<ListingPool>(pattern, options, start, limits, mountPoints);
     SpentFolders spent; // declared after the pool: let go of before the pool waits for its workers
     WalkStep step;      // the start itself may be a link the user opened
     const FilePath *reading = nullptr;
@@ -632,6 +639,7 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
         if (!step.onDevice) {
             step.onDevice = listing.device;
             step.refuseLink = true;
+            step.mountPoints = mountPoints;
         }
         for (qsizetype i = 0; i < listing.hiddenDirectories.size(); ++i)
             visitor.skipped(path.child(listing.hiddenDirectories.bytes(i)), HiddenDirectory);

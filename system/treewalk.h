@@ -63,9 +63,11 @@ struct ReadAheadLimits
 /// is listed once, through the same listing as the file list, so a
 /// directory contributes exactly what the file list shows for `pattern`.
 ///
-/// The walk stays on the volume where it starts and does not follow
-/// symbolic links to directories (a link loop cannot make it endless, and
-/// nothing is found twice); a directory it cannot read is skipped.
+/// The walk stays on the volume where it starts (a folder the mount table
+/// names as a mount point, a bind mount's too, is another volume, passed
+/// over untouched) and does not follow symbolic links to directories (a
+/// link loop cannot make it endless, and nothing is found twice); a
+/// directory it cannot read is skipped.
 ///
 /// The visitor is called on the caller's thread only, whatever the mode.
 WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,

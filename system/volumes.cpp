@@ -154,6 +154,37 @@ QList<MountEntry> ParseMountTable(const QByteArray &table)
     return mounts;
 }
 
+std::vector<QByteArray> MountPointsBelow(const FilePath &start, const FilePath &canonicalStart,
+                                         const QList<MountEntry> &table)
+{
+    const QByteArray &canonical = canonicalStart.localBytes();
+    const QByteArray below = canonical.endsWith('/') ? canonical : canonical + '/';
+    const QByteArray &spelled = start.localBytes();
+    const QByteArray spelledBelow = spelled.endsWith('/') ? spelled : spelled + '/';
+    std::vector<QByteArray> points;
+    for (const MountEntry &mount : table) {
+        const QByteArray &point = mount.mountPoint.localBytes();
+        if (point.size() > below.size() && point.startsWith(below))
+            points.push_back(spelledBelow + point.mid(below.size()));
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+std::vector<QByteArray> MountPointsBelow(const FilePath &start)
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<MountEntry> table = ParseMountTable(file.readAll());
+    char resolved[PATH_MAX];
+    const FilePath canonical = realpath(start.localPath(), resolved)
+                                   ? FilePath::fromLocalBytes(QByteArray(resolved))
+                                   : start;
+    return MountPointsBelow(start, canonical, table);
+}
+
 QList<Volume> SystemVolumes()
 {
     QList<Volume> volumes;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 /// One mounted volume: what the drive lists call a drive.
 struct Volume
@@ -40,6 +41,19 @@ struct MountEntry
 };
 /// The lines of /proc/self/mountinfo, each field's octal escapes undone.
 QList<MountEntry> ParseMountTable(const QByteArray &table);
+
+/// The folders below `start` that another mount is made on, as a walk from
+/// `start` spells them (`start`, then each name below it), sorted: known
+/// from `table` (/proc/self/mountinfo's text) without touching them, so
+/// that a walk can pass over a mount whose share has stopped answering, and
+/// a bind mount of a tree inside itself counts as another mount too.
+/// `canonicalStart` is `start` with its links resolved, as the table
+/// spells paths.
+std::vector<QByteArray> MountPointsBelow(const FilePath &start, const FilePath &canonicalStart,
+                                         const QList<MountEntry> &table);
+/// The same from the system's own table; it resolves `start`'s links,
+/// which may wait for the disk.
+std::vector<QByteArray> MountPointsBelow(const FilePath &start);
 
 /// The mount path in a drive text ("/media/usb [HOLIDAY]" gives "/media/usb").
 QString MountPathOfDriveText(const QString &driveText);

@@ -13,7 +13,10 @@
 // says so: a line "release" (or its end) lets every waiting call and every
 // later one through, and /hung then holds b.txt; a line "fail" ends every
 // waiting call and every later one with an input/output error, as a network
-// mount whose server has gone away does; the end of the input unmounts it.
+// mount whose server has gone away does; a line "everything" makes every
+// call on the mount wait so, its root's too, as a whole share that has
+// stopped answering does (it answers "ok" on its standard output once that
+// holds); the end of the input unmounts it.
 // Run in the foreground:
 //   hungfs MOUNTPOINT < control
 // and unmounted with fusermount3 -u.
@@ -41,6 +44,7 @@ namespace {
 std::mutex &mutex = *new std::mutex;
 std::condition_variable &releasedChanged = *new std::condition_variable;
 bool released = false;
+bool everything = false;    // every call waits, the root's as well
 std::set<std::string> made; // the names made in /made
 int outcome = 0;            // what the hung folder's calls end with once released
 pthread_t mainThread;
@@ -48,9 +52,19 @@ pthread_t mainThread;
 // 0, or the error a call on the hung folder ends with.
 int waitIfHung(const char *path)
 {
-    if (std::strncmp(path, "/hung", 5) != 0 || (path[5] != '\0' && path[5] != '/'))
-        return 0;
     std::unique_lock lock(mutex);
+    if (!everything && (std::strncmp(path, "/hung", 5) != 0 || (path[5] != '\0' && path[5] != '/')))
+        return 0;
+    releasedChanged.wait(lock, [] { return released; });
+    return outcome;
+}
+
+// 0, or the error any call ends with once everything hangs.
+int waitIfEverythingHangs()
+{
+    std::unique_lock lock(mutex);
+    if (!everything)
+        return 0;
     releasedChanged.wait(lock, [] { return released; });
     return outcome;
 }
@@ -76,6 +90,15 @@ void readControl()
             endHang(0);
         else if (std::strncmp(line, "fail", 4) == 0)
             endHang(-EIO);
+        else if (std::strncmp(line, "everything", 10) == 0) {
+            {
+                const std::lock_guard lock(mutex);
+                everything = !released;
+            }
+            // Told once it holds: the caller's next call waits for sure.
+            const ssize_t written = write(STDOUT_FILENO, "ok\n", 3);
+            (void)written;
+        }
     }
     endHang(0);
     // To the thread in fuse_main, whose wait the signal breaks: its handler
@@ -87,6 +110,8 @@ int getAttributes(const char *path, struct stat *st, fuse_file_info *file)
 {
     std::memset(st, 0, sizeof *st);
     const std::string p(path);
+    if (const int error = waitIfEverythingHangs())
+        return error;
     if (p == "/" || p == "/open" || p == "/hung" || p == "/made") {
         st->st_mode = S_IFDIR | 0755;
         st->st_nlink = 2;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,24 +53,33 @@ public:
         const dev_t outside = deviceOf(at);
         const QByteArray program = HUNGFS;
         const QByteArray where = QFile::encodeName(at);
-        int control[2];
+        int control[2], answers[2];
         if (pipe2(control, O_CLOEXEC) != 0)
             return QStringLiteral("no pipe for the hung mount: ") + qt_error_string(errno);
+        if (pipe2(answers, O_CLOEXEC) != 0) {
+            close(control[0]);
+            close(control[1]);
+            return QStringLiteral("no pipe for the hung mount: ") + qt_error_string(errno);
+        }
         m_pid = fork();
         if (m_pid == 0) {
             // Only what is safe between fork() and exec().
             dup2(control[0], STDIN_FILENO); // dup2 clears close-on-exec
+            dup2(answers[1], STDOUT_FILENO);
             char *const argv[] = {const_cast<char *>(program.constData()),
                                   const_cast<char *>(where.constData()), nullptr};
             execv(argv[0], argv);
             _exit(127);
         }
         close(control[0]);
+        close(answers[1]);
         if (m_pid < 0) {
             close(control[1]);
+            close(answers[0]);
             return QStringLiteral("the hung mount could not be started: ") + qt_error_string(errno);
         }
         m_control = control[1];
+        m_answers = answers[0];
         // Mounted once the folder is on a volume of its own.
         const bool mounted =
             QTest::qWaitFor([&] { return !running() || deviceOf(at) != outside; }, 10000);
@@ -90,14 +100,21 @@ public:
         return m_path + '/' + relative;
     }
 
+    /// From now on every call on the mount waits as /hung's do, its root's
+    /// too: a share that has stopped answering altogether. False when the
+    /// file system did not say within ten seconds that it holds.
+    bool hangEverything()
+    {
+        tell("everything\n");
+        pollfd answer{m_answers, POLLIN, 0};
+        char ok[3];
+        return m_answers >= 0 && poll(&answer, 1, 10000) == 1 && read(m_answers, ok, 3) == 3;
+    }
+
     /// Lets the hung calls through, or (`fail`) ends them with an error.
     void release(bool fail = false)
     {
-        if (m_control < 0)
-            return;
-        const char *line = fail ? "fail\n" : "release\n";
-        const ssize_t written = write(m_control, line, strlen(line));
-        Q_UNUSED(written); // a file system that has gone needs no telling
+        tell(fail ? "fail\n" : "release\n");
     }
 
     /// Releases and unmounts it, and waits until it has gone.
@@ -107,6 +124,10 @@ public:
             release();
             close(m_control); // the end of its input unmounts it
             m_control = -1;
+        }
+        if (m_answers >= 0) {
+            close(m_answers);
+            m_answers = -1;
         }
         if (m_pid > 0) {
             if (!QTest::qWaitFor([&] { return !running(); }, 10000)) {
@@ -121,6 +142,14 @@ public:
     }
 
 private:
+    void tell(const char *line)
+    {
+        if (m_control < 0)
+            return;
+        const ssize_t written = write(m_control, line, strlen(line));
+        Q_UNUSED(written); // a file system that has gone needs no telling
+    }
+
     bool running()
     {
         if (m_pid <= 0)
@@ -139,5 +168,6 @@ private:
 
     pid_t m_pid = -1;
     int m_control = -1;
+    int m_answers = -1;
     QString m_path;
 };

@@ -89,6 +89,8 @@ private slots:
     void browsingIntoAHungFolderAnswersAtOnce();
     void aFileMadeWhereLooksHangIsLookedAtBesideTheWindow();
     void aSoundOnAHungMountLeavesTheWindowAnswering();
+    void aSearchPassesOverAHungMountUntouched_data();
+    void aSearchPassesOverAHungMountUntouched();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash_data();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash();
     void whatWasFoundIsHandedOverBeforeAHungFolder_data();
@@ -288,6 +290,31 @@ void TestHungMount::aSoundOnAHungMountLeavesTheWindowAnswering()
     QVERIFY(typed);
     QVERIFY(!LoadedWindow<BrowserWindow>());
     QVERIFY(!watchdog.fired());
+}
+
+void TestHungMount::aSearchPassesOverAHungMountUntouched_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::newRow("read ahead by workers") << true;
+    QTest::newRow("one folder at a time") << false;
+}
+
+void TestHungMount::aSearchPassesOverAHungMountUntouched()
+{
+    // A search from the folder the mount is made in: the mount point is
+    // known from the mount table, so nothing of it is looked at, and the
+    // search ends with the mount among the skipped folders. Should the walk
+    // look at it, the mount is let go of after a while and the test fails.
+    QFETCH(bool, readAhead);
+    SearchWindow::SetWalkMode(readAhead ? WalkMode::ReadAhead : WalkMode::Sequential);
+    const auto restore = qScopeGuard([] { SearchWindow::SetWalkMode(WalkMode::ReadAhead); });
+    QVERIFY(hung.hangEverything());
+    MountWatchdog watchdog(hung);
+    SearchWindow *w = SearchIn(*fx, fx->files.path(), "*.txt");
+    QVERIFY(!w->searching());
+    QVERIFY(!watchdog.fired());
+    QCOMPARE(Control<QLabel>(w, "lblCount")->text(), QString("1")); // other/o.txt
+    QVERIFY(w->skippedFolders().contains(qMakePair(mount, int(EXDEV))));
 }
 
 void TestHungMount::aSettingsFileOnAHungMountIsReadBesideTheSplash_data()

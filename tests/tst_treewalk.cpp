@@ -44,6 +44,7 @@ private slots:
     void foldersRemovedWhileWalking();
     void fileDeeperThanThePathLimit();
     void otherVolumeInsideTheTreeIsNotEntered();
+    void bindMountOfTheTreeInsideItselfIsAnotherVolume();
     void workersAreKeptBetweenWalks();
     void readersHoldNoDescriptorOfTheProcess();
     void walkBesideHandsOverWhatTheWalkFinds_data();
@@ -173,11 +174,25 @@ namespace {
 // A tmpfs mounted at `folder`, seen by this test process alone (it enters
 // a mount namespace of its own the first time); false where that cannot be
 // had: not root, or no namespaces here.
-bool mountScratchVolume(const QString &folder)
+bool ownMountNamespace()
 {
     static const bool own = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    return own && mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) == 0;
+    return own;
+}
+
+bool mountScratchVolume(const QString &folder)
+{
+    return ownMountNamespace() &&
+           mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) == 0;
+}
+
+// `folder` mounted again at `at`, as `mount --bind` does, in the same namespace.
+bool bindMount(const QString &folder, const QString &at)
+{
+    return ownMountNamespace() &&
+           mount(QFile::encodeName(folder).constData(), QFile::encodeName(at).constData(), nullptr,
+                 MS_BIND, nullptr) == 0;
 }
 
 void unmountScratchVolume(const QString &folder)
@@ -476,6 +491,29 @@ void TestTreeWalk::otherVolumeInsideTheTreeIsNotEntered()
              WalkMode::ReadAhead);
     QCOMPARE(inside.paths,
              (QStringList{dir.path("vol/mnt/deeper/x.txt"), dir.path("vol/mnt/there.txt")}));
+}
+
+void TestTreeWalk::bindMountOfTheTreeInsideItselfIsAnotherVolume()
+{
+    // The same device below the mount point: only the mount table tells it
+    // is another mount. Searched into, every result below would come twice.
+    TestDir dir;
+    dir.file("tree/a.txt");
+    dir.file("tree/sub/b.txt");
+    if (!bindMount(dir.path("tree"), dir.dir("tree/sub/loop")))
+        QSKIP("a bind mount needs root and a mount namespace");
+    const auto unmount = qScopeGuard([&] { unmountScratchVolume(dir.path("tree/sub/loop")); });
+    // The start as the mount table spells it, and through a link to it.
+    QVERIFY(QFile::link(dir.path("tree"), dir.path("link")));
+    for (const QString &start : {dir.path("tree"), dir.path("link")}) {
+        for (const WalkMode mode : {WalkMode::Sequential, WalkMode::ReadAhead}) {
+            Collect walk;
+            QCOMPARE(WalkTree(FilePath::fromText(start), FilePattern("*.txt"), {}, walk, mode),
+                     WalkEnd::Finished);
+            QCOMPARE(walk.paths, (QStringList{start + "/sub/b.txt", start + "/a.txt"}));
+            QCOMPARE(walk.skips, QStringList{start + "/sub/loop " + QString::number(EXDEV)});
+        }
+    }
 }
 
 namespace {
