@@ -106,6 +106,37 @@ bool splitsSafely(const QString &text)
     return !inQuotes && wordEnds();
 }
 
+// Why a start failed, in words about the file where the errno alone would
+// mislead: a script whose interpreter is missing fails with ENOENT though
+// the script is there, and a folder fails with EACCES.
+QString startFailureText(const QByteArray &executable, int failure)
+{
+    struct stat st;
+    if (failure == EACCES && stat(executable.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return QStringLiteral("It is a folder, not a program");
+    if (failure == ENOENT) {
+        const int fd = open(executable.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        char head[256];
+        const ssize_t n = fd >= 0 ? read(fd, head, sizeof head) : -1;
+        if (fd >= 0)
+            close(fd);
+        if (n > 2 && head[0] == '#' && head[1] == '!') {
+            // "#!", blanks, then the interpreter's path up to a blank or the line's end.
+            QByteArray line(head + 2, n - 2);
+            line.truncate(line.indexOf('\n') < 0 ? line.size() : line.indexOf('\n'));
+            line = line.trimmed();
+            const qsizetype blank =
+                std::min(line.indexOf(' ') < 0 ? line.size() : line.indexOf(' '),
+                         line.indexOf('\t') < 0 ? line.size() : line.indexOf('\t'));
+            const QByteArray interpreter = line.left(blank);
+            if (!interpreter.isEmpty())
+                return QStringLiteral("The interpreter its first line names, %1, was not found")
+                    .arg(DisplayFileName(DecodeFileName(interpreter)));
+        }
+    }
+    return ErrnoText(failure);
+}
+
 } // namespace
 
 bool StartProgram(const FilePath &program, const QList<QByteArray> &arguments, QString *error)
@@ -177,7 +208,7 @@ bool StartProgram(const FilePath &program, const QList<QByteArray> &arguments, Q
     const bool failed = ReadFully(report[0], &failure, sizeof failure);
     close(report[0]);
     if (failed)
-        return fail(ErrnoText(failure));
+        return fail(startFailureText(executable, failure));
     if (!startWatches().empty()) {
         QStringList texts;
         for (const QByteArray &argument : arguments)

@@ -164,30 +164,36 @@ void TestPrograms::programWithoutArguments()
 void TestPrograms::startFailureSaysWhy_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("permissions");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("permissions"); // -1: no such file; -2: a folder
+    QTest::addColumn<QString>("why");
     const int exec = int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QTest::newRow("missing") << QByteArray() << -1 << ENOENT;
-    QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << int(QFile::ReadOwner) << EACCES;
+    QTest::newRow("missing") << QByteArray() << -1 << ErrnoText(ENOENT);
+    QTest::newRow("not executable")
+        << QByteArray("#!/bin/sh\n") << int(QFile::ReadOwner) << ErrnoText(EACCES);
     QTest::newRow("not a program") << QByteArray("\x7f"
                                                  "ELF garbage")
-                                   << exec << ENOEXEC;
+                                   << exec << ErrnoText(ENOEXEC);
+    // The script is there: what is missing is the program that runs it.
     QTest::newRow("no such interpreter")
-        << QByteArray("#!/nonexistent/interpreter\n") << exec << ENOENT;
+        << QByteArray("#! /nonexistent/interpreter -w\necho\n") << exec
+        << "The interpreter its first line names, /nonexistent/interpreter, was not found";
+    QTest::newRow("a folder") << QByteArray() << -2 << "It is a folder, not a program";
 }
 
 void TestPrograms::startFailureSaysWhy()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, permissions);
-    QFETCH(int, error);
+    QFETCH(QString, why);
     TestDir dir;
     const QString program = dir.path("helper");
-    if (permissions >= 0)
+    if (permissions == -2)
+        dir.dir("helper");
+    else if (permissions >= 0)
         dir.file("helper", content, QFile::Permissions(permissions));
-    QString why;
-    QVERIFY(!StartHelper(program, P("/tmp/a.txt"), &why));
-    QCOMPARE(why, ErrnoText(error));
+    QString said;
+    QVERIFY(!StartHelper(program, P("/tmp/a.txt"), &said));
+    QCOMPARE(said, why);
 }
 
 void TestPrograms::nameThatIsNotUtf8ReachesTheHelperByteForByte()
