@@ -290,8 +290,11 @@ QString DirectoryListBox::highlightedPath() const
 
 void DirectoryListBox::openRow(const QModelIndex &index)
 {
-    if (index.isValid())
-        setPath(entryPath(entryOfRow(index.row())));
+    if (!index.isValid())
+        return;
+    const QString folder = entryPath(entryOfRow(index.row()));
+    if (const int error = setPath(folder))
+        emit folderRefused(folder, error);
 }
 
 void DirectoryListBox::enterPressed()

@@ -58,6 +58,11 @@ public:
     /// True when the highlighted entry is the current path's own.
     bool currentPathHighlighted() const { return highlightedEntry() == -1; }
 
+signals:
+    /// A folder opened by a double-click or Enter cannot be listed (`error`,
+    /// its errno): the list stays where it was.
+    void folderRefused(const QString &folder, int error);
+
 protected:
     void enterPressed() override;
 

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 PathListBox::PathListBox(QWidget *parent) : ListBox(parent) {}
@@ -61,9 +62,9 @@ int PathListBox::openFolder(const QString &clean, bool *changed)
         connect(m_folder.get(), &Folder::relisted, this, &PathListBox::folderRelisted),
         connect(m_folder.get(), &Folder::entriesChanged, this, &PathListBox::folderEntriesChanged),
         connect(m_folder.get(), &Folder::gone, this,
-                [this] {
+                [this](int error) {
                     if (m_followsDisk) {
-                        folderGone();
+                        folderGone(error);
                         return;
                     }
                     m_wholeWaits = true; // looked at once the list follows again
@@ -244,15 +245,19 @@ bool PathListBox::watchingDisk() const
     return m_folder && m_folder->watching();
 }
 
-void PathListBox::folderGone()
+void PathListBox::folderGone(int error)
 {
+    const QString left = m_path;
     // The nearest directory above that is still there; "/" always is.
     for (FilePath up = FilePath::fromText(m_path).parent(); !up.isEmpty(); up = up.parent()) {
         if (showPath(up.text()) == 0)
-            return;
+            break;
         if (up.isRoot())
             break;
     }
+    // One that has gone needs no word; one still there that cannot be read does.
+    if (error != 0 && error != ENOENT && m_path != left)
+        emit folderLeft(left, error);
 }
 
 QString PathListBox::directoryToShow(const QString &path)

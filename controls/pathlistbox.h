@@ -40,6 +40,9 @@ public:
 
 signals:
     void pathChanged();
+    /// The folder shown can no longer be read (`error`, its errno; not
+    /// one that has gone): the list has moved to the nearest one above it.
+    void folderLeft(const QString &folder, int error);
 
 protected:
     explicit PathListBox(QWidget *parent);
@@ -78,7 +81,7 @@ protected:
     void filesWantedChanged();
 
 private:
-    void folderGone();
+    void folderGone(int error = 0);
     void folderRelisted(const FolderContents &contents);
     void folderEntriesChanged(const QList<EntryChange> &changes);
     void placeSomeChanges();

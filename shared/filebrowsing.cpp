@@ -2,6 +2,7 @@
 #include "shared/filebrowsing.h"
 
 #include "system/filepath.h"
+#include "system/files.h"
 
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
@@ -44,6 +45,23 @@ FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unrea
     connect(m_c.drive, &DriveListBox::driveChanged, this, &FileBrowserTrio::onDriveChanged);
     connect(m_c.directory, &DirectoryListBox::pathChanged, this,
             &FileBrowserTrio::onDirectoryChanged);
+    // Said in a turn of their own: the list is still in its own handling.
+    connect(
+        m_c.directory, &DirectoryListBox::folderRefused, this,
+        [this](const QString &folder, int error) {
+            ShowErrorMessage(m_c.window,
+                             QStringLiteral("The folder %1 cannot be opened: %2.")
+                                 .arg(FilePath::fromText(folder).displayText(), ErrnoText(error)));
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_c.directory, &DirectoryListBox::folderLeft, this,
+        [this](const QString &folder, int error) {
+            ShowErrorMessage(m_c.window,
+                             QStringLiteral("The folder %1 can no longer be read: %2.")
+                                 .arg(FilePath::fromText(folder).displayText(), ErrnoText(error)));
+        },
+        Qt::QueuedConnection);
     KeepOnOneLine(m_c.pattern);
     LabelForScreenReaders(m_c.drive);
     if (m_c.types)

@@ -120,7 +120,7 @@ Folder::Folder(const FilePath &path) : m_path(path), m_watch(new FolderWatch(thi
     connect(m_watch, &FolderWatch::changed, this, &Folder::diskChanged);
     connect(m_watch, &FolderWatch::gone, this, [this] {
         const Telling telling(m_busy);
-        emit gone();
+        emit gone(0);
     });
 }
 
@@ -288,7 +288,7 @@ void Folder::contentsRead(FolderContents contents)
         if (m_contents.ok())
             emit relisted(m_contents);
         else
-            emit gone();
+            emit gone(m_contents.error);
     }
     if (m_contents.ok())
         m_watch->watchEntries();

@@ -107,8 +107,9 @@ signals:
     /// Entries changed on disk, each with what it is now; a turn's worth of
     /// looking at a time.
     void entriesChanged(const QList<EntryChange> &changes);
-    /// The folder is gone, or can no longer be read.
-    void gone();
+    /// The folder is gone, or can no longer be read: `error` is the errno
+    /// of the reading that failed, 0 when the watch saw the folder go.
+    void gone(int error);
 
 private:
     explicit Folder(const FilePath &path);

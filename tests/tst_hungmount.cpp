@@ -16,6 +16,7 @@
 #include "shared/sharedroutines.h"
 #include "system/backgroundwalk.h"
 #include "system/filepath.h"
+#include "system/files.h"
 #include "system/folder.h"
 #include "system/treewalk.h"
 
@@ -219,6 +220,21 @@ void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
         QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), mount, 10000);
         QTRY_COMPARE(files->path(), mount);
         QTRY_COMPARE(Subfolders(dirs), (QStringList{"hung", "made", "open"}));
+        // And says why, once.
+        const QString why = ErrnoText(EIO);
+        QTRY_COMPARE(fx->boxes.size(), 1);
+        QCOMPARE(fx->boxes.at(0).text,
+                 QString("The folder %1 can no longer be read: %2.").arg(hung, why));
+        // Opened again, it says why too, and the lists stay where they are
+        // (told at once, or as above when the mount is slow to fail).
+        dirs->highlightEntry(0);
+        dirs->setFocus();
+        QTest::keyClick(dirs, Qt::Key_Return);
+        QTRY_COMPARE(fx->boxes.size(), 2);
+        QVERIFY2(fx->boxes.at(1).text.startsWith("The folder " + hung) &&
+                     fx->boxes.at(1).text.endsWith(why + "."),
+                 qPrintable(fx->boxes.at(1).text));
+        QTRY_COMPARE(dirs->path(), mount);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"b.txt"}, 10000);
         QCOMPARE(dirs->path(), hung);
