@@ -25,6 +25,7 @@ void LabelForScreenReaders(QComboBox *box)
 namespace {
 
 constexpr char ShadowCopy[] = "trawlerShadowCopy";
+constexpr char SpokenElsewhere[] = "trawlerSpokenElsewhere";
 
 bool isShadow(const QObject *object)
 {
@@ -134,8 +135,25 @@ private:
     QPushButton *button() const { return static_cast<QPushButton *>(widget()); }
 };
 
+// A caption whose words another control speaks with its own: on the
+// screen, but not there for a screen reader, so that they are heard once.
+class NotRead : public QAccessibleWidget
+{
+public:
+    explicit NotRead(QWidget *widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+};
+
 QAccessibleInterface *programWindows(const QString &key, QObject *object)
 {
+    if (object && object->isWidgetType() && object->property(SpokenElsewhere).toBool())
+        return new NotRead(static_cast<QWidget *>(object));
     if (key == QLatin1String("QPushButton"))
         if (auto *button = qobject_cast<QPushButton *>(object);
             button && button->metaObject() == &QPushButton::staticMetaObject)
@@ -158,6 +176,15 @@ QAccessibleInterface *programWindows(const QString &key, QObject *object)
 }
 
 } // namespace
+
+void SpokenByAnother(QLabel *caption)
+{
+    caption->setProperty(SpokenElsewhere, true);
+    // One made already (its text was set while a reader listened) is made anew.
+    if (QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(caption)));
+}
 
 void PrepareForScreenReaders(QWidget *window)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 class QComboBox;
+class QLabel;
 class QWidget;
 
 /// Lets a screen reader announce a drop-down box by its accessible name. On
@@ -11,6 +12,11 @@ class QWidget;
 /// label beside the box, holding the box's accessible name, gives it that
 /// relation; nothing is drawn.
 void LabelForScreenReaders(QComboBox *box);
+
+/// Leaves out, for a screen reader, a caption whose words another control
+/// speaks with its own (the count of found files reads "Files Found: 28"),
+/// so that they are not heard twice. Before the window is first read.
+void SpokenByAnother(QLabel *caption);
 
 /// Readies a window of the program for a screen reader: a plain window is
 /// announced as a dialog (a fixed dialog frame) or a frame, not as a bare

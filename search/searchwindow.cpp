@@ -10,6 +10,7 @@
 #include "controls/look.h"
 #include "controls/messagebox.h"
 #include "controls/pathlistmodel.h"
+#include "controls/screenreaders.h"
 #include "controls/windows.h"
 #include "dialogs/unknowntypequestion.h"
 #include "shared/filebrowsing.h"
@@ -208,9 +209,12 @@ void SearchWindow::load()
     SetForeColor(ui->Label1, TextBlue);
     for (auto *frame : {ui->Panel3D1, ui->Panel3D2, ui->Panel3D3, ui->Panel3D4})
         frame->setBackColor(WindowGrey);
-    // The pages are Tab stops of their own; a screen reader names them.
+    // A screen reader names the pages; the results page is a Tab stop of
+    // its own (a double-click on it opens the browser's file), the criteria
+    // page, which does nothing of its own, is not.
     ui->Picture1->setAccessibleName(QStringLiteral("Search Criteria page"));
     ui->Picture2->setAccessibleName(QStringLiteral("Files Found page"));
+    SpokenByAnother(ui->lblfound); // the count speaks its words
     showCount();
     ui->cmdSearch->setFocus();
 }

@@ -432,6 +432,10 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
     const QString heard = names.join(", ");
     QVERIFY(!told.isEmpty());
     QCOMPARE(told.last().name, QString("Files Found: 2000"));
+    // On the page the words are read once, with the count.
+    QStringList texts;
+    readTexts(QAccessible::queryAccessibleInterface(w), texts);
+    QCOMPARE(texts.filter("Files Found"), QStringList{"Files Found: 2000"});
     QVERIFY2(told.size() <= took / SearchWindow::CountSpokenMilliseconds + 1, qPrintable(heard));
     for (qsizetype i = 0; i < told.size(); ++i) {
         QVERIFY2(told.at(i).name.startsWith("Files Found: "), qPrintable(heard));

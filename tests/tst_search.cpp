@@ -179,8 +179,8 @@ void TestSearch::layout()
             at = at->nextInFocusChain();
         order << at->objectName();
     }
-    QCOMPARE(order, (QStringList{"cmdSearch", "cmdExit", "Picture1", "txtSearchSpec", "dirList",
-                                 "drvList", "cmdSearch"}));
+    QCOMPARE(order, (QStringList{"cmdSearch", "cmdExit", "txtSearchSpec", "dirList", "drvList",
+                                 "cmdSearch", "cmdExit"}));
     // The hint box: white top and left, black bottom and right, around the blue text.
     const QRect hint = Control<QWidget>(w, "Label1")->geometry();
     QVERIFY(QRect(144, 64, 121, 97).contains(hint));
