@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a packager and a user get, from fresh clones of what is
 # committed: the Debian package built by dpkg-buildpackage as a distribution
-# builds it, twice at different paths and byte for byte the same; lintian
+# builds it, sources and binary, and again from the source package alone at
+# another path, byte for byte the same; lintian
 # with neither an error nor a warning; hardened; installed with apt beside a
 # file manager that stays the default for folders, started under Xvfb by the
 # package's own autopkgtest, and removed without a trace. Then the builds
@@ -19,24 +20,29 @@ sudo=()
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 arch=$(dpkg --print-architecture)
 
-# Two clones at different paths and different moments, each built as the
-# README says.
+# Built as the README says from a clone, sources and binary; then again,
+# at another path and another moment, from the source package alone.
 build_package() {
-    git clone -q . "$1/trawler"
-    (cd "$1/trawler" && "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get -o DPkg::Lock::Timeout=600 build-dep -y -qq ./ >"$1/deps.log" 2>&1) ||
-        { tail -20 "$1/deps.log" >&2; echo "apt-get build-dep failed" >&2; exit 1; }
-    (cd "$1/trawler" && dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
-        { tail -40 "$1/build.log" >&2; echo "dpkg-buildpackage failed in $1" >&2; exit 1; }
+    (cd "$1" && "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout=600 build-dep -y -qq ./ >"$1/../deps.log" 2>&1) ||
+        { tail -20 "$1/../deps.log" >&2; echo "apt-get build-dep failed" >&2; exit 1; }
+    (cd "$1" && dpkg-buildpackage -us -uc "$2" >"$1/../build.log" 2>&1) ||
+        { tail -40 "$1/../build.log" >&2; echo "dpkg-buildpackage $2 failed in $1" >&2; exit 1; }
 }
-build_package "$work/a"
+git clone -q . "$work/a/trawler"
+build_package "$work/a/trawler" -F
+dsc=$work/a/trawler_${version}.dsc
+[[ -f $dsc ]] || { echo "dpkg-buildpackage made no source package $dsc" >&2; exit 1; }
 sleep 1
-build_package "$work/b/a/longer/path"
+mkdir -p "$work/b/a/longer/path"
+dpkg-source -x "$dsc" "$work/b/a/longer/path/trawler" >/dev/null
+build_package "$work/b/a/longer/path/trawler" -b
 deb=$work/a/trawler_${version}_${arch}.deb
 [[ -f $deb ]] || { echo "dpkg-buildpackage made no $deb" >&2; exit 1; }
 cmp "$deb" "$work/b/a/longer/path/trawler_${version}_${arch}.deb" ||
     { echo "two builds of the same sources differ" >&2; exit 1; }
-echo "package: $(basename "$deb"), built twice at different paths, byte for byte the same"
+echo "package: $(basename "$deb") and $(basename "$dsc"); the .deb built again from the" \
+    "source package at another path is byte for byte the same"
 
 desktop-file-validate data/org.trawler.Trawler.desktop
 appstreamcli validate --no-net "$work/a/trawler/obj-"*/org.trawler.Trawler.metainfo.xml
@@ -57,7 +63,7 @@ grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "qt6-wayland
 echo "package: depends on: $depends"
 
 # Debian's own checks of a package, the pedantic ones included.
-lintian --pedantic --fail-on error,warning "$deb"
+lintian --pedantic --fail-on error,warning "$deb" "$dsc"
 echo "package: lintian --pedantic reports no error and no warning"
 
 # Hardened as Debian builds. hardening-check's control-flow check needs
