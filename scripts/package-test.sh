@@ -53,10 +53,12 @@ for f in usr/bin/trawler usr/share/applications/org.trawler.Trawler.desktop \
     usr/share/metainfo/org.trawler.Trawler.metainfo.xml \
     usr/share/icons/hicolor/32x32/apps/trawler.png \
     usr/share/icons/hicolor/scalable/apps/trawler.svg usr/share/man/man1/trawler.1.gz \
-    usr/share/doc/trawler/copyright usr/share/doc/trawler/changelog.gz \
-    usr/share/doc/trawler/changelog.Debian.gz; do
+    usr/share/doc/trawler/copyright usr/share/doc/trawler/changelog.gz; do
     grep -q " \./$f\$" <<<"$contents" || { echo "package lacks $f" >&2; exit 1; }
 done
+# One change log, the program's, whose package is native.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trawler/changelog.gz | zcat |
+    grep -q "The lists follow the disk" || { echo "the package's change log is not the program's" >&2; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || { echo "package does not depend on Qt: $depends" >&2; exit 1; }
 grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "qt6-wayland not recommended" >&2; exit 1; }
