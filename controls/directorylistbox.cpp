@@ -132,7 +132,7 @@ public:
         const Row &row = m_rows.at(index.row());
         switch (role) {
         case Qt::DisplayRole:
-            return DisplayFileName(row.text);
+            return OneLineFileName(row.text);
         case Qt::DecorationRole: {
             static const QIcon openFolder = folderIcon(true);
             static const QIcon closedFolder = folderIcon(false);

@@ -91,7 +91,7 @@ public:
         m_player = std::make_unique<QMediaPlayer>();
         m_audio = std::make_unique<QAudioOutput>();
         m_player->setAudioOutput(m_audio.get());
-        m_title = DisplayFileName(file.name());
+        m_title = OneLineFileName(file.name());
 
         // Loading finishes before "open" returns, so that a file the media
         // service cannot load fails here, as the callers expect.

@@ -146,5 +146,5 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
     const QString row = name(index.row());
     if (row.isEmpty())
         return {};
-    return role == Qt::DisplayRole ? QVariant(DisplayFileName(row)) : QVariant(row);
+    return role == Qt::DisplayRole ? QVariant(OneLineFileName(row)) : QVariant(row);
 }

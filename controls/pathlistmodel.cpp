@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls/pathlistmodel.h"
 
+#include "system/filenames.h"
 #include "system/workercrew.h"
 
 #include <algorithm>
@@ -62,6 +63,6 @@ int PathListModel::rowCount(const QModelIndex &parent) const
 QVariant PathListModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole)
-        return filePath(index.row()).displayText();
+        return OneLineFileName(filePath(index.row()).text());
     return {};
 }

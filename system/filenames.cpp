@@ -159,3 +159,22 @@ QString DisplayFileName(const QString &name)
     }
     return shown;
 }
+
+QString OneLineFileName(const QString &name)
+{
+    QString shown = DisplayFileName(name);
+    for (QChar &c : shown) {
+        const char16_t u = c.unicode();
+        // A line break would end the text there ("line..."), and the other
+        // controls draw as nothing: each is drawn as its sign.
+        if (u < 0x20)
+            c = QChar(char16_t(0x2400 + u)); // U+240A for a line feed, and so on
+        else if (u == 0x7F)
+            c = QChar(char16_t(0x2421));
+        else if (u == QChar::LineSeparator)
+            c = QChar(char16_t(0x2424));
+        else if (u == QChar::ParagraphSeparator)
+            c = QChar(char16_t(0x00B6));
+    }
+    return shown;
+}

@@ -15,3 +15,8 @@ QByteArray EncodeFileName(const QString &name);
 
 /// The text to show for a name: each byte that was not UTF-8 as U+FFFD.
 QString DisplayFileName(const QString &name);
+/// The same, drawn on one line (a list's row, a window's title): each
+/// control character (a line feed, a tab, ...) and line or paragraph
+/// separator as a visible sign (U+240A for a line feed, U+2424, U+00B6), so
+/// that no name is drawn cut short, nor with a character missing.
+QString OneLineFileName(const QString &name);

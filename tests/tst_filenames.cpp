@@ -14,6 +14,8 @@ private slots:
     void namedCases_data();
     void namedCases();
     void everyKernelNameRoundTrips();
+    void namesAreDrawnOnOneLineWithNothingHidden_data();
+    void namesAreDrawnOnOneLineWithNothingHidden();
 };
 
 namespace {
@@ -144,6 +146,33 @@ void TestFileNames::everyKernelNameRoundTrips()
         if (other.size() <= 255 && DecodeFileName(other) == text)
             QFAIL(qPrintable("two names share a text: " + name.toHex(' ')));
     }
+}
+
+void TestFileNames::namesAreDrawnOnOneLineWithNothingHidden_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "a b.txt"
+                           << "a b.txt";
+    QTest::newRow("line feed") << "line\nbreak.txt" << QString::fromUtf8("line\u240Abreak.txt");
+    QTest::newRow("carriage return and tab")
+        << "a\r\tb" << fromCodePoints({'a', 0x240D, 0x2409, 'b'});
+    QTest::newRow("delete") << "a\x7F" << fromCodePoints({'a', 0x2421});
+    QTest::newRow("line separator")
+        << fromCodePoints({'l', 0x2028, 'x'}) << fromCodePoints({'l', 0x2424, 'x'});
+    QTest::newRow("paragraph separator")
+        << fromCodePoints({'p', 0x2029, 'x'}) << fromCodePoints({'p', 0xB6, 'x'});
+    QTest::newRow("invalid byte") << fromCodePoints({'c', escaped(0xE9)})
+                                  << fromCodePoints({'c', 0xFFFD});
+    QTest::newRow("emoji kept") << fromCodePoints({0x1F600, '.', 't'})
+                                << fromCodePoints({0x1F600, '.', 't'});
+}
+
+void TestFileNames::namesAreDrawnOnOneLineWithNothingHidden()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(OneLineFileName(name), shown);
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)

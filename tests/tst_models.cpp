@@ -91,14 +91,17 @@ void TestModels::pathListJoinsWithOneSeparatorAndKeepsBytes()
     PathListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     stage(model, "/", {"A.txt", "a.txt"});
-    stage(model, "/home/user", {"notes", "caf\xE9.txt"});
+    stage(model, "/home/user", {"notes", "caf\xE9.txt", "two\nlines"});
     model.commit();
     QCOMPARE(model.path(0), QString("/A.txt"));
     QCOMPARE(model.path(1), QString("/a.txt"));
     QCOMPARE(model.path(2), QString("/home/user/notes"));
     QCOMPARE(EncodeFileName(model.path(3)), QByteArray("/home/user/caf\xE9.txt"));
     QCOMPARE(model.index(3).data().toString(), QString("/home/user/caf\uFFFD.txt"));
-    QCOMPARE(model.path(4), QString());
+    // A line feed is drawn as its sign, not as the end of the row's text.
+    QCOMPARE(model.path(4), QString("/home/user/two\nlines"));
+    QCOMPARE(model.index(4).data().toString(), QString("/home/user/two\u240Alines"));
+    QCOMPARE(model.path(5), QString());
     QCOMPARE(model.path(-1), QString());
 }
 
