@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "controls/messagebox.h"
 
+#include <QGridLayout>
+#include <QSpacerItem>
+
 namespace {
 MessageBoxResponder &responder()
 {
@@ -9,6 +12,16 @@ MessageBoxResponder &responder()
 }
 } // namespace
 
+int TitleWidth(const QWidget *window)
+{
+    // Title bars are commonly drawn in a bold face of the desktop's font,
+    // beside the window's icon and two or three buttons.
+    constexpr int FrameRoom = 110;
+    QFont bold = window->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + FrameRoom;
+}
+
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, const MessageBoxRequest &request)
 {
     if (responder())
@@ -16,6 +29,11 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, const MessageBoxRequ
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    // A box narrower than its title has it cut ("The... v1.5").
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(TitleWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -26,5 +26,8 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, const MessageBoxRequ
 /// exclamation icon and Ok.
 void ShowErrorMessage(QWidget *parent, const QString &text);
 
+/// How wide a window must be for its title bar to show its whole title.
+int TitleWidth(const QWidget *window);
+
 /// Lets tests answer boxes without a person; an empty responder restores real boxes.
 void SetMessageBoxResponder(MessageBoxResponder responder);

@@ -3,6 +3,7 @@
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
+#include "controls/messagebox.h"
 #include "controls/windows.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/unknowntypequestion.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -55,6 +57,7 @@ private slots:
     void questionFromAResultsWindowUsesItsEntry();
     void questionWhoseCallerClosedStartsNothing();
     void aboutBox();
+    void aMessageBoxIsWideEnoughForItsTitle();
 
 private:
     BrowserWindow *m_form = nullptr;
@@ -259,6 +262,27 @@ void TestDialogs::aboutBox()
     QVERIFY(!LoadedWindow<AboutBox>());
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_form->File1()->path(), dir);
+}
+
+void TestDialogs::aMessageBoxIsWideEnoughForItsTitle()
+{
+    // A short text under the program's title: the box alone would be
+    // narrower than the title, which the window manager then cuts.
+    SetMessageBoxResponder({});
+    int width = 0, needed = 0;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        width = box->width();
+        needed = TitleWidth(box);
+        box->done(QMessageBox::Ok);
+    });
+    look.start(10);
+    ShowMessageBox(nullptr, {"Hi", "The Trawler v1.5", QMessageBox::Warning, QMessageBox::Ok});
+    QVERIFY(needed > 0);
+    QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(TestDialogs)
