@@ -2,18 +2,25 @@
 // Fills the file list from a folder of 100,000 files (or as many as the
 // first argument says) and prints the time until every row is there beside
 // the time of `ls -f` on the same folder, measured in the same run, with the
-// longest time the window went without running its events meanwhile; and
-// what turning the list to a small folder costs the window.
+// longest time the window went without running its events meanwhile; the
+// same in the browser window, its directory list taking the folder as a
+// double-click does; and what turning the list to a small folder costs the
+// window. Then all of it again with a screen reader's accessibility bus
+// attached (the toolkit's bridge on), unless --no-a11y.
+//   bench_filelist [FILES] [--no-a11y]
+#include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "eventgap.h"
+#include "shared/settings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -43,14 +50,52 @@ double timeLs(const QString &dir)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The same benchmark again in a private session whose accessibility bus is
+// up, with the toolkit's bridge on: what a screen reader's user meets.
+void runWithScreenReaderBus(int count)
+{
+    const char *launcher = "/usr/libexec/at-spi-bus-launcher";
+    if (access(launcher, X_OK) != 0 ||
+        QStandardPaths::findExecutable("dbus-run-session").isEmpty()) {
+        std::printf("no AT-SPI bus launcher here: the screen-reader run is left out\n");
+        return;
+    }
+    std::printf("with a screen reader's accessibility bus:\n");
+    std::fflush(stdout);
+    QProcess again;
+    again.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    again.setProcessEnvironment(env);
+    // The call starts the accessibility bus on the private session bus and
+    // returns once it answers.
+    again.start(QStringLiteral("dbus-run-session"),
+                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("dbus-send --session --print-reply --dest=org.a11y.Bus "
+                                "/org/a11y/bus org.a11y.Bus.GetAddress >/dev/null && "
+                                "\"$0\" \"$1\" --no-a11y"),
+                 QCoreApplication::applicationFilePath(), QString::number(count)});
+    again.waitForFinished(-1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config; // the browser's settings, never the user's
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    int count = 100000;
+    bool a11yRun = true;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--no-a11y") == 0)
+            a11yRun = false;
+        else
+            count = atoi(argv[i]);
+    }
     QApplication app(argc, argv);
-    const int count = argc > 1 ? atoi(argv[1]) : 100000;
+    ResolveSettingsFilePath();
     const int rounds = 9;
 
     QTemporaryDir dir;
@@ -91,6 +136,35 @@ int main(int argc, char *argv[])
         listing.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const int shown = list.fileCount();
+
+    // The browser window, as a user has it: the folder taken by its
+    // directory list, the file list following.
+    std::vector<double> inBrowser, browserTurns;
+    {
+        auto *browser = new BrowserWindow;
+        browser->setAttribute(Qt::WA_DeleteOnClose);
+        browser->show();
+        auto *dirs = browser->findChild<DirectoryListBox *>(QStringLiteral("Dir1"));
+        FileListBox *files = browser->File1();
+        for (int r = 0; r < rounds; ++r) {
+            dirs->setPath(QDir::rootPath());
+            while (files->path() != QDir::rootPath())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
+            EventGapProbe gaps;
+            QElapsedTimer t;
+            gaps.start();
+            t.start();
+            dirs->setPath(dir.path());
+            while (files->fileCount() < count)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
+            inBrowser.push_back(double(t.nsecsElapsed()) / 1e6);
+            browserTurns.push_back(gaps.stop());
+        }
+        browser->close();
+        QCoreApplication::processEvents();
+    }
     // Small folders, one after another, as a user goes through them: each
     // setPath opens the folder, takes its rows and shows them.
     QTemporaryDir small[2];
@@ -118,5 +192,11 @@ int main(int argc, char *argv[])
                 *std::max_element(turns.begin(), turns.end()), rounds);
     std::printf("  a folder of 20 files: %.1f us a setPath (median of %zu; slowest %.1f us)\n",
                 median(turnTo), turnTo.size(), *std::max_element(turnTo.begin(), turnTo.end()));
+    std::printf("in the browser window: %.1f ms until every row is there (median of %d); "
+                "longest time without events: %.1f ms (worst of %d)\n",
+                median(inBrowser), rounds,
+                *std::max_element(browserTurns.begin(), browserTurns.end()), rounds);
+    if (a11yRun)
+        runWithScreenReaderBus(count);
     return 0;
 }
