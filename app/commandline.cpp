@@ -2,10 +2,10 @@
 #include "app/commandline.h"
 
 #include "shared/sharedstate.h"
-#include "system/filenames.h"
-#include "system/filepath.h"
-#include "system/files.h"
-#include "system/limits.h"
+#include "system/files/descriptors.h"
+#include "system/files/files.h"
+#include "system/names/filenames.h"
+#include "system/names/filepath.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "app/startupdecision.h"
 #include "controls/look.h"
 #include "controls/windows.h"
-#include "system/backgroundwalk.h"
-#include "system/volumes.h"
+#include "system/files/volumes.h"
+#include "system/walk/backgroundwalk.h"
 
 #include <QApplication>
 

@@ -8,8 +8,8 @@
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "shared/startlocation.h"
-#include "system/filenames.h"
-#include "system/taskbeside.h"
+#include "system/names/filenames.h"
+#include "system/threads/taskbeside.h"
 
 #include <QCloseEvent>
 #include <QTimer>

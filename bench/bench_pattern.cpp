@@ -2,7 +2,7 @@
 // How long one name takes to match against hostile patterns, beside an
 // ordinary one. Prints the median time per match over several rounds.
 //   bench_pattern
-#include "system/pattern.h"
+#include "system/names/pattern.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -36,11 +36,11 @@
 #include "eventgap.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
-#include "system/backgroundlisting.h"
-#include "system/backgroundwalk.h"
-#include "system/folderwatch.h"
-#include "system/treewalk.h"
-#include "system/workercrew.h"
+#include "system/folders/backgroundlisting.h"
+#include "system/folders/folderwatch.h"
+#include "system/threads/workercrew.h"
+#include "system/walk/backgroundwalk.h"
+#include "system/walk/treewalk.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

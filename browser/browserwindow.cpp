@@ -20,9 +20,9 @@
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "shared/startlocation.h"
-#include "system/filenames.h"
-#include "system/listing.h"
-#include "system/volumes.h"
+#include "system/files/volumes.h"
+#include "system/folders/listing.h"
+#include "system/names/filenames.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

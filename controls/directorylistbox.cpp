@@ -2,10 +2,10 @@
 #include "controls/directorylistbox.h"
 
 #include "controls/namelistmodel.h"
-#include "system/filenames.h"
-#include "system/folder.h"
-#include "system/nameorder.h"
-#include "system/volumes.h"
+#include "system/files/volumes.h"
+#include "system/folders/folder.h"
+#include "system/names/filenames.h"
+#include "system/names/nameorder.h"
 
 #include <QAbstractListModel>
 #include <QIcon>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls/drivelistbox.h"
 
-#include "system/folderwatch.h"
+#include "system/folders/folderwatch.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/volumes.h"
+#include "system/files/volumes.h"
 
 #include <QComboBox>
 

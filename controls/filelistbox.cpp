@@ -2,9 +2,9 @@
 #include "controls/filelistbox.h"
 
 #include "controls/namelistmodel.h"
-#include "system/nameorder.h"
-#include "system/volumes.h"
-#include "system/workercrew.h"
+#include "system/files/volumes.h"
+#include "system/names/nameorder.h"
+#include "system/threads/workercrew.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "controls/mediaplayer.h"
 
-#include "system/filenames.h"
-#include "system/filepath.h"
-#include "system/files.h"
-#include "system/taskbeside.h"
+#include "system/files/files.h"
+#include "system/names/filenames.h"
+#include "system/names/filepath.h"
+#include "system/threads/taskbeside.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>

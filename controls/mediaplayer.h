@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/filepath.h"
-#include "system/mediacontrol.h"
+#include "system/names/filepath.h"
+#include "system/programs/mediacontrol.h"
 
 #include <QMediaPlayer>
 

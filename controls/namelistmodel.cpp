@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "controls/namelistmodel.h"
 
-#include "system/filenames.h"
-#include "system/nameorder.h"
-#include "system/workercrew.h"
+#include "system/names/filenames.h"
+#include "system/names/nameorder.h"
+#include "system/threads/workercrew.h"
 
 #include <algorithm>
 #include <utility>

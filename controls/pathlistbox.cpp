@@ -2,9 +2,9 @@
 #include "controls/pathlistbox.h"
 
 #include "controls/namelistmodel.h"
-#include "system/folder.h"
-#include "system/folderwatch.h"
-#include "system/volumes.h"
+#include "system/files/volumes.h"
+#include "system/folders/folder.h"
+#include "system/folders/folderwatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "controls/pathlistmodel.h"
 
-#include "system/filenames.h"
-#include "system/workercrew.h"
+#include "system/names/filenames.h"
+#include "system/threads/workercrew.h"
 
 #include <algorithm>
 #include <utility>

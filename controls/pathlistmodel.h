@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/filepath.h"
-#include "system/listing.h"
+#include "system/folders/listing.h"
+#include "system/names/filepath.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls/sortedcombo.h"
 
-#include "system/nameorder.h"
+#include "system/names/nameorder.h"
 
 #include <QComboBox>
 

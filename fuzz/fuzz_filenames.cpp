@@ -2,7 +2,7 @@
 // The text form of a file name on any bytes: bytes -> text -> bytes gives
 // the same bytes, and text -> bytes -> text the same text, or a list would
 // hand one file's name to another.
-#include "system/filenames.h"
+#include "system/names/filenames.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // The media-control commands on any text: never a crash or a hang, and an
 // "open" it accepts names a path and an alias that, written back as a
 // command, are read the same again.
-#include "system/mediacontrol.h"
+#include "system/programs/mediacontrol.h"
 
 #include <QString>
 

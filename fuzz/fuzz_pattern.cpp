@@ -2,7 +2,7 @@
 // The pattern matcher on any pattern and name (split at the first NUL): it
 // must never crash, and it must stay quick however hostile the pattern (the
 // run's time limit catches a match that backtracks without bound).
-#include "system/pattern.h"
+#include "system/names/pattern.h"
 
 #include <QString>
 

@@ -19,11 +19,11 @@
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "shared/windowdirectory.h"
-#include "system/backgroundwalk.h"
-#include "system/filenames.h"
-#include "system/files.h"
-#include "system/programs.h"
-#include "system/treewalk.h"
+#include "system/files/files.h"
+#include "system/names/filenames.h"
+#include "system/programs/programs.h"
+#include "system/walk/backgroundwalk.h"
+#include "system/walk/treewalk.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>

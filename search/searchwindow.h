@@ -2,8 +2,8 @@
 #pragma once
 
 #include "shared/questionsource.h"
-#include "system/backgroundwalk.h"
-#include "system/treewalk.h"
+#include "system/walk/backgroundwalk.h"
+#include "system/walk/treewalk.h"
 
 #include <QElapsedTimer>
 #include <QList>

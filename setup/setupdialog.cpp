@@ -10,7 +10,7 @@
 #include "shared/settings.h"
 #include "shared/sharedroutines.h"
 #include "shared/startlocation.h"
-#include "system/filenames.h"
+#include "system/names/filenames.h"
 
 SetupDialog::SetupDialog(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
 {

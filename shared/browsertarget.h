@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/filepath.h"
+#include "system/names/filepath.h"
 
 /// A window that can bring one file into view: its drive, its directory and
 /// the file highlighted in the file list, the window in front.

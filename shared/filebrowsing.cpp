@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shared/filebrowsing.h"
 
-#include "system/filepath.h"
-#include "system/files.h"
+#include "system/files/files.h"
+#include "system/names/filepath.h"
 
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"

@@ -5,7 +5,7 @@
 #include "controls/look.h"
 #include "shared/browsertarget.h"
 #include "shared/filetypes.h"
-#include "system/filepath.h"
+#include "system/names/filepath.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

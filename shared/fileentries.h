@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QString>
 
-#include "system/filepath.h"
+#include "system/names/filepath.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 #include "shared/filebrowsing.h"
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
-#include "system/filenames.h"
-#include "system/programs.h"
+#include "system/names/filenames.h"
+#include "system/programs/programs.h"
 
 FileTypeTable::FileTypeTable(QList<Row> rows) : m_rows(std::move(rows)) {}
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/filepath.h"
-#include "system/programs.h"
+#include "system/names/filepath.h"
+#include "system/programs/programs.h"
 
 #include <QList>
 #include <QString>

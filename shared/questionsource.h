@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/filepath.h"
+#include "system/names/filepath.h"
 
 /// A window that can ask the question about one of its files: the question
 /// dialog reads the file from it when the user answers.

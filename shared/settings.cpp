@@ -2,9 +2,9 @@
 #include "shared/settings.h"
 
 #include "shared/sharedstate.h"
-#include "system/filenames.h"
-#include "system/filepath.h"
-#include "system/files.h"
+#include "system/files/files.h"
+#include "system/names/filenames.h"
+#include "system/names/filepath.h"
 
 #include <QFile>
 

@@ -5,8 +5,8 @@
 #include "controls/messagebox.h"
 #include "shared/filetypes.h"
 #include "shared/sharedstate.h"
-#include "system/mediacontrol.h"
-#include "system/sound.h"
+#include "system/programs/mediacontrol.h"
+#include "system/programs/sound.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/filepath.h"
+#include "system/names/filepath.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -5,8 +5,8 @@
 #include "controls/messagebox.h"
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
-#include "system/backgroundwalk.h"
-#include "system/volumes.h"
+#include "system/files/volumes.h"
+#include "system/walk/backgroundwalk.h"
 #include "testdir.h"
 
 #include <QApplication>

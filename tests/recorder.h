@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/programs.h"
+#include "system/programs/programs.h"
 #include "testdir.h"
 
 #include <QElapsedTimer>

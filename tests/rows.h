@@ -3,7 +3,7 @@
 
 #include "controls/directorylistbox.h"
 #include "controls/filelistbox.h"
-#include "system/filepath.h"
+#include "system/names/filepath.h"
 
 #include <QStringList>
 

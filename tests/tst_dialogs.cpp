@@ -10,7 +10,7 @@
 #include "drops.h"
 #include "fixture.h"
 #include "recorder.h"
-#include "system/files.h"
+#include "system/files/files.h"
 
 #include <QAction>
 #include <QLabel>

@@ -13,9 +13,9 @@
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "shared/fileentries.h"
-#include "system/filenames.h"
-#include "system/filepath.h"
-#include "system/programs.h"
+#include "system/names/filenames.h"
+#include "system/names/filepath.h"
+#include "system/programs/programs.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -6,7 +6,7 @@
 #include "controls/singleline.h"
 #include "rows.h"
 #include "suitestart.h"
-#include "system/folder.h"
+#include "system/folders/folder.h"
 #include "testdir.h"
 
 #include <QAbstractListModel>

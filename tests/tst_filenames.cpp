@@ -2,7 +2,7 @@
 // The text form of a file name must give back exactly the bytes it was made
 // from: the lists, the boxes and the pickers hold names as text, and a name
 // that came back as another name's bytes would open the other file.
-#include "system/filenames.h"
+#include "system/names/filenames.h"
 
 #include <QRandomGenerator>
 #include <QTest>

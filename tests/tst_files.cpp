@@ -2,7 +2,7 @@
 // The file routines the settings file is written with: links followed to the
 // file they name, folders made by their bytes, and a replace that leaves the
 // old file whole when it fails.
-#include "system/files.h"
+#include "system/files/files.h"
 #include "testdir.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 // ThreadSanitizer run covers it.
 #include "hungmount.h"
 #include "suitestart.h"
-#include "system/backgroundlisting.h"
-#include "system/folder.h"
+#include "system/folders/backgroundlisting.h"
+#include "system/folders/folder.h"
 #include "testdir.h"
 
 #include <QScopeGuard>

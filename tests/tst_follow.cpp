@@ -13,11 +13,11 @@
 #include "rows.h"
 #include "search/searchwindow.h"
 #include "searching.h"
-#include "system/backgroundlisting.h"
-#include "system/filenames.h"
-#include "system/folder.h"
-#include "system/folderwatch.h"
-#include "system/listing.h"
+#include "system/folders/backgroundlisting.h"
+#include "system/folders/folder.h"
+#include "system/folders/folderwatch.h"
+#include "system/folders/listing.h"
+#include "system/names/filenames.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -14,11 +14,11 @@
 #include "searching.h"
 #include "setup/setupdialog.h"
 #include "shared/sharedroutines.h"
-#include "system/backgroundwalk.h"
-#include "system/filepath.h"
-#include "system/files.h"
-#include "system/folder.h"
-#include "system/treewalk.h"
+#include "system/files/files.h"
+#include "system/folders/folder.h"
+#include "system/names/filepath.h"
+#include "system/walk/backgroundwalk.h"
+#include "system/walk/treewalk.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "system/filenames.h"
-#include "system/files.h"
-#include "system/listing.h"
-#include "system/nameorder.h"
+#include "system/files/files.h"
+#include "system/folders/listing.h"
+#include "system/names/filenames.h"
+#include "system/names/nameorder.h"
 #include "testdir.h"
 
 #include <QTest>

@@ -2,8 +2,8 @@
 #include "controls/mediaplayer.h"
 #include "fixture.h"
 #include "shared/sharedroutines.h"
-#include "system/filenames.h"
-#include "system/mediacontrol.h"
+#include "system/names/filenames.h"
+#include "system/programs/mediacontrol.h"
 
 #include <QProcess>
 #include <QTest>

@@ -4,8 +4,8 @@
 // model tester and by a spy on the ranges it announced.
 #include "controls/namelistmodel.h"
 #include "controls/pathlistmodel.h"
-#include "system/filenames.h"
-#include "system/nameorder.h"
+#include "system/names/filenames.h"
+#include "system/names/nameorder.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -8,9 +8,9 @@
 #include "fixture.h"
 #include "recorder.h"
 #include "shared/filetypes.h"
-#include "system/filenames.h"
-#include "system/files.h"
-#include "system/programs.h"
+#include "system/files/files.h"
+#include "system/names/filenames.h"
+#include "system/programs/programs.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "system/filenames.h"
-#include "system/pattern.h"
+#include "system/names/filenames.h"
+#include "system/names/pattern.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 #include "recorder.h"
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
-#include "system/filenames.h"
-#include "system/files.h"
-#include "system/programs.h"
+#include "system/files/files.h"
+#include "system/names/filenames.h"
+#include "system/programs/programs.h"
 
 #include <QProcess>
 #include <QTest>

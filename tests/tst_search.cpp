@@ -12,8 +12,8 @@
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "shared/sharedroutines.h"
-#include "system/files.h"
-#include "system/treewalk.h"
+#include "system/files/files.h"
+#include "system/walk/treewalk.h"
 
 #include <QAccessible>
 #include <QLabel>

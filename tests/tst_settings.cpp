@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
-#include "system/filenames.h"
+#include "system/names/filenames.h"
 #include "testdir.h"
 
 #include <QProcess>

@@ -7,7 +7,7 @@
 #include "fixture.h"
 #include "recorder.h"
 #include "shared/sharedroutines.h"
-#include "system/filenames.h"
+#include "system/names/filenames.h"
 
 #include <QDropEvent>
 #include <QElapsedTimer>

@@ -9,8 +9,8 @@
 #include "controls/windows.h"
 #include "fixture.h"
 #include "search/searchwindow.h"
-#include "system/filepath.h"
-#include "system/volumes.h"
+#include "system/files/volumes.h"
+#include "system/names/filepath.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "system/backgroundlisting.h"
-#include "system/backgroundwalk.h"
-#include "system/treewalk.h"
-#include "system/workercrew.h"
+#include "system/folders/backgroundlisting.h"
+#include "system/threads/workercrew.h"
+#include "system/walk/backgroundwalk.h"
+#include "system/walk/treewalk.h"
 #include "testdir.h"
 
 #include <QDir>

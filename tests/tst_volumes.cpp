@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "system/filenames.h"
-#include "system/volumes.h"
+#include "system/files/volumes.h"
+#include "system/names/filenames.h"
 
 #include <QDir>
 #include <QTemporaryDir>

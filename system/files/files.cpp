@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+#include "system/files/files.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool ReadFully(int fd, void *data, size_t size)
+{
+    auto *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 most, int *error)
+{
+    int failure = 0;
+    std::optional<QByteArray> bytes;
+    // Not blocking at the opening: a FIFO must not hold the reader.
+    const int fd = open(path.localPath(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        failure = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        failure = EINVAL;
+    } else if (st.st_size > most) {
+        failure = EFBIG;
+    } else {
+        QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+        errno = 0;
+        if (ReadFully(fd, data.data(), size_t(data.size())))
+            bytes = std::move(data);
+        else
+            failure = errno ? errno : EIO; // shorter than it said: changed as it was read
+    }
+    if (fd >= 0)
+        close(fd);
+    if (error)
+        *error = failure;
+    return bytes;
+}
+
+bool WriteFully(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool FollowLinksToFile(const FilePath &start, FilePath *target, QString *error)
+{
+    FilePath path = start;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.localPath(), &st) != 0) {
+            if (errno == ENOENT) {
+                *target = path; // a new file, or a link to one not yet made
+                return true;
+            }
+            *error = ErrnoText(errno);
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            *target = path;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            // A device or a FIFO is never replaced by a file of ours.
+            *error = QStringLiteral("%1 is not a regular file").arg(path.displayText());
+            return false;
+        }
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.localPath(), link.data(), size_t(link.size()));
+        if (n < 0 || n >= link.size()) {
+            *error = ErrnoText(n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        link.truncate(n);
+        path = link.startsWith('/') ? FilePath::fromLocalBytes(link) : path.parent().child(link);
+    }
+    *error = ErrnoText(ELOOP);
+    return false;
+}
+
+bool MakeFolders(const FilePath &folder, QString *error)
+{
+    if (folder.isEmpty() || IsDirectory(folder))
+        return true;
+    if (!MakeFolders(folder.parent(), error))
+        return false;
+    if (mkdir(folder.localPath(), 0777) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("Cannot create the folder %1: %2")
+                     .arg(folder.displayText(), ErrnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The data goes into a file that has no name until it is whole (O_TMPFILE),
+// which is then given a name beside the target and renamed over it. A crash
+// or a full disk leaves the old file as it was and, but for the instant
+// between the two names, no temporary file behind. Where the file system
+// has no unnamed files, a named temporary file takes its place and is
+// removed when the write fails.
+bool replace(const FilePath &target, const QByteArray &data, QString *error)
+{
+    auto failed = [error](int code) {
+        *error = ErrnoText(code);
+        return false;
+    };
+    const FilePath folder = target.parent();
+    struct stat old;
+    const bool existed = stat(target.localPath(), &old) == 0;
+    const FilePath temporary =
+        folder.child(target.baseName() + ".tmp-" + QByteArray::number(getpid()));
+
+    bool named = false;
+    int fd = open(folder.localPath(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        fd = open(temporary.localPath(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        named = fd >= 0;
+    }
+    if (fd < 0)
+        return failed(errno);
+    auto discard = [&](int code) {
+        close(fd);
+        if (named)
+            unlink(temporary.localPath());
+        return failed(code);
+    };
+    if (existed && fchmod(fd, old.st_mode & 07777) != 0)
+        return discard(errno);
+    if (!WriteFully(fd, data) || fdatasync(fd) != 0)
+        return discard(errno);
+    if (!named) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        unlink(temporary.localPath()); // one left by a crash of this process id
+        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.localPath(),
+                   AT_SYMLINK_FOLLOW) != 0)
+            return discard(errno);
+        named = true;
+    }
+    if (rename(temporary.localPath(), target.localPath()) != 0)
+        return discard(errno);
+    close(fd);
+    return true;
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error)
+{
+    // Under a file-size limit, a write past it would end the program with
+    // SIGXFSZ; ignored, the write fails with EFBIG and is reported.
+    struct sigaction ignoring = {};
+    struct sigaction before = {};
+    ignoring.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignoring, &before);
+    const bool written = replace(target, data, error);
+    sigaction(SIGXFSZ, &before, nullptr);
+    return written;
+}

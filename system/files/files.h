@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/names/filepath.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+
+/// The system's short English words for an errno ("Permission denied").
+QString ErrnoText(int error);
+
+/// Reads exactly `size` bytes, across short reads and interruptions; false
+/// at an error or the end of the file before that.
+bool ReadFully(int fd, void *data, size_t size);
+/// The whole of the regular file at `path` (links followed), when it holds
+/// at most `most` bytes; nullopt otherwise, with the errno in `error` (EFBIG
+/// for a larger file, EINVAL for anything but a regular file). May block on
+/// a hung mount: never for the window's thread.
+std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 most, int *error = nullptr);
+/// Writes all of `data`, across short writes and interruptions.
+bool WriteFully(int fd, const QByteArray &data);
+
+/// The file a write to `path` lands in: `path` with its symbolic links
+/// followed (a missing file, or a link to one not yet made, is the place
+/// itself). False, with why in `error`, when a link cannot be followed or
+/// the place holds anything but a regular file (a device, a FIFO).
+bool FollowLinksToFile(const FilePath &path, FilePath *target, QString *error);
+
+/// Creates a folder and those above it, by their bytes.
+bool MakeFolders(const FilePath &folder, QString *error);
+
+/// Replaces `target` with `data` atomically, its permissions kept: a crash,
+/// a full disk or a file-size limit leaves the old file as it was (SIGXFSZ
+/// is ignored meanwhile, so the write fails with EFBIG instead of ending
+/// the program). False, with the system's reason in `error`, on failure.
+bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error);

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/folders/listing.h"
+#include "system/threads/taskbeside.h"
+
+#include <functional>
+
+/// Reads a folder (ReadFolder, with its rules) beside the thread that
+/// asked, the names sorted and made the lists' texts there, so that a folder
+/// of a million entries costs the window nothing but the rows it takes; as
+/// any TaskBeside, waited for a moment (`answerWithinMilliseconds`) or not.
+class BackgroundListing : public TaskBeside<FolderContents>
+{
+public:
+    BackgroundListing(const FilePath &path, int answerWithinMilliseconds,
+                      std::function<void(FolderContents)> done,
+                      ListingParts parts = ListingParts::Both, QObject *parent = nullptr);
+
+    /// Whether a folder is large enough to be listed this way: reading its
+    /// entries on the window's thread would keep the window from answering.
+    /// Judged by the size of the directory itself (`directoryBytes`), which
+    /// grows with its entries (a megabyte is some 40,000 of them on ext4).
+    static bool WorthIt(qint64 directoryBytes);
+    static constexpr qint64 LargeDirectoryBytes = 1 << 20;
+    /// Tests: another size from which on a folder is large; 0 restores it.
+    static void SetLargeDirectoryBytes(qint64 bytes);
+    /// Tests and benchmarks: readings asked for that have not yet ended,
+    /// whoever still waits for them.
+    static int UnderWay();
+};

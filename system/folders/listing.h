@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/names/filepath.h"
+#include "system/names/namelist.h"
+#include "system/names/pattern.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/// Which entries a listing keeps besides ordinary files.
+struct ListingOptions
+{
+    bool hidden = false; // names that start with "."
+    bool system = false; // FIFOs, sockets, device nodes, dangling links
+};
+
+/// For walks through a tree: a directory that is a symbolic link fails with
+/// ELOOP, and one on another device than `onDevice` or among `mountPoints`
+/// with EXDEV, all before
+/// anything of it is read. `whileReading`, when set, is called after every
+/// `ReadingPauseEntries` entries of a directory, so that a walk can let its
+/// window breathe inside a huge directory, and once before the first entry
+/// of a directory of `LargeDirectoryBytes` or more (some thousand entries
+/// and up: what was done before it need not wait for it); false from it
+/// ends the listing with ECANCELED.
+struct WalkStep
+{
+    static constexpr int ReadingPauseEntries = 4096;
+    static constexpr qint64 LargeDirectoryBytes = 32768;
+    bool refuseLink = false;
+    std::optional<quint64> onDevice;
+    std::function<bool()> whileReading;
+    /// Folders another volume is mounted on, sorted (MountPointsBelow): one
+    /// of them fails with EXDEV untouched, as a mount whose share has
+    /// stopped answering would hold the reader in its first look.
+    std::shared_ptr<const std::vector<QByteArray>> mountPoints;
+};
+
+/// What one directory holds, as the directory and file lists show it.
+struct DirectoryListing
+{
+    NameList directories;       // immediate subdirectories (links to directories included)
+    NameList files;             // matching non-directories
+    NameList hiddenDirectories; // subdirectories whose names start with ".", never listed
+    int error = 0;              // errno of a failed listing, 0 when it worked
+    quint64 device = 0;         // the device the directory lies on
+    qint64 bytes = 0;           // the directory's own size, which grows with its entries
+
+    bool ok() const { return error == 0; }
+};
+
+enum class ListingParts
+{
+    None = 0, // only opened: whether it can be listed, without reading it
+    Directories = 1,
+    Files = 2,
+    Both = 3
+};
+
+/// The one place that lists a directory: the directory list, the file list
+/// and the full search all read through here, so they can never disagree.
+/// Both name lists come back in the program's sort order.
+DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
+                               ListingOptions options = {}, ListingParts parts = ListingParts::Both,
+                               const WalkStep &step = {});
+
+/// What a folder holds, as the lists take it: the names as the texts the
+/// lists hold, each list sorted in the program's order. One reading serves
+/// every list that shows the folder; each keeps what its own rules list.
+struct FolderContents
+{
+    QStringList directories; // subdirectories, links to them included; no dot-names
+    QStringList files;       // every other entry: dot-names and special ones too
+    QStringList special;     // those of `files` that are not regular files (links followed)
+    int error = 0;           // errno of a failed reading, 0 when it worked
+    qint64 bytes = 0;        // the directory's own size, which grows with its entries
+    bool filesRead = true;   // false for a reading of its directories alone
+
+    bool ok() const { return error == 0; }
+    /// Whether `file` (one of `files`) is not a regular file.
+    bool isSpecial(const QString &file) const;
+};
+
+/// Reads everything a folder holds, by the rules of ListDirectory; with
+/// `parts` of Directories alone, its directories only (files and special
+/// left empty, filesRead false).
+FolderContents ReadFolder(const FilePath &path, ListingParts parts = ListingParts::Both);
+
+/// What an entry of a folder is now, as a change on disk leaves it.
+enum class EntryKind
+{
+    Gone,      // no such entry (removed, renamed away), or no entry's name
+    Directory, // a directory or a link to one (a dot-name one is listed nowhere)
+    Regular,   // a regular file, or a link to one
+    Special    // anything else: FIFOs, sockets, devices, dangling links
+};
+
+/// What each of `names` of `directory` is now, with one lstat a name (and a
+/// stat for a link): what a list that follows the disk needs for the few
+/// names a change named, without reading the whole folder again. A folder
+/// that cannot be opened has none of them. With `executable`, it is also
+/// told, name by name, which are regular files the user may execute.
+std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names,
+                                  std::vector<bool> *executable = nullptr);
+
+/// The rules every list of the program lists by, for a single entry: a
+/// subdirectory is listed unless its name starts with "."; a file when the
+/// switches allow it (hidden for a dot-name, system for a special entry) and
+/// its name matches the pattern (`isExecutable` asked only for "*.EXE").
+bool ListsDirectory(QStringView name);
+bool ListsFile(QStringView name, bool special, const FilePattern &pattern, ListingOptions options,
+               const std::function<bool()> &isExecutable);
+/// Those of the regular files `contents` of `directory` holds that the user
+/// may execute, in their order: what "*.EXE" lists besides the names that
+/// match, with one look at each file.
+QStringList ExecutableFiles(const FilePath &directory, const FolderContents &contents);
+
+/// The switches a file's listing needs on for the file to be listed at all,
+/// by the rules ListDirectory applies: hidden for a name that starts with
+/// ".", system for an entry that is not a regular file (links followed).
+ListingOptions SwitchesToList(const FilePath &file);
