@@ -6,6 +6,7 @@
 #include "setup/setupdialog.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,9 +95,9 @@ void TestStartup::startLeadsToTheRightWindow()
     LastWindowWatcher watcher;
     QSignalSpy ended(&watcher, &LastWindowWatcher::lastWindowClosed);
 
-    SplashWindow *intro = ShowWindow<SplashWindow>();
-    intro->onTimerElapsed();          // what the timer does after 8 seconds
-    QTRY_VERIFY(!intro->isVisible()); // once the file's read has answered
+    const QPointer<SplashWindow> intro = ShowWindow<SplashWindow>();
+    intro->onTimerElapsed(); // what the timer does after 8 seconds
+    QTRY_VERIFY(!intro);     // closed, once the file's read has answered
     QVERIFY(LoadedWindow<SplashWindow>() == nullptr);
     QCOMPARE(LoadedWindow<BrowserWindow>() != nullptr, mainWindow);
     QCOMPARE(LoadedWindow<SetupDialog>() != nullptr, !mainWindow);
