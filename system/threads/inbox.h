@@ -9,10 +9,8 @@
 
 /// Calls handed to the thread of an object from other threads, made there
 /// in the order handed, a turn of its event loop later. What a worker has
-/// done for the object crosses under this inbox's own lock: the hand-over
-/// is seen by ThreadSanitizer, where a functor posted to the object through
-/// Qt's event queue crosses under Qt's lock, which the checker cannot see in
-/// a Qt built without it.
+/// done for the object crosses under this inbox's own lock, not Qt's (see
+/// "What ThreadSanitizer sees" in docs/threads.md).
 class Inbox : public QObject
 {
     Q_OBJECT

@@ -14,9 +14,8 @@
 namespace {
 thread_local WorkerCrew *crewOfThisThread = nullptr;
 
-// ThreadSanitizer follows descriptors by their numbers across the process,
-// and takes two tables' descriptor 7 for one (a race of one thread's open
-// with another's close): under it, the readers share the process's table.
+// Under ThreadSanitizer the readers share the process's table (see "What
+// ThreadSanitizer sees" in docs/threads.md).
 #if defined(__SANITIZE_THREAD__)
 constexpr bool TablesOfTheirOwn = false;
 #elif defined(__has_feature)

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-/// The program's threads for work that may block on the disk, kept from one
+/// The program's threads for work that may block on the disk (how they and
+/// the window's thread share work is told in docs/threads.md), kept from one
 /// task to the next: the read-ahead of a search, a folder's opening and its
 /// reading. None is started anew for each, and a thread stuck in a system
 /// call on a hung mount is simply not among the idle ones the next task is

@@ -56,9 +56,8 @@ struct BackgroundWalk::State
         if (told || !owner)
             return;
         told = true;
-        // The call is made up inside Qt, not of a functor of ours: what this
-        // thread wrote for the owner's would otherwise cross to it through
-        // Qt's event queue, whose lock ThreadSanitizer cannot see.
+        // The call is made up inside Qt, not of a functor of ours (see
+        // "What ThreadSanitizer sees" in docs/threads.md).
         static const QMetaMethod ready = QMetaMethod::fromSignal(&BackgroundWalk::ready);
         ready.invoke(owner, Qt::QueuedConnection);
     }
@@ -165,10 +164,9 @@ private:
     void setPosition(const FilePath &directory)
     {
         // Shared here and swapped in, so that the position it replaces is let
-        // go of by this function, outside the lock, rather than inside Qt's
-        // assignment: the race checker sees our count of the bytes, not Qt's,
-        // and the replaced bytes may be shared with a report the window gave
-        // back and the releasing thread has freed meanwhile.
+        // go of by this function, outside the lock (see "What ThreadSanitizer
+        // sees" in docs/threads.md): the replaced bytes may be shared with a
+        // report the window gave back and the releasing thread has freed.
         FilePath previous = directory;
         {
             const std::lock_guard lock(s.currentMutex);
@@ -305,9 +303,9 @@ FilePath BackgroundWalk::position() const
     if (!m_state->waiting.empty())
         return m_state->waiting.front().directory;
     const std::lock_guard current(m_state->currentMutex); // only ever taken second
-    // A copy of the bytes, not a share of them: the walk's thread lets go
-    // of its share as it goes on, inside Qt's own code, where the race
-    // checker does not see the count that orders the two threads' frees.
+    // A copy of the bytes, not a share of them: the walk's thread lets go of
+    // its share as it goes on (see "What ThreadSanitizer sees" in
+    // docs/threads.md).
     const QByteArray &bytes = m_state->current.localBytes();
     return FilePath::fromLocalBytes(QByteArray(bytes.constData(), bytes.size()));
 }
