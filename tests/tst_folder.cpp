@@ -6,6 +6,7 @@
 #include "suitestart.h"
 #include "system/folders/backgroundlisting.h"
 #include "system/folders/folder.h"
+#include "system/folders/folderwatch.h"
 #include "testdir.h"
 
 #include <QScopeGuard>
@@ -27,6 +28,8 @@ private slots:
     void aFolderLetGoBeforeItAnswersTellsNobody();
     void aFolderIsReadForItsFilesOnlyForAListOfThem();
     void aReadingNotWaitedForComesToItsCallback();
+    void aSecondListGetsWhatIsOnDiskNow_data();
+    void aSecondListGetsWhatIsOnDiskNow();
 
 private:
     /// "here", holding "sub" and "b.txt", opened and answered in time; null if it failed.
@@ -47,6 +50,7 @@ void TestFolder::init()
 void TestFolder::cleanup()
 {
     hung.unmount();
+    FolderWatch::SetWatchesRefused(false);
     Folder::SetAnswerWait(SuiteAnswerMilliseconds);
     dir.reset();
 }
@@ -210,6 +214,37 @@ void TestFolder::aReadingNotWaitedForComesToItsCallback()
     hung.release();
     QTRY_VERIFY(later.has_value());
     QCOMPARE(later->files, QStringList{"b.txt"});
+}
+
+void TestFolder::aSecondListGetsWhatIsOnDiskNow_data()
+{
+    QTest::addColumn<bool>("watched");
+    QTest::newRow("a change not yet told") << true;
+    QTest::newRow("a folder without a watch") << false;
+}
+
+void TestFolder::aSecondListGetsWhatIsOnDiskNow()
+{
+    // The contents kept for the first list are given to the next only while
+    // they are known to stand: a change the watch has not told yet, or a
+    // folder no watch follows, sends the next one to the disk.
+    QFETCH(bool, watched);
+    FolderWatch::SetWatchesRefused(!watched);
+    const std::shared_ptr<Folder> folder = openHere();
+    QVERIFY(folder);
+    QCOMPARE(folder->watching(), watched);
+    folder->addFileList();
+    QObject first, second;
+    std::optional<FolderContents> got;
+    folder->takeContents(&first, [&](const FolderContents &c) { got = c; });
+    QTRY_VERIFY(got.has_value());
+    QCOMPARE(got->files, QStringList{"b.txt"});
+
+    dir->file("here/new.txt"); // no turn of the event loop since
+    got.reset();
+    folder->takeContents(&second, [&](const FolderContents &c) { got = c; });
+    QTRY_VERIFY(got.has_value());
+    QCOMPARE(got->files, (QStringList{"b.txt", "new.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestFolder)
