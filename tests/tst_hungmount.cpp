@@ -154,7 +154,8 @@ void TestHungMount::cancelOverAHungFolderAnswersAtOnce()
     Click(w, "cmdExit");
     QCOMPARE(w->state(), SearchWindow::State::Results);
     QCOMPARE(Control<QLabel>(w, "lblCount")->text(), QString("1"));
-    QVERIFY2(Control<QLabel>(w, "lblCount")->toolTip().contains("cancelled at"),
+    // Named where the walk was: in the hung folder, not at the start.
+    QVERIFY2(Control<QLabel>(w, "lblCount")->toolTip().contains("cancelled at " + mount + "/hung"),
              qPrintable(Control<QLabel>(w, "lblCount")->toolTip()));
     QCOMPARE(BackgroundWalk::Running(), walks); // still stuck, and nobody waits for it
 

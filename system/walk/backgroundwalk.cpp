@@ -101,20 +101,21 @@ public:
 
     bool enter(const FilePath &directory) override
     {
-        // Where the walk is, for a Cancel: the first folder whose results
-        // are gathered and not yet handed over, or else the one it enters.
-        if (m_gathered.empty())
-            setPosition(directory);
         // One look at the clock a folder: the walk takes a folder in a few
         // microseconds, and three looks were a tenth of that.
         m_now = std::chrono::steady_clock::now();
         // Read on this thread, a folder may take long before anything of
         // it comes back: what was found before goes now.
-        if (m_everyFolder || due())
-            return handOver();
-        return !s.cancelled;
+        const bool goOn = m_everyFolder || due() ? handOver() : !s.cancelled;
+        followPosition(directory);
+        return goOn;
     }
-    bool reading(const FilePath &) override { return handOver(); }
+    bool reading(const FilePath &directory) override
+    {
+        const bool goOn = handOver();
+        followPosition(directory);
+        return goOn;
+    }
     bool found(FilePath &&directory, NameList &&files) override
     {
         const qsizetype names = files.size();
@@ -159,6 +160,14 @@ private:
     {
         return !m_gathered.empty() &&
                (m_gatheredNames >= MostGatheredNames || m_now - m_since >= LongestGathering);
+    }
+
+    // Where the walk is, for a Cancel: the first folder whose results are
+    // gathered and not yet handed over, or else the one it is in now.
+    void followPosition(const FilePath &directory)
+    {
+        if (m_gathered.empty())
+            setPosition(directory);
     }
 
     void setPosition(const FilePath &directory)
