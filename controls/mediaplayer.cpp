@@ -176,7 +176,7 @@ void WaitForPlayer(QMediaPlayer &player, const std::function<bool(QMediaPlayer::
     loop.exec();
 }
 
-void PlaySoundToEnd(const FilePath &path)
+SoundEnd PlaySoundToEnd(const FilePath &path)
 {
     // Opened and read beside the window, which answers meanwhile (Quit above
     // all): on a hung mount the opening may never return. The sound then
@@ -194,7 +194,7 @@ void PlaySoundToEnd(const FilePath &path)
         });
     loading.exec();
     if (!loaded || !bytes)
-        return;
+        return SoundEnd::NotRead;
     QBuffer sound(&*bytes);
     sound.open(QIODevice::ReadOnly);
     QMediaPlayer player;
@@ -202,7 +202,7 @@ void PlaySoundToEnd(const FilePath &path)
     player.setAudioOutput(&output);
     player.setSourceDevice(&sound, path.url()); // the name tells the format
     if (player.error() != QMediaPlayer::NoError)
-        return;
+        return SoundEnd::NotPlayable;
     player.play();
     WaitForPlayer(
         player,
@@ -210,5 +210,11 @@ void PlaySoundToEnd(const FilePath &path)
             return s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia;
         },
         10000, true);
+    const QMediaPlayer::MediaStatus status = player.mediaStatus();
     player.stop();
+    if (status == QMediaPlayer::EndOfMedia)
+        return SoundEnd::PlayedToTheEnd;
+    return status == QMediaPlayer::InvalidMedia || player.error() != QMediaPlayer::NoError
+               ? SoundEnd::NotPlayable
+               : SoundEnd::GuardElapsed;
 }

@@ -22,11 +22,20 @@ void WaitForPlayer(QMediaPlayer &player, const std::function<bool(QMediaPlayer::
 /// minutes of CD sound.
 inline constexpr qint64 MostSoundBytes = qint64(256) << 20;
 
+/// How a sound's play ended.
+enum class SoundEnd
+{
+    PlayedToTheEnd, // the media service said the sound had ended
+    NotRead,        // not a regular file that could be read (or the program ended first)
+    NotPlayable,    // the media service could not play it
+    GuardElapsed,   // the media service never said it had ended
+};
+
 /// Plays a sound file through the media service to its end, then returns,
 /// ignoring user input while the sound plays; while the file is read, the
 /// windows answer as ever. A file that cannot be read or played makes no
 /// sound and shows nothing.
-void PlaySoundToEnd(const FilePath &path);
+SoundEnd PlaySoundToEnd(const FilePath &path);
 
 /// The back end on the system's media service: video in a window of its own,
 /// titled with the file's name; closing that window stops playback.

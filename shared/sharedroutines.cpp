@@ -39,9 +39,9 @@ int SoundDeviceCount()
     return AudioOutputCount();
 }
 
-void PlayWave(const FilePath &file)
+SoundEnd PlayWave(const FilePath &file)
 {
-    PlaySoundToEnd(file);
+    return PlaySoundToEnd(file);
 }
 
 void PlayMedia(const FilePath &file)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "controls/mediaplayer.h"
 #include "system/names/filepath.h"
 
 #include <QString>
@@ -15,8 +16,9 @@ void CenterOnScreen(QWidget *window);
 /// The number of sound output devices; above 0 means a sound card is present.
 int SoundDeviceCount();
 
-/// Plays a wave file and returns when the sound has finished. Silent on failure.
-void PlayWave(const FilePath &file);
+/// Plays a wave file and returns when the sound has finished, saying how it
+/// ended. Silent on failure.
+SoundEnd PlayWave(const FilePath &file);
 
 /// Plays a video or other media file through the media-control commands and
 /// returns at once; each failed command is reported in a box titled "Error".

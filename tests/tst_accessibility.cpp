@@ -405,8 +405,9 @@ void TestAccessibility::foundFilesAreAListOfPaths()
 void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
 {
     // While a search runs the count's spoken name changes at most every
-    // CountSpokenMilliseconds, not at every batch the label shows, always
-    // with its words; at the end it says the final count.
+    // CountSpokenMilliseconds (the program's own clock spaces them: a slow
+    // machine only spaces them more), not at every batch the label shows,
+    // always with its words; at the end it says the final count.
     for (int d = 0; d < 200; ++d)
         for (int f = 0; f < 10; ++f)
             fx->files.file(QString("many/d%1/f%2.txt").arg(d).arg(f));
@@ -417,10 +418,7 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
     auto *w = ShowWindow<SearchWindow>();
     auto *count = Control<QLabel>(w, "lblCount");
     screenReader.heard.clear();
-    QElapsedTimer searchTime;
-    searchTime.start();
     searchFor(*fx, "many", "*.txt");
-    const qint64 took = searchTime.elapsed();
     QList<HeardEvent> told;
     QStringList names;
     for (const HeardEvent &e : std::as_const(screenReader.heard)) {
@@ -436,7 +434,6 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
     QStringList texts;
     readTexts(QAccessible::queryAccessibleInterface(w), texts);
     QCOMPARE(texts.filter("Files Found"), QStringList{"Files Found: 2000"});
-    QVERIFY2(told.size() <= took / SearchWindow::CountSpokenMilliseconds + 1, qPrintable(heard));
     for (qsizetype i = 0; i < told.size(); ++i) {
         QVERIFY2(told.at(i).name.startsWith("Files Found: "), qPrintable(heard));
         if (i > 0 && i + 1 < told.size())

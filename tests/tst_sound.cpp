@@ -10,7 +10,6 @@
 #include "system/names/filenames.h"
 
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -70,12 +69,9 @@ void TestSound::playsToTheEnd()
     const QByteArray raw = QFile::encodeName(dir.path()) + '/' + name;
     QCOMPARE(rename(QFile::encodeName(made).constData(), raw.constData()), 0);
     const QString wave = DecodeFileName(raw);
-    QElapsedTimer t;
-    t.start();
-    PlayWave(FilePath::fromText(wave));
-    // Returns only once the sound has ended, and not much later.
-    QVERIFY2(t.elapsed() >= 550, qPrintable(QString::number(t.elapsed())));
-    QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
+    // Returns once the media service has said the sound ended, not at the
+    // guard that stands in for a service that never says so.
+    QCOMPARE(PlayWave(FilePath::fromText(wave)), SoundEnd::PlayedToTheEnd);
 }
 
 void TestSound::ignoresInputWhilePlaying()
@@ -103,11 +99,9 @@ void TestSound::unplayableFileIsSilent()
 {
     WindowFixture fx;
     const QString junk = fx.files.file("junk.wav", "this is not a wave file");
-    QElapsedTimer t;
-    t.start();
-    PlayWave(FilePath::fromText(junk));
-    PlayWave(FilePath::fromText(fx.files.path("missing.wav")));
-    QVERIFY(t.elapsed() < 8000);
+    // Given up on as soon as it is known, not at the guard.
+    QCOMPARE(PlayWave(FilePath::fromText(junk)), SoundEnd::NotPlayable);
+    QCOMPARE(PlayWave(FilePath::fromText(fx.files.path("missing.wav"))), SoundEnd::NotRead);
     QVERIFY(fx.boxes.isEmpty());
 }
 
