@@ -145,7 +145,7 @@ int main(int argc, char *argv[])
         browser->setAttribute(Qt::WA_DeleteOnClose);
         browser->show();
         auto *dirs = browser->findChild<DirectoryListBox *>(QStringLiteral("Dir1"));
-        FileListBox *files = browser->File1();
+        FileListBox *files = browser->fileList();
         for (int r = 0; r < rounds; ++r) {
             dirs->setPath(QDir::rootPath());
             while (files->path() != QDir::rootPath())

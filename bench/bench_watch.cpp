@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     w->findChild<DirectoryListBox *>("Dir1")->setPath(FilePath::fromLocalBytes(folder).text());
-    FileListBox *list = w->File1();
+    FileListBox *list = w->fileList();
     // A large folder's rows come in over a few turns.
     while (list->fileCount() < files)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -44,7 +44,7 @@ BrowserWindow::BrowserWindow(QWidget *parent)
 
 BrowserWindow::~BrowserWindow() = default;
 
-FileListBox *BrowserWindow::File1() const
+FileListBox *BrowserWindow::fileList() const
 {
     return ui->File1;
 }
@@ -100,7 +100,7 @@ void BrowserWindow::showInBrowser(const FilePath &path)
 
 void BrowserWindow::wireHandlers()
 {
-    // Drive1, Dir1, Text1 and Combo1 are wired by the trio.
+    // The drive and directory lists, the pattern and the type box are wired by the trio.
     connect(m_trio, &FileBrowserTrio::typeChosen, this,
             [this](const QString &pattern) { setStatus(StatusTextForType(pattern)); });
     connect(ui->File1, &FileListBox::dblClick, this, &BrowserWindow::onFileDoubleClicked);

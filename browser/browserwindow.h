@@ -26,7 +26,7 @@ public:
     ~BrowserWindow() override;
 
     /// The file list, read by the question dialog and the search window.
-    FileListBox *File1() const;
+    FileListBox *fileList() const;
     /// The file the question asks about: the file list's directory and selected name.
     FilePath questionFile() const override;
     /// Goes to the file's drive and directory and highlights it in the file

@@ -23,9 +23,9 @@ HelperPicker::~HelperPicker() = default;
 void HelperPicker::load(const Controls &controls, QPoint position)
 {
     m_ui = controls;
-    m_trio =
-        new FileBrowserTrio({this, m_ui.Drive1, m_ui.Dir1, m_ui.File1, m_ui.Text1, m_ui.Combo1},
-                            FileBrowserTrio::UnreadableDrive::AskRetry);
+    m_trio = new FileBrowserTrio(
+        {this, m_ui.drives, m_ui.directories, m_ui.files, m_ui.pattern, m_ui.types},
+        FileBrowserTrio::UnreadableDrive::AskRetry);
     FixWindowFrame(this, WindowFrame::Dialog); // Cancel or a pick closes it
     move(position);                            // the layout's place: not centred
     wireHandlers();
@@ -34,32 +34,32 @@ void HelperPicker::load(const Controls &controls, QPoint position)
 
 void HelperPicker::wireHandlers()
 {
-    // Drive1, Dir1, Text1 and Combo1 are wired by the trio.
-    connect(m_ui.File1, &FileListBox::dblClick, this, &HelperPicker::onFileDoubleClicked);
-    connect(m_ui.Command1, &QPushButton::clicked, this, &HelperPicker::onCancelClicked);
+    // The drive and directory lists, the pattern and the types are wired by the trio.
+    connect(m_ui.files, &FileListBox::dblClick, this, &HelperPicker::onFileDoubleClicked);
+    connect(m_ui.cancel, &QPushButton::clicked, this, &HelperPicker::onCancelClicked);
 }
 
 void HelperPicker::fillLists()
 {
-    m_ui.Panel3D6->setBackColor(WindowGrey);
-    SetBackColor({m_ui.Text1, m_ui.File1, m_ui.Drive1, m_ui.Dir1, m_ui.Combo1}, Qt::white);
-    for (QLabel *label : {m_ui.Label1, m_ui.Label2, m_ui.Label3})
+    m_ui.panel->setBackColor(WindowGrey);
+    SetBackColor({m_ui.pattern, m_ui.files, m_ui.drives, m_ui.directories, m_ui.types}, Qt::white);
+    for (QLabel *label : {m_ui.patternCaption, m_ui.drivesCaption, m_ui.typesCaption})
         AutoSizeLabel(label);
 
-    m_ui.File1->setPattern(QStringLiteral("*.EXE"));
-    m_ui.Text1->setText(m_ui.File1->pattern());
+    m_ui.files->setPattern(QStringLiteral("*.EXE"));
+    m_ui.pattern->setText(m_ui.files->pattern());
     {
-        const QSignalBlocker quiet(m_ui.Combo1); // no entry is chosen
-        AddSortedItem(m_ui.Combo1, AllFilesTypeEntry);
-        AddSortedItem(m_ui.Combo1, QStringLiteral("*.EXE - Program Files"));
-        m_ui.Combo1->setCurrentIndex(-1);
+        const QSignalBlocker quiet(m_ui.types); // no entry is chosen
+        AddSortedItem(m_ui.types, AllFilesTypeEntry);
+        AddSortedItem(m_ui.types, QStringLiteral("*.EXE - Program Files"));
+        m_ui.types->setCurrentIndex(-1);
     }
-    m_ui.Drive1->setFocus();
+    m_ui.drives->setFocus();
 }
 
 void HelperPicker::onFileDoubleClicked()
 {
-    const QString fullPath = m_ui.File1->filePath(m_ui.File1->listIndex()).text();
+    const QString fullPath = m_ui.files->filePath(m_ui.files->listIndex()).text();
     // A setup dialog closed meanwhile is opened again to receive the pick.
     SetupDialog *setup = LoadedWindow<SetupDialog>();
     if (!setup)

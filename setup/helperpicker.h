@@ -32,17 +32,18 @@ public:
     ~HelperPicker() override;
 
 protected:
-    /// The controls every picker's layout holds, by their layout names.
+    /// The controls every picker's layout holds, by their roles (the
+    /// layouts keep their own names).
     struct Controls
     {
-        DriveListBox *Drive1;
-        DirectoryListBox *Dir1;
-        FileListBox *File1;
-        QLineEdit *Text1;
-        QComboBox *Combo1;
-        QPushButton *Command1;
-        QLabel *Label1, *Label2, *Label3;
-        BevelPanel *Panel3D6;
+        DriveListBox *drives;
+        DirectoryListBox *directories;
+        FileListBox *files;
+        QLineEdit *pattern;
+        QComboBox *types;
+        QPushButton *cancel;
+        QLabel *patternCaption, *drivesCaption, *typesCaption;
+        BevelPanel *panel;
     };
     template <class Layout> static Controls controlsOf(const Layout &ui)
     {

@@ -208,9 +208,9 @@ void TestAccessibility::questionSaysWhichFile()
 {
     const QString file = fx->files.file("docs/letter.wpd");
     BrowserWindow *main = static_cast<BrowserWindow *>(open("main"));
-    main->File1()->setPath(fx->files.path("docs"));
-    main->File1()->setListIndex(0);
-    emit main->File1()->dblClick();
+    main->fileList()->setPath(fx->files.path("docs"));
+    main->fileList()->setListIndex(0);
+    emit main->fileList()->dblClick();
     auto *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);
     QCOMPARE(q->windowTitle(), QString("View?")); // the design's own words stay
@@ -328,7 +328,7 @@ void TestAccessibility::fileListTellsWhichFileIsHighlighted()
     Listening screenReader;
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     auto *main = static_cast<BrowserWindow *>(open("main"));
-    FileListBox *files = main->File1();
+    FileListBox *files = main->fileList();
     files->setPath(fx->files.path("docs"));
     QCOMPARE(files->fileCount(), 3);
     main->activateWindow();
@@ -487,7 +487,7 @@ void TestAccessibility::menusAreReadEntryByEntry()
     QCOMPARE(optionsFace->text(QAccessible::Name), QString("Options"));
 
     // The file's context menu, as it pops up over the list.
-    FileListBox *files = main->File1();
+    FileListBox *files = main->fileList();
     files->setPath(fx->files.path("docs"));
     QCOMPARE(files->fileCount(), 1);
     files->setListIndex(0);

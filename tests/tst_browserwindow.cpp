@@ -129,10 +129,10 @@ void TestForm1::loadWithoutSavedValues()
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(combo->currentText(), QString("*.*   - All Files"));
     QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), QString("*.*  "));
-    QCOMPARE(w->File1()->pattern(), QString("*.*  "));
+    QCOMPARE(w->fileList()->pattern(), QString("*.*  "));
     QCOMPARE(Control<QLabel>(w, "Label2")->text(), QString("Double-Click on a file to View it."));
     QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory().text());
-    QCOMPARE(w->File1()->path(), ProgramCurrentDirectory().text());
+    QCOMPARE(w->fileList()->path(), ProgramCurrentDirectory().text());
     // The fifteen entries show sorted.
     QStringList shown;
     for (int i = 0; i < combo->count(); ++i)
@@ -174,7 +174,7 @@ void TestForm1::restoreTypeEntry()
     BrowserWindow *w = open();
     QCOMPARE(Control<QComboBox>(w, "Combo1")->currentIndex(), index);
     QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), pattern);
-    QCOMPARE(w->File1()->pattern(), pattern);
+    QCOMPARE(w->fileList()->pattern(), pattern);
     QCOMPARE(Control<QLabel>(w, "Label2")->text(), status);
 }
 
@@ -209,7 +209,7 @@ void TestForm1::typeSelection()
     auto *combo = Control<QComboBox>(w, "Combo1");
     combo->setCurrentIndex(index);
     QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), pattern);
-    QCOMPARE(w->File1()->pattern(), pattern);
+    QCOMPARE(w->fileList()->pattern(), pattern);
     QCOMPARE(Control<QLabel>(w, "Label2")->text(), status);
 }
 
@@ -218,8 +218,8 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
     fx->writeSettings(
         settingsWith("", fx->files.path().toUtf8(), fx->files.path("docs").toUtf8(), " 0 "));
     BrowserWindow *w = open();
-    QCOMPARE(w->File1()->path(), fx->files.path("docs"));
-    QCOMPARE(w->File1()->fileCount(), 4);
+    QCOMPARE(w->fileList()->path(), fx->files.path("docs"));
+    QCOMPARE(w->fileList()->fileCount(), 4);
     auto *text = Control<QLineEdit>(w, "Text1");
     text->clear();
     const QString statusBefore = Control<QLabel>(w, "Label2")->text();
@@ -227,10 +227,10 @@ void TestForm1::patternNarrowsAtEveryKeystroke()
     const QString typed = "*.TXT";
     for (int i = 0; i < typed.size(); ++i) {
         QTest::keyClick(text, typed.at(i).toLatin1());
-        QCOMPARE(w->File1()->pattern(), typed.left(i + 1));
-        QCOMPARE(w->File1()->fileCount(), counts.at(i));
+        QCOMPARE(w->fileList()->pattern(), typed.left(i + 1));
+        QCOMPARE(w->fileList()->fileCount(), counts.at(i));
     }
-    QCOMPARE(w->File1()->fileName(0), QString("notes.TXT"));
+    QCOMPARE(w->fileList()->fileName(0), QString("notes.TXT"));
     QCOMPARE(Control<QLabel>(w, "Label2")->text(), statusBefore);
 }
 
@@ -251,7 +251,7 @@ void TestForm1::onePickAppliesTheEntryOnce()
     Control<QLineEdit>(w, "Text1")->setText("*.txt");
     emit combo->activated(1);
     QCOMPARE(applied.count(), 2);
-    QCOMPARE(w->File1()->pattern(), TypeEntryPattern(combo->itemText(1)));
+    QCOMPARE(w->fileList()->pattern(), TypeEntryPattern(combo->itemText(1)));
 }
 
 void TestForm1::unreadableDriveAtLoad_data()
@@ -286,14 +286,14 @@ void TestForm1::unreadableDriveAtLoad()
     if (mountOnRetry) {
         QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), m_gone);
         QCOMPARE(combo->currentIndex(), 4);
-        QCOMPARE(w->File1()->pattern(), QString("*.BMP"));
+        QCOMPARE(w->fileList()->pattern(), QString("*.BMP"));
     } else {
         // Cancel ended the load sequence: no type entry, the first status, pattern of step 9.
         QCOMPARE(combo->currentIndex(), -1);
         QCOMPARE(Control<QLabel>(w, "Label2")->text(),
                  QString("Double-Click a File Name to Examine."));
         QCOMPARE(Control<QLineEdit>(w, "Text1")->text(), QString("*.TXT"));
-        QCOMPARE(w->File1()->pattern(), QString("*.TXT"));
+        QCOMPARE(w->fileList()->pattern(), QString("*.TXT"));
         QCOMPARE(Control<DirectoryListBox>(w, "Dir1")->path(), ProgramCurrentDirectory().text());
     }
 }
@@ -314,7 +314,7 @@ void TestForm1::unreadableDriveChange()
     // Cancel: the drive list keeps the new drive, the other lists stay.
     QCOMPARE(drive->mountPath(), m_gone);
     QCOMPARE(dir->path(), fx->files.path("docs"));
-    QCOMPARE(w->File1()->path(), fx->files.path("docs"));
+    QCOMPARE(w->fileList()->path(), fx->files.path("docs"));
 
     // The drive comes back: Retry reads it.
     fx->boxes.clear();
@@ -328,7 +328,7 @@ void TestForm1::unreadableDriveChange()
     drive->setDrive(m_gone);
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(dir->path(), m_gone);
-    QCOMPARE(w->File1()->fileName(0), QString("found.txt"));
+    QCOMPARE(w->fileList()->fileName(0), QString("found.txt"));
 }
 
 void TestForm1::missingSavedDirectoryIsSkipped_data()
@@ -425,7 +425,7 @@ void TestForm1::fileAskedForSwitchesItsViewOn()
     QFETCH(bool, system);
     BrowserWindow *w = open();
     w->showInBrowser(FilePath::fromText(fx->files.path("docs/" + name)));
-    QCOMPARE(w->File1()->highlightedFileName(), name);
+    QCOMPARE(w->fileList()->highlightedFileName(), name);
     QCOMPARE(menu(w, "mnuShowHidden")->isChecked(), hidden);
     QCOMPARE(menu(w, "mnuShowSystemFiles")->isChecked(), system);
     QCOMPARE(Shared().ShowHidden, hidden);
@@ -440,17 +440,17 @@ void TestForm1::viewToggles()
     QAction *hidden = menu(w, "mnuShowHidden");
     QAction *system = menu(w, "mnuShowSystemFiles");
     QVERIFY(!hidden->isChecked() && !system->isChecked());
-    QCOMPARE(w->File1()->fileCount(), 4);
+    QCOMPARE(w->fileList()->fileCount(), 4);
     hidden->trigger();
     QVERIFY(hidden->isChecked());
     QCOMPARE(Shared().ShowHidden, true);
-    QCOMPARE(w->File1()->fileCount(), 5);
+    QCOMPARE(w->fileList()->fileCount(), 5);
     system->trigger();
-    QCOMPARE(w->File1()->fileCount(), 6);
+    QCOMPARE(w->fileList()->fileCount(), 6);
     hidden->trigger();
     QVERIFY(!hidden->isChecked());
     QCOMPARE(Shared().ShowHidden, false);
-    QCOMPARE(w->File1()->fileCount(), 5);
+    QCOMPARE(w->fileList()->fileCount(), 5);
 }
 
 void TestForm1::batchEntries()

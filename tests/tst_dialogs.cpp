@@ -74,7 +74,7 @@ void TestDialogs::init()
     fx->files.file("DOCS/other.doc");
     fx->useHelpers(viewer->path(), editor->path());
     m_form = ShowWindow<BrowserWindow>();
-    m_form->File1()->setPath(fx->files.path("DOCS"));
+    m_form->fileList()->setPath(fx->files.path("DOCS"));
 }
 
 void TestDialogs::cleanup()
@@ -85,8 +85,8 @@ void TestDialogs::cleanup()
 
 void TestDialogs::questionLayout()
 {
-    m_form->File1()->setListIndex(0);
-    emit m_form->File1()->dblClick();
+    m_form->fileList()->setListIndex(0);
+    emit m_form->fileList()->dblClick();
     UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     QVERIFY(q);
     QCOMPARE(q->windowTitle(), QString("View?"));
@@ -96,7 +96,7 @@ void TestDialogs::questionLayout()
     QCOMPARE(Control<QPushButton>(q, "Command2")->text(), QString("Graphic Viewer"));
     QCOMPARE(Control<QPushButton>(q, "Command3")->text(), QString("&Cancel"));
     // A second unlisted file brings the same dialog forward.
-    emit m_form->File1()->dblClick();
+    emit m_form->fileList()->dblClick();
     QCOMPARE(LoadedWindow<UnknownTypeQuestion>(), q);
 }
 
@@ -110,7 +110,7 @@ void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime_data()
 void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime()
 {
     QFETCH(QString, button);
-    FileListBox *list = m_form->File1();
+    FileListBox *list = m_form->fileList();
     list->setListIndex(1);
     QCOMPARE(list->highlightedFileName(), QString("README.XYZ"));
     emit list->dblClick();
@@ -140,21 +140,21 @@ void TestDialogs::questionFromMainWindowTakesTheFileAtButtonTime()
 
 void TestDialogs::questionNoAndCancelStartNothing()
 {
-    m_form->File1()->setListIndex(0);
-    emit m_form->File1()->dblClick();
+    m_form->fileList()->setListIndex(0);
+    emit m_form->fileList()->dblClick();
     fx->answer(QMessageBox::No);
     Click(LoadedWindow<UnknownTypeQuestion>(), "Command1");
     QCOMPARE(fx->boxes.size(), 1);
     QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
 
-    emit m_form->File1()->dblClick();
+    emit m_form->fileList()->dblClick();
     Click(LoadedWindow<UnknownTypeQuestion>(), "Command3");
     QCOMPARE(fx->boxes.size(), 1); // Cancel shows no warning
     QVERIFY(!LoadedWindow<UnknownTypeQuestion>());
 
     // Enter on the focused button presses it, as Space does.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        emit m_form->File1()->dblClick();
+        emit m_form->fileList()->dblClick();
         auto *question = LoadedWindow<UnknownTypeQuestion>();
         auto *cancel = Control<QPushButton>(question, "Command3");
         cancel->setFocus();
@@ -178,7 +178,7 @@ void TestDialogs::questionForADroppedFileUsesTheDroppedPath()
     if (!starts)
         QVERIFY(QFile::setPermissions(viewer->path(), QFile::ReadOwner | QFile::WriteOwner));
     const QString dropped = fx->files.file("elsewhere/letter.wpd");
-    m_form->File1()->setListIndex(0); // whatever the list shows
+    m_form->fileList()->setListIndex(0); // whatever the list shows
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dropped)});
     QVERIFY(DeliverDrop(m_form, &data));
@@ -222,8 +222,8 @@ void TestDialogs::questionFromAResultsWindowUsesItsEntry()
 
 void TestDialogs::questionWhoseCallerClosedStartsNothing()
 {
-    m_form->File1()->setListIndex(0);
-    emit m_form->File1()->dblClick();
+    m_form->fileList()->setListIndex(0);
+    emit m_form->fileList()->dblClick();
     UnknownTypeQuestion *q = LoadedWindow<UnknownTypeQuestion>();
     m_form->close();
     Click(q, "Command1");
@@ -257,11 +257,11 @@ void TestDialogs::aboutBox()
              QColor(255, 0, 0));
     QVERIFY(Control<QLabel>(box, "Label5")->font().italic());
 
-    const QString dir = m_form->File1()->path();
+    const QString dir = m_form->fileList()->path();
     Click(box, "aboutOK");
     QVERIFY(!LoadedWindow<AboutBox>());
     QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->File1()->path(), dir);
+    QCOMPARE(m_form->fileList()->path(), dir);
 }
 
 void TestDialogs::aMessageBoxIsWideEnoughForItsTitle()

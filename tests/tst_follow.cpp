@@ -94,7 +94,7 @@ void TestFollow::changesOnDiskReachBothLists()
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     QCOMPARE(dirs->setPath(fx->files.path("docs")), 0);
-    FileListBox *files = w->File1();
+    FileListBox *files = w->fileList();
     QVERIFY(files->watchingDisk() && dirs->watchingDisk());
 
     makeFile(fx->files.path("docs/saved.txt"));
@@ -140,7 +140,7 @@ void TestFollow::changesAreRowsPlacedAsAListingWouldPlaceThem()
     QFETCH(bool, system);
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
-    FileListBox *files = w->File1();
+    FileListBox *files = w->fileList();
     files->setPattern(pattern);
     files->setShowHidden(hidden);
     files->setShowSystem(system);
@@ -191,7 +191,7 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     QVERIFY(::mkdir(at + "sub", 0755) == 0);
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
-    FileListBox *files = w->File1();
+    FileListBox *files = w->fileList();
     QCOMPARE(dirs->setPath(fx->files.path("wide")), 0);
     QCOMPARE(files->path(), fx->files.path("wide"));
     makeFile(at + "late.txt");
@@ -204,7 +204,7 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     // has marked them (on another thread): a file made executable joins the
     // programs.
     QTRY_COMPARE_WITH_TIMEOUT(FolderWatch::EntryWatchesUnderWay(), 0, 10000);
-    w->File1()->setPattern("*.exe");
+    w->fileList()->setPattern("*.exe");
     QCOMPARE(files->fileCount(), 0);
     QVERIFY(::chmod(at + "f7.txt", 0755) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"f7.txt"}, 10000);
@@ -217,7 +217,7 @@ void TestFollow::listsOfOneFolderShareItsReadingAndItsLooks()
     // A browser's two lists, and two more lists elsewhere, on one folder.
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
-    FileListBox *files = w->File1();
+    FileListBox *files = w->fileList();
     DirectoryListBox otherDirs;
     FileListBox otherFiles;
     const QString docs = fx->files.path("docs");
@@ -265,7 +265,7 @@ void TestFollow::highlightFoundAgainByItsBytes()
     makeFile(folder + "/b\xE9.txt");
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     Control<DirectoryListBox>(w, "Dir1")->setPath(DecodeFileName(folder));
-    FileListBox *files = w->File1();
+    FileListBox *files = w->fileList();
     QCOMPARE(files->fileCount(), 2);
     files->setListIndex(1);
     const QByteArray highlighted = files->filePath(1).localBytes();
@@ -281,7 +281,7 @@ void TestFollow::highlightAndScrollStay()
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     Control<DirectoryListBox>(w, "Dir1")->setPath(fx->files.path("many"));
-    FileListBox *files = w->File1();
+    FileListBox *files = w->fileList();
     files->setListIndex(300);
     files->scrollTo(files->currentIndex());
     const int scrolled = files->verticalScrollBar()->value();
@@ -328,8 +328,8 @@ void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()
     QCOMPARE(dirs->setPath(fx->files.path("top/mid/low")), 0);
     QVERIFY(QDir(fx->files.path("top/mid")).removeRecursively());
     QTRY_COMPARE_WITH_TIMEOUT(dirs->path(), fx->files.path("top"), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(w->File1()->path(), fx->files.path("top"), 2000);
-    QCOMPARE(FileNames(w->File1()), QStringList{"y.txt"});
+    QTRY_COMPARE_WITH_TIMEOUT(w->fileList()->path(), fx->files.path("top"), 2000);
+    QCOMPARE(FileNames(w->fileList()), QStringList{"y.txt"});
 
     // Renamed away: the same.
     fx->files.file("top/there/z.txt");
@@ -347,18 +347,18 @@ void TestFollow::withoutWatchesF5StillReads()
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     QCOMPARE(dirs->setPath(fx->files.path("docs")), 0);
-    QVERIFY(!w->File1()->watchingDisk());
+    QVERIFY(!w->fileList()->watchingDisk());
     makeFile(fx->files.path("docs/b.txt"));
     fx->files.dir("docs/new");
-    QCOMPARE(FileNames(w->File1()), QStringList{"a.txt"}); // nothing can tell the list
-    w->File1()->setFocus();
+    QCOMPARE(FileNames(w->fileList()), QStringList{"a.txt"}); // nothing can tell the list
+    w->fileList()->setFocus();
     QTest::keyClick(w, Qt::Key_F5);
-    QCOMPARE(FileNames(w->File1()), (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(FileNames(w->fileList()), (QStringList{"a.txt", "b.txt"}));
     QCOMPARE(Subfolders(dirs), QStringList{"new"});
     // Once watches can be had again, the next read takes one.
     FolderWatch::SetWatchesRefused(false);
     QTest::keyClick(w, Qt::Key_F5);
-    QVERIFY(w->File1()->watchingDisk());
+    QVERIFY(w->fileList()->watchingDisk());
 }
 
 void TestFollow::searchWindowFollowsButNotWhileSearching()
@@ -418,7 +418,7 @@ void TestFollow::keys()
         QTest::keyClick(w, Qt::Key_Up, Qt::AltModifier);
     } else if (key.startsWith("backspace")) {
         QWidget *at = key.endsWith("dirs")    ? static_cast<QWidget *>(dirs)
-                      : key.endsWith("files") ? static_cast<QWidget *>(w->File1())
+                      : key.endsWith("files") ? static_cast<QWidget *>(w->fileList())
                                               : static_cast<QWidget *>(pattern);
         at->setFocus();
         QTest::keyClick(at, Qt::Key_Backspace);
@@ -451,7 +451,7 @@ void TestFollow::keys()
         return;
     }
     QCOMPARE(dirs->path(), fx->files.path("docs"));
-    QCOMPARE(w->File1()->path(), fx->files.path("docs"));
+    QCOMPARE(w->fileList()->path(), fx->files.path("docs"));
 }
 
 QTEST_MAIN(TestFollow)

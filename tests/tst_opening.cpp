@@ -134,7 +134,7 @@ void TestOpening::doubleClick()
     QFETCH(QString, helper);
     Shared().BatchMode = batchMode == 1 ? BatchFiles::Run : BatchFiles::Edit;
     Recorder file(fx->files, "docs/" + name); // the file itself records when run
-    FileListBox *list = m_form->File1();
+    FileListBox *list = m_form->fileList();
     QCOMPARE(list->setPath(fx->files.path("docs")), 0);
     list->setListIndex(0);
     QCOMPARE(list->highlightedFileName(), name);
@@ -249,7 +249,7 @@ void TestOpening::namesThatAreNotUtf8OpenByTheirBytes()
     }
 
     // Listed, shown with a replacement character, and opened by its own bytes.
-    FileListBox *list = m_form->File1();
+    FileListBox *list = m_form->fileList();
     QCOMPARE(list->setPath(DecodeFileName(docs)), 0);
     QCOMPARE(list->fileCount(), 1);
     QCOMPARE(EncodeFileName(list->fileName(0)), QByteArray("caf\xE9.txt"));
@@ -285,7 +285,7 @@ void TestOpening::byteOrderMarkNamesOpenThemselves()
         QCOMPARE(::write(fd, "#!/bin/sh\n", 10), 10);
         ::close(fd);
     }
-    FileListBox *list = m_form->File1();
+    FileListBox *list = m_form->fileList();
     QCOMPARE(list->setPath(DecodeFileName(docs)), 0);
     QCOMPARE(list->fileCount(), 3);
     for (int row = 0; row < list->fileCount(); ++row) {
@@ -342,7 +342,7 @@ void TestOpening::startFailureIsTold()
     if (route == "drop") {
         drop({file});
     } else {
-        FileListBox *list = m_form->File1();
+        FileListBox *list = m_form->fileList();
         QCOMPARE(list->setPath(fx->files.path("docs")), 0);
         list->setListIndex(0);
         emit list->dblClick();

@@ -742,7 +742,7 @@ void TestSearch::backgroundDoubleClick()
     const QPoint background(page->width() - 3, 3);
     QVERIFY(!page->childAt(background));
 
-    main->File1()->setListIndex(0); // "$(touch x) 'it'.txt"
+    main->fileList()->setListIndex(0); // "$(touch x) 'it'.txt"
     QTest::mouseDClick(page, Qt::LeftButton, {}, background);
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(fx->boxes.first().text, QString("HI THERE"));
@@ -750,7 +750,7 @@ void TestSearch::backgroundDoubleClick()
     QCOMPARE(notepad.waitForArguments(), QStringList{fx->files.path("main/$(touch x) 'it'.txt")});
     QVERIFY(!QFile::exists(fx->files.path("main/x")));
 
-    main->File1()->setListIndex(1); // "photo.gif"
+    main->fileList()->setListIndex(1); // "photo.gif"
     QTest::mouseDClick(page, Qt::LeftButton, {}, background);
     QCOMPARE(lview.waitForArguments(), QStringList{fx->files.path("main/photo.gif")});
 

@@ -176,8 +176,8 @@ void TestSetup::fromTheMainWindowKeepsItsStateAndTheNewPathsTakeEffect()
     QVERIFY(!LoadedWindow<SetupDialog>());
     QCOMPARE(Shared().EditorPath, newEditor.path());
 
-    form->File1()->setListIndex(0);
-    emit form->File1()->dblClick();
+    form->fileList()->setListIndex(0);
+    emit form->fileList()->dblClick();
     QCOMPARE(newEditor.waitForArguments(), QStringList{fx->files.path("docs/notes.txt")});
     QVERIFY(!oldEditor.ran());
 }

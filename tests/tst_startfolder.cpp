@@ -47,9 +47,9 @@ void TestStartFolder::browserListsAndQuitRemembersIt()
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "Dir1");
     QCOMPARE(FilePath::fromText(dirs->path()).localBytes(), startFolder());
-    QCOMPARE(FilePath::fromText(w->File1()->path()).localBytes(), startFolder());
-    QCOMPARE(w->File1()->fileCount(), 1);
-    QCOMPARE(w->File1()->fileName(0), QString("letter.txt"));
+    QCOMPARE(FilePath::fromText(w->fileList()->path()).localBytes(), startFolder());
+    QCOMPARE(w->fileList()->fileCount(), 1);
+    QCOMPARE(w->fileList()->fileName(0), QString("letter.txt"));
 
     // The search window starts there too.
     SearchWindow *search = ShowWindow<SearchWindow>();
