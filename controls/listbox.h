@@ -16,8 +16,7 @@ class QKeyEvent;
 /// Its rows are placed by arithmetic on that one height, with the scroll
 /// bar counting rows: a row inserted, removed or painted costs the same in a
 /// list of ten rows as in one of a million. (The list view's own layout
-/// visits every row again after each change, which takes 50 ms and more at
-/// a million rows.)
+/// visits every row again after each change, which a million rows make long.)
 class ListBox : public QListView
 {
     Q_OBJECT

@@ -43,9 +43,9 @@ public:
     /// Rows are shown and counted in batches, at most this often, so a
     /// growing list is not repainted for every directory.
     static constexpr int BatchMilliseconds = 40;
-    /// ... and at most this many rows at a time: the list's view spends
-    /// some nanoseconds on every row shown, which for a folder of a million
-    /// files shown at once kept the window 60 ms.
+    /// ... and at most this many rows at a time: the list's view spends a
+    /// little on every row shown, which a folder of a million files shown at
+    /// once would make a long turn.
     static constexpr qsizetype DefaultMostRowsABatch = 1 << 16;
     /// Replaces it (tests); 0 restores the default.
     static void SetMostRowsABatch(qsizetype rows);

@@ -27,7 +27,7 @@ namespace {
 constexpr uint32_t ContentEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
 // A change of an entry's rights is an event on the entry itself, told to
 // its folder: to watch for it the kernel marks every entry of the folder it
-// holds in memory, which takes some 45 ms for 300,000 of them.
+// holds in memory, which takes long for a large folder.
 constexpr uint32_t EntryEvents = IN_ATTRIB;
 // The folder itself going away.
 constexpr uint32_t SelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;

@@ -37,7 +37,7 @@ public:
     bool watch(const FilePath &folder, bool large = false);
     /// A large folder's watch for its entries' rights, set up beside the
     /// window: the kernel marks every entry of the folder it holds in memory
-    /// (some 150 ms for a million), and every other look into the folder
+    /// (long, for a folder of a million), and every other look into the folder
     /// meanwhile waits, its reading too; so it comes once the folder has been
     /// read. A change of rights before it is set up may go untold.
     void watchEntries();

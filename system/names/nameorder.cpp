@@ -294,9 +294,9 @@ QStringList NameSorter::sortedTexts() const
             texts[i] = DecodeFileName(r.data(), qsizetype(r.size()));
         }
     };
-    // Many names: decoded in parts on threads of the crew (a hand-over
-    // costs some 80 us, decoding a name some 100 ns). Called beside the
-    // window, never on the window's own thread.
+    // Many names: decoded in parts on threads of the crew (a part must be
+    // worth far more than its hand-over). Called beside the window, never
+    // on the window's own thread.
     constexpr size_t DecodedApart = 20000;
     const int parts = WorkerCrew::PartsFor(count, DecodedApart);
     WorkerCrew::ofThisThread().runParts(parts, [&](int part) {

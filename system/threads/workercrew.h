@@ -28,8 +28,8 @@ public:
     /// search. Each has a table of file descriptors of its own, holding
     /// none of the process's but the standard three: opening and closing a
     /// descriptor takes a lock on its table, and threads reading side by
-    /// side queued for the process's one at every folder (a quarter of a warm
-    /// search's time on fifteen cores). So a task given to them uses only
+    /// side would queue for the process's one at every folder. So a task
+    /// given to them uses only
     /// descriptors it opens and closes itself, and wakes no event loop (a
     /// wake-up writes to a descriptor of the process's). Where the kernel
     /// cannot give a thread a table of its own, it shares the process's.
@@ -72,7 +72,7 @@ public:
     /// what the window, or a thread on whose pace others wait, is done
     /// with (ReleaseBeside, the walk's spent folders). One thread, kept: a
     /// thread of the crew for each batch, started while the others read,
-    /// took ten megabytes more at the peak of a million results.
+    /// would raise the peak of memory of a large search.
     void letGo(std::function<void()> release);
 
     /// Benchmarks: how many ReleaseBeside() and letGo() are still freeing.
@@ -111,8 +111,8 @@ private:
 /// of their share of, which the window need not wait for: they are let go of
 /// on the crew's releasing thread (letGo), and the memory they held is given
 /// back to the system there (a million rows need not stay with the process).
-/// A few are let go of here, as a hand-over to the crew costs some 80 us and
-/// each allocation some 30 ns. What `held` shares with others stays theirs.
+/// A few are let go of here, as a hand-over to the crew costs more than
+/// freeing them. What `held` shares with others stays theirs.
 /// `items` for what goes beside whatever its size (and gives its memory back).
 inline constexpr long long AlwaysBeside = std::numeric_limits<long long>::max();
 template <typename T> void ReleaseBeside(T &held, long long items)

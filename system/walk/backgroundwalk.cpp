@@ -101,8 +101,8 @@ public:
 
     bool enter(const FilePath &directory) override
     {
-        // One look at the clock a folder: the walk takes a folder in a few
-        // microseconds, and three looks were a tenth of that.
+        // One look at the clock a folder: the walk takes a folder so quickly
+        // that more looks would show in its pace.
         m_now = std::chrono::steady_clock::now();
         // Read on this thread, a folder may take long before anything of
         // it comes back: what was found before goes now.
@@ -186,8 +186,8 @@ private:
     // The reports the window gave back are freed on the crew's releasing
     // thread, a few hundred at a time: they were allocated by the workers
     // reading ahead, and freeing them here waits for their allocator's locks
-    // (two thirds of what this thread, on whose pace the whole search goes,
-    // spent freeing), and waking a thread for every hand-over cost it as much.
+    // on this thread, on whose pace the whole search goes; waking a thread
+    // for every hand-over would cost it as much.
     void freeGivenBack()
     {
         if (m_givenBack.empty())
@@ -220,7 +220,7 @@ BackgroundWalk::BackgroundWalk(const FilePath &start, const FilePattern &pattern
             // The window's thread goes first when both want a core, and this
             // one before the workers reading ahead of it (at 10): every one
             // of their folders waits for this thread to take it in turn, and
-            // at their priority it waited for a core a quarter of its time.
+            // at their priority it would wait for a core.
             setpriority(PRIO_PROCESS, pid_t(gettid()), 5);
             HandingVisitor visitor(*state, mode);
             const WalkEnd end = WalkTree(start, pattern, options, visitor, mode);
@@ -256,7 +256,7 @@ BackgroundWalk::~BackgroundWalk()
 std::optional<WalkReport> BackgroundWalk::take()
 {
     // Everything that waits is taken at once, under one lock, and handed
-    // out from here: a search of 20,000 folders took the lock 20,000 times.
+    // out from here, rather than the lock taken once for every folder.
     if (m_taken.empty()) {
         std::unique_lock lock(m_state->mutex);
         if (!m_spent.empty()) {

@@ -149,7 +149,7 @@ public:
         // Nearly every folder has been read by the time the walk comes to
         // it, and is taken without the workers' lock: the walk, on whose
         // pace the whole search goes, would otherwise queue behind them for
-        // it at every folder (a third of its time, with thirty workers).
+        // it at every folder.
         if (job->read.load(std::memory_order_acquire))
             return takeRead(*job, below);
         std::unique_lock lock(m_mutex);
@@ -377,9 +377,9 @@ private:
         // The shared steps, with a pause of this worker's own: at the start
         // of a large folder (and every few thousand entries of it), what it
         // read before goes to the walk, and the folders of its batch after
-        // it go back to the queue for the others. The walk came to a small
-        // folder read at the start of a batch, then waited for the large ones
-        // after it, 25 ms of a 40 ms search of /usr.
+        // it go back to the queue for the others: the walk would otherwise
+        // come to a small folder read at the start of a batch, then wait for
+        // the large ones after it.
         WalkStep step, startStep;
         step.whileReading = startStep.whileReading = [&] {
             if (!reads.empty() || done + 1 < batch.size())
@@ -525,11 +525,8 @@ private:
     size_t m_inFlight = 0;                         // folders taken by workers, not yet handed on
     std::atomic<bool> m_stopping = false;
     // A worker a core, and never fewer than 8: on a cold cache workers
-    // mostly wait on the disk, and more requests outstanding help (8 instead
-    // of 4 halved a cold search of /usr here), but past a worker a core they
-    // did not (30 or 15 on 15 cores read a cold tree as fast), nor on a warm
-    // one, even with tables of descriptors of their own (30 were 0-15%
-    // slower on /usr, and as fast on the generated tree).
+    // mostly wait on the disk, and more requests outstanding help, but past
+    // a worker a core they do not, cold or warm.
     const size_t m_workerCount =
         size_t(std::clamp(QThread::idealThreadCount(), 8, 32)); // the cores this process may use
     size_t m_allowed = m_workerCount; // workers with a lower index may read
