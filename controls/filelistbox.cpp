@@ -106,7 +106,7 @@ void FileListBox::showContents(const FolderContents &contents)
         Folder::AnswerWait(),
         [this](NameListModel::Blocks rows) {
             // Only while it is the one being chosen: stopShowing() drops it.
-            m_choosing.release()->deleteLater(); // it is calling us
+            LetGoFromItsAnswer(m_choosing);
             m_model->setNames(std::move(rows));
             loaded();
         });

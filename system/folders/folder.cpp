@@ -100,7 +100,7 @@ std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)
         },
         answerWait(),
         [f = folder.get()](const DirectoryListing &opened) {
-            f->m_opening.release()->deleteLater(); // it is calling us
+            LetGoFromItsAnswer(f->m_opening);
             f->answeredLate(opened);
         });
     if (const std::optional<DirectoryListing> opened = opening->takeAnswer()) {
@@ -244,7 +244,7 @@ std::optional<FolderContents> Folder::readBeside()
     auto reading = std::make_unique<BackgroundListing>(
         m_path, m_large ? 0 : answerWait(),
         [this](FolderContents contents) {
-            m_reading.release()->deleteLater(); // it is calling us
+            LetGoFromItsAnswer(m_reading);
             QElapsedTimer took;
             took.start();
             contentsRead(std::move(contents));
@@ -342,7 +342,7 @@ void Folder::placeSomeEntries()
         },
         0,
         [this](const QList<EntryChange> &changes) {
-            m_lookingAt.release()->deleteLater(); // it is calling us
+            LetGoFromItsAnswer(m_lookingAt);
             entriesLookedAt(changes);
         });
 }

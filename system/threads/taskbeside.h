@@ -79,3 +79,11 @@ private:
     std::optional<Result> m_answer;
     Inbox m_inbox; // what comes after the wait; goes with the asker
 };
+
+/// Lets go of a task (a TaskBeside, or any QObject that answers so) from
+/// inside its own answer: the task is still calling, so it goes in a later
+/// turn, and whoever holds it knows at once that it is no more.
+template <class Task> void LetGoFromItsAnswer(std::unique_ptr<Task> &task)
+{
+    task.release()->deleteLater();
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "system/threads/workercrew.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -13,6 +14,12 @@
 
 namespace {
 thread_local WorkerCrew *crewOfThisThread = nullptr;
+
+bool onTheWindowsThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 // Under ThreadSanitizer the readers share the process's table (see "What
 // ThreadSanitizer sees" in docs/threads.md).
@@ -98,19 +105,38 @@ void WorkerCrew::run(std::function<void()> work)
     // and it joins the idle ones only once the task is done.
     Q_ASSERT(mayStartThreads());
     auto task = std::make_shared<std::function<void()>>(std::move(work));
+    const bool started = StartDetachedThread([this, task] {
+        begin();
+        (*task)();
+        *task = {};
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_idle;
+        }
+        serve();
+    });
+    if (started)
+        return;
+    // No thread to be had. The window's thread never waits for the disk: its
+    // task waits for the threads there are. Any other thread may wait.
+    if (onTheWindowsThread()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_tasks.push_back({std::move(*task), [] {}});
+        }
+        m_wake.notify_one();
+        return;
+    }
+    (*task)();
+}
+
+bool StartDetachedThread(std::function<void()> body)
+{
     try {
-        std::thread([this, task] {
-            begin();
-            (*task)();
-            *task = {};
-            {
-                const std::lock_guard lock(m_mutex);
-                ++m_idle;
-            }
-            serve();
-        }).detach();
+        std::thread(std::move(body)).detach();
+        return true;
     } catch (const std::system_error &) {
-        (*task)(); // no thread to be had: here, then
+        return false;
     }
 }
 
@@ -147,12 +173,10 @@ void WorkerCrew::start(size_t count)
             const std::lock_guard lock(m_mutex);
             ++m_idle; // counted before it runs: it is idle until it takes a task
         }
-        try {
-            std::thread([this] {
+        if (!StartDetachedThread([this] {
                 begin();
                 serve();
-            }).detach();
-        } catch (const std::system_error &) {
+            })) {
             const std::lock_guard lock(m_mutex);
             --m_idle;
             return; // the tasks wait for the threads there are
@@ -165,24 +189,22 @@ void WorkerCrew::letGo(std::function<void()> release)
     std::unique_lock lock(m_releaseMutex);
     if (!m_releaserStarted) {
         Q_ASSERT(mayStartThreads());
-        try {
-            std::thread([this] {
-                std::unique_lock held(m_releaseMutex);
-                for (;;) {
-                    m_releaseWake.wait(held, [this] { return !m_releases.empty(); });
-                    std::function<void()> next = std::move(m_releases.front());
-                    m_releases.pop_front();
-                    held.unlock();
-                    next();
-                    next = {};
-                    releasesUnderWay() -= 1;
-                    held.lock();
-                }
-            }).detach();
-            m_releaserStarted = true;
-        } catch (const std::system_error &) {
+        m_releaserStarted = StartDetachedThread([this] {
+            std::unique_lock held(m_releaseMutex);
+            for (;;) {
+                m_releaseWake.wait(held, [this] { return !m_releases.empty(); });
+                std::function<void()> next = std::move(m_releases.front());
+                m_releases.pop_front();
+                held.unlock();
+                next();
+                next = {};
+                releasesUnderWay() -= 1;
+                held.lock();
+            }
+        });
+        if (!m_releaserStarted) {
             lock.unlock();
-            release(); // here, then; the thread is tried again next time
+            release(); // freeing waits on no disk: here, then; tried again next time
             return;
         }
     }

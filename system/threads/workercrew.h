@@ -106,6 +106,12 @@ private:
     size_t m_idle = 0; // threads waiting for a task, or started to
 };
 
+/// Starts `body` on a thread of its own, never joined (see "Why nothing is
+/// joined" in docs/threads.md). False, with nothing started, when the
+/// system refuses a thread: the caller's fallback then decides, and never
+/// runs disk work on the window's thread.
+bool StartDetachedThread(std::function<void()> body);
+
 /// Empties `held`, a container of `items` small allocations. Many (a list
 /// of a million names) take tens of milliseconds to free, or even to let go
 /// of their share of, which the window need not wait for: they are let go of
