@@ -72,7 +72,7 @@ const FilePath &settingsPath()
 // (links followed) whose name does not mark it hidden.
 bool isOrdinaryFile(const FilePath &path)
 {
-    return IsRegularFile(path) && !path.baseName().startsWith('.');
+    return IsRegularFile(path) && !IsHiddenName(path.baseName());
 }
 
 using ReadEnd = SettingsFileRead::End;

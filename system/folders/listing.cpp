@@ -262,7 +262,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
         const char *raw = entry->d_name;
         if (selfOrParent(raw))
             continue;
-        const bool hidden = raw[0] == '.';
+        const bool hidden = IsHiddenName(raw);
         if (hidden && wantDirs && isDirectoryEntry(dirFd, raw, entry->d_type))
             hiddenDirectories.add(raw, std::strlen(raw)); // said, not listed
         if (hidden && !options.hidden)
@@ -315,7 +315,7 @@ FolderContents ReadFolder(const FilePath &path, ListingParts parts)
         const char *raw = entry->d_name;
         if (selfOrParent(raw) || (!wantFiles && entry->d_type == DT_REG))
             continue;
-        const bool hidden = raw[0] == '.';
+        const bool hidden = IsHiddenName(raw);
         const size_t length = std::strlen(raw);
         switch (kindOf(dirFd, raw, entry->d_type)) {
         case Kind::Directory:
@@ -381,13 +381,13 @@ std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteAr
 
 bool ListsDirectory(QStringView name)
 {
-    return !name.startsWith(u'.');
+    return !IsHiddenName(name);
 }
 
 bool ListsFile(QStringView name, bool special, const FilePattern &pattern, ListingOptions options,
                const std::function<bool()> &isExecutable)
 {
-    return switchesAllow(name.startsWith(u'.'), special, options) &&
+    return switchesAllow(IsHiddenName(name), special, options) &&
            (pattern.matchesEverything() || pattern.matches(name, isExecutable));
 }
 
@@ -409,5 +409,5 @@ ListingOptions SwitchesToList(const FilePath &file)
 {
     struct stat st;
     const bool regular = stat(file.localPath(), &st) == 0 && S_ISREG(st.st_mode);
-    return {file.baseName().startsWith('.'), !regular};
+    return {IsHiddenName(file.baseName()), !regular};
 }

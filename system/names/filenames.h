@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 /// File names and paths on Linux are bytes, most of them UTF-8. A name that
 /// is valid UTF-8 decodes to its text. Each byte of a name that is not
@@ -12,6 +14,24 @@
 QString DecodeFileName(const char *bytes, qsizetype size);
 QString DecodeFileName(const QByteArray &bytes);
 QByteArray EncodeFileName(const QString &name);
+
+/// Whether a name is hidden: the one rule, a name that starts with ".".
+inline bool IsHiddenName(const char *name)
+{
+    return name[0] == '.';
+}
+inline bool IsHiddenName(QByteArrayView name)
+{
+    return name.startsWith('.');
+}
+inline bool IsHiddenName(const QByteArray &name)
+{
+    return name.startsWith('.');
+}
+inline bool IsHiddenName(QStringView name)
+{
+    return name.startsWith(u'.');
+}
 
 /// The text to show for a name: each byte that was not UTF-8 as U+FFFD.
 QString DisplayFileName(const QString &name);
