@@ -44,5 +44,5 @@ void SetMessageBoxResponder(MessageBoxResponder r)
 
 void ShowErrorMessage(QWidget *parent, const QString &text)
 {
-    ShowMessageBox(parent, {text, QStringLiteral("Error"), QMessageBox::Warning, QMessageBox::Ok});
+    ShowMessageBox(parent, {text, ErrorTitle, QMessageBox::Warning, QMessageBox::Ok});
 }

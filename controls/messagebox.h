@@ -22,7 +22,10 @@ using MessageBoxResponder = std::function<QMessageBox::StandardButton(const Mess
 /// answered and returns the button pressed.
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, const MessageBoxRequest &request);
 
-/// What a window cannot do, and why: a box titled "Error" with the
+/// The title of a box that says what could not be done.
+inline const QString ErrorTitle = QStringLiteral("Error");
+
+/// What a window cannot do, and why: a box titled ErrorTitle with the
 /// exclamation icon and Ok.
 void ShowErrorMessage(QWidget *parent, const QString &text);
 

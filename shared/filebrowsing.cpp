@@ -24,7 +24,7 @@ bool AskRetryReadingDrive(QWidget *window, const QString &drive)
 {
     const auto answer =
         ShowMessageBox(window, {QStringLiteral("Error reading drive ") + drive.toUpper(),
-                                QStringLiteral("Error"), QMessageBox::Warning,
+                                ErrorTitle, QMessageBox::Warning,
                                 QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry});
     return answer == QMessageBox::Retry;
 }

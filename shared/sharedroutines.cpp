@@ -17,8 +17,8 @@ namespace {
 // The media service's own words for a failed command, in a plain box.
 void reportMediaError(int code)
 {
-    ShowMessageBox(nullptr, {MediaControl::errorString(code), QStringLiteral("Error"),
-                             QMessageBox::NoIcon, QMessageBox::Ok});
+    ShowMessageBox(nullptr, {MediaControl::errorString(code), ErrorTitle, QMessageBox::NoIcon,
+                             QMessageBox::Ok});
 }
 
 } // namespace

@@ -36,7 +36,7 @@ private:
 };
 
 /// The program's title, which its main window and its untitled message boxes carry.
-inline const QString ProgramTitle = QStringLiteral("The Trawler v1.5");
+inline const QString ProgramTitle = QStringLiteral("The Trawler v" TRAWLER_VERSION);
 
 /// Identity of a window for the question hand-over: the window object's address.
 using WindowIdentity = quintptr;
