@@ -8,17 +8,10 @@
 #include "system/names/filenames.h"
 #include "system/programs/programs.h"
 
-FileTypeTable::FileTypeTable(QList<Row> rows) : m_rows(std::move(rows)) {}
+#include <algorithm>
+#include <vector>
 
-FileTypeTable FileTypeTable::withRow(FileAction action, QStringList extensions) const
-{
-    FileTypeTable copy(*this);
-    for (Row &row : copy.m_rows) {
-        if (row.action == action)
-            row.extensions = extensions;
-    }
-    return copy;
-}
+FileTypeTable::FileTypeTable(QList<Row> rows) : m_rows(std::move(rows)) {}
 
 FileAction FileTypeTable::actionFor(const QString &extension) const
 {
@@ -162,66 +155,121 @@ QString ExtensionOf(const QString &fileNameOrPath)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+namespace {
+
+// What the status line says once a type's entry is chosen.
+enum class Status
+{
+    ViewIt, // the general text, for every pattern without one of its own
+    Graphic,
+    Text,
+    Unzip,
+    Hear,
+    Play,
+};
+
+// One row a file type: what opening it does, whether the search window
+// knows it too, its entry in the type boxes, and its status text. The
+// differences between them are the design's own, said in their rows.
+struct FileType
+{
+    const char *extension; // lower case: extensions are compared so
+    FileAction action;
+    const char *entry = nullptr; // the type box's entry, in the order they are added
+    Status status = Status::ViewIt;
+    bool inSearch = true; // the search window's table holds it
+};
+
+const std::vector<FileType> &fileTypes()
+{
+    static const std::vector<FileType> types = {
+        {".bmp", FileAction::OpenInViewer, "*.BMP - Bitmaps", Status::Graphic},
+        {".gif", FileAction::OpenInViewer, "*.GIF - GIFS", Status::Graphic},
+        {".jpg", FileAction::OpenInViewer, "*.JPG - JPEGS", Status::Graphic},
+        {".wmf", FileAction::OpenInViewer, "*.WMF - MetaFiles", Status::Graphic},
+        {".txt", FileAction::OpenInEditor, "*.TXT - Text Files", Status::Text},
+        {".bat", FileAction::EditOrRunBatch, "*.BAT - Batch Files", Status::Text},
+        {".ini", FileAction::OpenInEditor, "*.INI - Init. Files", Status::Text},
+        {".cpp", FileAction::OpenInEditor, "*.CPP - C++ Files", Status::Text},
+        {".pcx", FileAction::OpenInViewer, "*.PCX - PCX Files", Status::Graphic},
+        {".zip", FileAction::OpenInArchiver, "*.ZIP - ZIP Files", Status::Unzip},
+        {".sys", FileAction::OpenInEditor, "*.SYS - System Files", Status::Text},
+        // Opened in the editor, but its status line is the general one.
+        {".asm", FileAction::OpenInEditor, "*.ASM - Assembly Files", Status::ViewIt},
+        {".wav", FileAction::PlayWave, "*.WAV - Sound Files", Status::Hear},
+        {".avi", FileAction::PlayMedia, "*.AVI - Video for Windows", Status::Play},
+        // Opened from the browser, with no entry of their own; the search
+        // window asks about a header file. (The search's row names ".ASM" in
+        // capitals, but extensions are compared in lower case, so an
+        // assembly file it finds opens in the editor as from the browser.)
+        {".ico", FileAction::OpenInViewer},
+        {".h", FileAction::OpenInEditor, nullptr, Status::ViewIt, false},
+    };
+    return types;
+}
+
+FileTypeTable tableOf(bool search)
+{
+    QList<FileTypeTable::Row> rows;
+    for (const FileType &type : fileTypes()) {
+        if (search && !type.inSearch)
+            continue;
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const FileTypeTable::Row &r) {
+            return r.action == type.action;
+        });
+        if (row == rows.end())
+            row = rows.insert(rows.end(), {{}, type.action});
+        row->extensions.append(QString::fromLatin1(type.extension));
+    }
+    return FileTypeTable(rows);
+}
+
+} // namespace
+
 const FileTypeTable &MainWindowFileTypes()
 {
-    static const FileTypeTable table({
-        {{".gif", ".jpg", ".pcx", ".bmp", ".ico", ".wmf"}, FileAction::OpenInViewer},
-        {{".ini", ".cpp", ".txt", ".sys", ".h", ".asm"}, FileAction::OpenInEditor},
-        {{".bat"}, FileAction::EditOrRunBatch},
-        {{".zip"}, FileAction::OpenInArchiver},
-        {{".avi"}, FileAction::PlayMedia},
-        {{".wav"}, FileAction::PlayWave},
-    });
+    static const FileTypeTable table = tableOf(false);
     return table;
 }
 
 const FileTypeTable &SearchWindowFileTypes()
 {
-    // The row names ".ASM" in capitals, but extensions are compared in lower
-    // case, so it is held as ".asm": an assembly file found by the search opens
-    // in the editor as it does from the main window, rather than by an
-    // accident of letter case leading to a question about a type we know.
-    static const FileTypeTable table = MainWindowFileTypes().withRow(
-        FileAction::OpenInEditor, {".ini", ".cpp", ".txt", ".sys", ".asm"});
+    static const FileTypeTable table = tableOf(true);
     return table;
 }
 
 const QStringList &BrowserTypeEntries()
 {
-    static const QStringList entries = {
-        AllFilesTypeEntry,
-        QStringLiteral("*.BMP - Bitmaps"),
-        QStringLiteral("*.GIF - GIFS"),
-        QStringLiteral("*.JPG - JPEGS"),
-        QStringLiteral("*.WMF - MetaFiles"),
-        QStringLiteral("*.TXT - Text Files"),
-        QStringLiteral("*.BAT - Batch Files"),
-        QStringLiteral("*.INI - Init. Files"),
-        QStringLiteral("*.CPP - C++ Files"),
-        QStringLiteral("*.PCX - PCX Files"),
-        QStringLiteral("*.ZIP - ZIP Files"),
-        QStringLiteral("*.SYS - System Files"),
-        QStringLiteral("*.ASM - Assembly Files"),
-        QStringLiteral("*.WAV - Sound Files"),
-        QStringLiteral("*.AVI - Video for Windows"),
-    };
+    static const QStringList entries = [] {
+        QStringList list{AllFilesTypeEntry};
+        for (const FileType &type : fileTypes())
+            if (type.entry)
+                list.append(QString::fromLatin1(type.entry));
+        return list;
+    }();
     return entries;
 }
 
 QString StatusTextForType(const QString &pattern)
 {
-    static const QStringList graphics = {"*.BMP", "*.GIF", "*.PCX", "*.JPG", "*.WMF"};
-    static const QStringList text = {"*.INI", "*.BAT", "*.SYS", "*.CPP", "*.TXT"};
-    if (graphics.contains(pattern))
+    Status status = Status::ViewIt;
+    for (const FileType &type : fileTypes())
+        if (type.entry && TypeEntryPattern(QString::fromLatin1(type.entry)) == pattern)
+            status = type.status;
+    switch (status) {
+    case Status::Graphic:
         return QStringLiteral("Double-Click on the Graphic File to View it.");
-    if (text.contains(pattern))
+    case Status::Text:
         return QStringLiteral("Double-Click on the Text File to Edit.");
-    if (pattern == u"*.ZIP")
+    case Status::Unzip:
         return QStringLiteral("Double-Click on the file to UNZIP.");
-    if (pattern == u"*.WAV")
+    case Status::Hear:
         return QStringLiteral("Double-Click on the Sound file to Hear it.");
-    if (pattern == u"*.AVI")
+    case Status::Play:
         return QStringLiteral("Double-Click on the Video file to Play it.");
+    case Status::ViewIt:
+        break;
+    }
     return QStringLiteral("Double-Click on a file to View it.");
 }
 

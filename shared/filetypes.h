@@ -68,9 +68,6 @@ public:
 
     explicit FileTypeTable(QList<Row> rows);
 
-    /// The same table with the row of `action` holding `extensions` instead.
-    FileTypeTable withRow(FileAction action, QStringList extensions) const;
-
     /// The action for an extension, compared exactly (callers lower-case it).
     FileAction actionFor(const QString &extension) const;
     /// What opening `fullPath` does now, with today's helpers and switches;
