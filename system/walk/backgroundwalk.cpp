@@ -3,7 +3,6 @@
 
 #include "system/threads/workercrew.h"
 
-#include <QMetaMethod>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -56,10 +55,7 @@ struct BackgroundWalk::State
         if (told || !owner)
             return;
         told = true;
-        // The call is made up inside Qt, not of a functor of ours (see
-        // "What ThreadSanitizer sees" in docs/threads.md).
-        static const QMetaMethod ready = QMetaMethod::fromSignal(&BackgroundWalk::ready);
-        ready.invoke(owner, Qt::QueuedConnection);
+        owner->tellReady();
     }
 
     /// Hands `reports` over, waiting for room; takes in `given` the reports

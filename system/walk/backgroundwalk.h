@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/threads/inbox.h"
 #include "system/walk/treewalk.h"
 
 #include <QObject>
@@ -71,7 +72,15 @@ signals:
     void finished();
 
 private:
+    /// From the walk's thread, with the shared state's lock held: ready()
+    /// comes on the asker's thread, through the one hand-over to it.
+    void tellReady()
+    {
+        m_inbox.hand([this] { emit ready(); });
+    }
+
     std::shared_ptr<State> m_state;
+    Inbox m_inbox;
     std::deque<WalkReport> m_taken;  // taken from the walk, not yet handed out by take()
     std::vector<WalkReport> m_spent; // given back, for the next take() to pass on
 };
