@@ -38,6 +38,7 @@
 #include "shared/sharedstate.h"
 #include "system/folders/backgroundlisting.h"
 #include "system/folders/folderwatch.h"
+#include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 #include "system/walk/backgroundwalk.h"
 #include "system/walk/treewalk.h"
@@ -166,7 +167,7 @@ long peakMegabytes()
 // files a Reset let go of have been freed (on a thread of the crew).
 long residentMegabytes()
 {
-    while (WorkerCrew::ReleasesUnderWay() > 0)
+    while (TheTunings().releasesUnderWay.load() > 0)
         QThread::msleep(1);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -475,7 +476,7 @@ SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern
     // The folder is listed and watched before the press, as a user sees it
     // listed: in a folder of a million names both go on beside the window,
     // and would otherwise run in the search's time (and on its cores).
-    while (BackgroundListing::UnderWay() > 0 || FolderWatch::EntryWatchesUnderWay() > 0)
+    while (TheTunings().listingsUnderWay.load() > 0 || TheTunings().entryWatchesUnderWay.load() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     EventGapProbe gaps;
@@ -536,7 +537,7 @@ int main(int argc, char *argv[])
         else if (a == "--pattern" && i + 1 < argc)
             patterns = {QString::fromLocal8Bit(argv[++i])};
         else if (a == "--sequential")
-            SearchWindow::SetWalkMode(WalkMode::Sequential);
+            TheTunings().searchOneFolderAtATime = true;
         else if (a == "--cores" && i + 1 < argc) {
             cpu_set_t cores;
             CPU_ZERO(&cores);
@@ -598,7 +599,7 @@ int main(int argc, char *argv[])
             for (int round = 0; round < rounds; ++round) {
                 // What the last search let go of is freed beside the window:
                 // done before anything else is timed.
-                while (WorkerCrew::ReleasesUnderWay() > 0 || BackgroundWalk::Running() > 0)
+                while (TheTunings().releasesUnderWay.load() > 0 || BackgroundWalk::Running() > 0)
                     QThread::msleep(1);
                 double cpu = processMs();
                 floors.push_back(runBareWalker(tree, pattern));
@@ -645,7 +646,7 @@ int main(int argc, char *argv[])
         std::vector<double> walkerRatios;
         for (int round = 0; round < 5; ++round) {
             finds.push_back(runFind(tree, pattern));
-            while (WorkerCrew::ReleasesUnderWay() > 0 || BackgroundWalk::Running() > 0)
+            while (TheTunings().releasesUnderWay.load() > 0 || BackgroundWalk::Running() > 0)
                 QThread::msleep(1);
             floors.push_back(runBareWalker(tree, pattern));
             searches.push_back(runSearch(w, tree, pattern));

@@ -17,6 +17,7 @@
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
 #include "system/folders/folder.h"
+#include "system/threads/tunings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -162,8 +163,8 @@ int main(int argc, char *argv[])
     worst = 0;
 
     const double cpuBefore = cpuSeconds();
-    const int readingsBefore = Folder::ReadingsSoFar();
-    const int looksBefore = Folder::EntriesLookedAtSoFar();
+    const int readingsBefore = TheTunings().folderReadings.load();
+    const int looksBefore = TheTunings().entriesLookedAt.load();
     QElapsedTimer wall;
     wall.start();
     const pid_t writer = fork();
@@ -208,8 +209,8 @@ int main(int argc, char *argv[])
                 "changing); the program's share: %.2f s\n",
                 cpuQuiet, seconds, cpuWhileWriting - cpuQuiet);
     std::printf("whole readings of the folder: %d, entries looked at: %d\n",
-                Folder::ReadingsSoFar() - readingsBefore,
-                Folder::EntriesLookedAtSoFar() - looksBefore);
+                TheTunings().folderReadings.load() - readingsBefore,
+                TheTunings().entriesLookedAt.load() - looksBefore);
     if (settledAfter >= 0)
         std::printf("final list equals the folder's contents: yes, %lld ms after the last change "
                     "(%lld files)\n",

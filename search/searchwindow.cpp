@@ -22,6 +22,7 @@
 #include "system/files/files.h"
 #include "system/names/filenames.h"
 #include "system/programs/programs.h"
+#include "system/threads/tunings.h"
 #include "system/walk/backgroundwalk.h"
 #include "system/walk/treewalk.h"
 
@@ -41,22 +42,21 @@
 
 namespace {
 
-int &turnMilliseconds()
+int turnMilliseconds()
 {
-    static int turn = SearchWindow::DefaultTurnMilliseconds;
-    return turn;
+    const int turn = TheTunings().searchTurnMilliseconds;
+    return turn >= 0 ? turn : SearchWindow::DefaultTurnMilliseconds;
 }
 
-qsizetype &mostRowsABatch()
+qsizetype mostRowsABatch()
 {
-    static qsizetype rows = SearchWindow::DefaultMostRowsABatch;
-    return rows;
+    const qsizetype rows = TheTunings().searchRowsABatch;
+    return rows > 0 ? rows : SearchWindow::DefaultMostRowsABatch;
 }
 
-qsizetype &listCapacity()
+WalkMode walkMode()
 {
-    static qsizetype capacity = SearchWindow::DefaultListCapacity;
-    return capacity;
+    return TheTunings().searchOneFolderAtATime ? WalkMode::Sequential : WalkMode::ReadAhead;
 }
 
 // Message boxes of this window without a title of their own.
@@ -120,37 +120,10 @@ QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, SearchWind
 
 } // namespace
 
-namespace {
-WalkMode &walkMode()
-{
-    static WalkMode mode = WalkMode::ReadAhead;
-    return mode;
-}
-} // namespace
-
-void SearchWindow::SetWalkMode(WalkMode mode)
-{
-    walkMode() = mode;
-}
-
-void SearchWindow::SetTurnMilliseconds(int milliseconds)
-{
-    turnMilliseconds() = milliseconds >= 0 ? milliseconds : DefaultTurnMilliseconds;
-}
-
-void SearchWindow::SetMostRowsABatch(qsizetype rows)
-{
-    mostRowsABatch() = rows > 0 ? rows : DefaultMostRowsABatch;
-}
-
-void SearchWindow::SetListCapacity(qsizetype capacity)
-{
-    listCapacity() = capacity > 0 ? capacity : DefaultListCapacity;
-}
-
 qsizetype SearchWindow::ListCapacity()
 {
-    return listCapacity();
+    const qsizetype capacity = TheTunings().searchListCapacity;
+    return capacity > 0 ? capacity : DefaultListCapacity;
 }
 
 SearchWindow::SearchWindow(QWidget *parent)

@@ -34,11 +34,9 @@ public:
     /// The most entries the found-files list holds; a search that finds
     /// more ends with a message, keeping what it found.
     static constexpr qsizetype DefaultListCapacity = 1'000'000;
-    /// Replaces the capacity (tests); 0 restores the default.
-    static void SetListCapacity(qsizetype capacity);
-    /// How the search reads the tree (benchmarks compare the two): ahead of
-    /// the walk on worker threads, unless told otherwise.
-    static void SetWalkMode(WalkMode mode);
+    /// The capacity now (TheTunings() may replace it), and how the search
+    /// reads the tree: ahead of the walk on worker threads, unless the
+    /// tunings say one folder at a time (benchmarks compare the two).
     static qsizetype ListCapacity();
     /// Rows are shown and counted in batches, at most this often, so a
     /// growing list is not repainted for every directory.
@@ -47,17 +45,13 @@ public:
     /// little on every row shown, which a folder of a million files shown at
     /// once would make a long turn.
     static constexpr qsizetype DefaultMostRowsABatch = 1 << 16;
-    /// Replaces it (tests); 0 restores the default.
-    static void SetMostRowsABatch(qsizetype rows);
     /// While a search runs, a screen reader is told the count at most this
     /// often (the label shows it at every batch), and once more at the end.
     static constexpr int CountSpokenMilliseconds = 2000;
     /// While a search runs, the window takes what the walk found for at
     /// most about this long before it lets other events run.
+    /// (TheTunings() may replace it: 0 takes one folder's results a turn.)
     static constexpr int DefaultTurnMilliseconds = 8;
-    /// Replaces it (tests: 0 takes one folder's results a turn); negative
-    /// restores the default.
-    static void SetTurnMilliseconds(int milliseconds);
 
     /// The question dialog's file: the found-files list's selected entry.
     FilePath questionFile() const override;

@@ -6,13 +6,14 @@
 // program's own wait.
 #include "suitestart.h"
 #include "system/folders/folder.h"
+#include "system/threads/tunings.h"
 
 #include <QCoreApplication>
 
 namespace {
 void waitForEveryFolder()
 {
-    Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds;
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "rows.h"
 #include "suitestart.h"
 #include "system/folders/folder.h"
+#include "system/threads/tunings.h"
 #include "testdir.h"
 
 #include <QAbstractListModel>
@@ -311,9 +312,9 @@ void TestFileLists::fileListOfManyRowsKeepsThemAll()
     QStringList programs;
     for (int i = 0; i < Count; i += 997)
         programs.append(QString("f%1.%2").arg(i, 5, 10, QChar('0')).arg(i % 2 ? "txt" : "dat"));
-    Folder::SetAnswerWait(1);
+    TheTunings().folderAnswerMilliseconds = 1;
     files.setPattern("*.EXE");
-    Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds;
     QTRY_COMPARE(FileNames(&files), programs);
     files.setPattern("*.*");
     QTRY_COMPARE(files.fileCount(), Count);

@@ -7,6 +7,7 @@
 #include "system/folders/backgroundlisting.h"
 #include "system/folders/folder.h"
 #include "system/folders/folderwatch.h"
+#include "system/threads/tunings.h"
 #include "testdir.h"
 
 #include <QScopeGuard>
@@ -44,20 +45,20 @@ void TestFolder::init()
 {
     dir = std::make_unique<TestDir>();
     noMount = hung.mount(dir->path("mnt"));
-    Folder::SetAnswerWait(0); // the program's own wait
+    TheTunings().folderAnswerMilliseconds = 0; // the program's own wait
 }
 
 void TestFolder::cleanup()
 {
     hung.unmount();
-    FolderWatch::SetWatchesRefused(false);
-    Folder::SetAnswerWait(SuiteAnswerMilliseconds);
+    TheTunings().watchesRefused = false;
+    TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds;
     dir.reset();
 }
 
 std::shared_ptr<Folder> TestFolder::openHere()
 {
-    Folder::SetAnswerWait(SuiteAnswerMilliseconds); // however loaded the machine
+    TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds; // however loaded the machine
     dir->dir("here/sub");
     dir->file("here/b.txt");
     int error = -1;
@@ -107,7 +108,7 @@ void TestFolder::aFolderThatDoesNotAnswerComesLater()
     QVERIFY(folder->opening());
     // Taken again while it says nothing: the same folder, no new opening.
     QCOMPARE(Folder::Open(path, &error), folder);
-    QCOMPARE(Folder::OpeningsUnderWay(), 1);
+    QCOMPARE(TheTunings().openingsUnderWay.load(), 1);
     folder->addFileList();
 
     QSignalSpy relisted(folder.get(), &Folder::relisted);
@@ -132,7 +133,7 @@ void TestFolder::aFolderThatDoesNotAnswerComesLater()
         QCOMPARE(relisted.at(0).at(0).value<FolderContents>().files, QStringList{"b.txt"});
         QCOMPARE(gone.count(), 0);
     }
-    QTRY_COMPARE(Folder::OpeningsUnderWay(), 0);
+    QTRY_COMPARE(TheTunings().openingsUnderWay.load(), 0);
 }
 
 void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
@@ -152,10 +153,10 @@ void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
     int error = -1;
     std::shared_ptr<Folder> again = Folder::Open(path, &error);
     QVERIFY(again && again->opening());
-    QCOMPARE(Folder::OpeningsUnderWay(), 2);
+    QCOMPARE(TheTunings().openingsUnderWay.load(), 2);
     again.reset();
     hung.release();
-    QTRY_COMPARE(Folder::OpeningsUnderWay(), 0);
+    QTRY_COMPARE(TheTunings().openingsUnderWay.load(), 0);
     QCoreApplication::processEvents(); // whatever they might have sent
     QVERIFY(!told);
 }
@@ -184,8 +185,8 @@ void TestFolder::aFolderIsReadForItsFilesOnlyForAListOfThem()
     // A large folder is read beside the window: a list of its files that
     // comes while its directories alone are read gets them all the same,
     // and so does the list that asked first.
-    BackgroundListing::SetLargeDirectoryBytes(1);
-    const auto restore = qScopeGuard([] { BackgroundListing::SetLargeDirectoryBytes(0); });
+    TheTunings().largeDirectoryBytes = 1;
+    const auto restore = qScopeGuard([] { TheTunings().largeDirectoryBytes = 0; });
     dir->dir("large/sub");
     dir->file("large/c.txt");
     const std::shared_ptr<Folder> large =
@@ -229,7 +230,7 @@ void TestFolder::aSecondListGetsWhatIsOnDiskNow()
     // they are known to stand: a change the watch has not told yet, or a
     // folder no watch follows, sends the next one to the disk.
     QFETCH(bool, watched);
-    FolderWatch::SetWatchesRefused(!watched);
+    TheTunings().watchesRefused = !watched;
     const std::shared_ptr<Folder> folder = openHere();
     QVERIFY(folder);
     QCOMPARE(folder->watching(), watched);

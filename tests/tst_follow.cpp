@@ -18,6 +18,7 @@
 #include "system/folders/folderwatch.h"
 #include "system/folders/listing.h"
 #include "system/names/filenames.h"
+#include "system/threads/tunings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -83,8 +84,8 @@ void TestFollow::init()
 
 void TestFollow::cleanup()
 {
-    FolderWatch::SetWatchesRefused(false);
-    SearchWindow::SetTurnMilliseconds(-1);
+    TheTunings().watchesRefused = false;
+    TheTunings().searchTurnMilliseconds = -1;
     CloseAllWindows();
     fx.reset();
 }
@@ -182,8 +183,8 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     // Every folder counts as large here: both lists read it on another
     // thread and the file list takes its rows a turn's worth at a time;
     // what changes on disk meanwhile is placed once all rows are there.
-    BackgroundListing::SetLargeDirectoryBytes(1);
-    const auto restore = qScopeGuard([] { BackgroundListing::SetLargeDirectoryBytes(0); });
+    TheTunings().largeDirectoryBytes = 1;
+    const auto restore = qScopeGuard([] { TheTunings().largeDirectoryBytes = 0; });
     const int n = 40000;
     const QByteArray at = QFile::encodeName(fx->files.dir("wide")) + '/';
     for (int i = 0; i < n; ++i)
@@ -203,7 +204,7 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     // Its entries' rights are watched once it has been read and the kernel
     // has marked them (on another thread): a file made executable joins the
     // programs.
-    QTRY_COMPARE_WITH_TIMEOUT(FolderWatch::EntryWatchesUnderWay(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(TheTunings().entryWatchesUnderWay.load(), 0, 10000);
     w->fileList()->setPattern("*.exe");
     QCOMPARE(files->fileCount(), 0);
     QVERIFY(::chmod(at + "f7.txt", 0755) == 0);
@@ -221,15 +222,15 @@ void TestFollow::listsOfOneFolderShareItsReadingAndItsLooks()
     DirectoryListBox otherDirs;
     FileListBox otherFiles;
     const QString docs = fx->files.path("docs");
-    const int readings = Folder::ReadingsSoFar();
+    const int readings = TheTunings().folderReadings.load();
     QCOMPARE(dirs->setPath(docs), 0);
     QCOMPARE(files->path(), docs);
     QCOMPARE(otherDirs.setPath(docs), 0);
     QCOMPARE(otherFiles.setPath(docs), 0);
-    QCOMPARE(Folder::ReadingsSoFar(), readings + 1); // nothing changed in between
+    QCOMPARE(TheTunings().folderReadings.load(), readings + 1); // nothing changed in between
 
     // Each entry a change names is looked at once, whatever shows it.
-    const int looks = Folder::EntriesLookedAtSoFar();
+    const int looks = TheTunings().entriesLookedAt.load();
     makeFile(fx->files.path("docs/b.txt"));
     QVERIFY(::mkdir(QFile::encodeName(fx->files.path("docs/new")), 0755) == 0);
     const QStringList both{"a.txt", "b.txt"};
@@ -237,8 +238,8 @@ void TestFollow::listsOfOneFolderShareItsReadingAndItsLooks()
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(&otherFiles), both, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), QStringList{"new"}, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(Subfolders(&otherDirs), QStringList{"new"}, 3000);
-    QCOMPARE(Folder::EntriesLookedAtSoFar() - looks, 2);
-    QCOMPARE(Folder::ReadingsSoFar(), readings + 1);
+    QCOMPARE(TheTunings().entriesLookedAt.load() - looks, 2);
+    QCOMPARE(TheTunings().folderReadings.load(), readings + 1);
 
     // A list that comes while a change is still to be told shows it at
     // once, and the others get it as before.
@@ -341,7 +342,7 @@ void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()
 
 void TestFollow::withoutWatchesF5StillReads()
 {
-    FolderWatch::SetWatchesRefused(true);
+    TheTunings().watchesRefused = true;
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -356,7 +357,7 @@ void TestFollow::withoutWatchesF5StillReads()
     QCOMPARE(FileNames(w->fileList()), (QStringList{"a.txt", "b.txt"}));
     QCOMPARE(Subfolders(dirs), QStringList{"new"});
     // Once watches can be had again, the next read takes one.
-    FolderWatch::SetWatchesRefused(false);
+    TheTunings().watchesRefused = false;
     QTest::keyClick(w, Qt::Key_F5);
     QVERIFY(w->fileList()->watchingDisk());
 }
@@ -370,7 +371,7 @@ void TestFollow::searchWindowFollowsButNotWhileSearching()
     QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), QStringList{"fresh"}, 2000);
 
     // While a search reads the tree, its lists wait; afterwards they catch up.
-    SearchWindow::SetTurnMilliseconds(0); // events at every folder, in so small a tree
+    TheTunings().searchTurnMilliseconds = 0; // events at every folder, in so small a tree
     bool madeDuringSearch = false;
     QTimer during;
     during.setInterval(0);

@@ -17,6 +17,7 @@
 #include "system/files/files.h"
 #include "system/folders/folder.h"
 #include "system/names/filepath.h"
+#include "system/threads/tunings.h"
 #include "system/walk/backgroundwalk.h"
 #include "system/walk/treewalk.h"
 
@@ -114,7 +115,7 @@ void TestHungMount::init()
     mount = hung.path();
     const QString data = fx->files.path();
     SetVolumeSource([data] { return QList<Volume>{{"/", ""}, {data, "DATA"}}; });
-    Folder::SetAnswerWait(0); // the program's own wait for a folder to answer
+    TheTunings().folderAnswerMilliseconds = 0; // the program's own wait for a folder to answer
 }
 
 void TestHungMount::cleanup()
@@ -134,8 +135,8 @@ void TestHungMount::cancelOverAHungFolderAnswersAtOnce_data()
 void TestHungMount::cancelOverAHungFolderAnswersAtOnce()
 {
     QFETCH(bool, readAhead);
-    SearchWindow::SetWalkMode(readAhead ? WalkMode::ReadAhead : WalkMode::Sequential);
-    const auto restore = qScopeGuard([] { SearchWindow::SetWalkMode(WalkMode::ReadAhead); });
+    TheTunings().searchOneFolderAtATime = !readAhead;
+    const auto restore = qScopeGuard([] { ResetTunings(); });
     auto *browser = ShowWindow<BrowserWindow>();
     SearchWindow *w = ShowWindow<SearchWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
@@ -256,12 +257,12 @@ void TestHungMount::aFileMadeWhereLooksHangIsLookedAtBesideTheWindow()
     MountWatchdog watchdog(hung);
 
     // A file made there is told by the watch; a look at it waits for the mount.
-    const int looks = Folder::EntriesLookedAtSoFar();
+    const int looks = TheTunings().entriesLookedAt.load();
     const int fd = ::open(QFile::encodeName(made + "/new.txt").constData(),
                           O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    QTRY_VERIFY_WITH_TIMEOUT(Folder::EntriesLookedAtSoFar() > looks, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TheTunings().entriesLookedAt.load() > looks, 5000);
 
     // The window answers meanwhile: another list shows its folder at once,
     // and the file waits for its look.
@@ -323,8 +324,8 @@ void TestHungMount::aSearchPassesOverAHungMountUntouched()
     // search ends with the mount among the skipped folders. Should the walk
     // look at it, the mount is let go of after a while and the test fails.
     QFETCH(bool, readAhead);
-    SearchWindow::SetWalkMode(readAhead ? WalkMode::ReadAhead : WalkMode::Sequential);
-    const auto restore = qScopeGuard([] { SearchWindow::SetWalkMode(WalkMode::ReadAhead); });
+    TheTunings().searchOneFolderAtATime = !readAhead;
+    const auto restore = qScopeGuard([] { ResetTunings(); });
     QVERIFY(hung.hangEverything());
     MountWatchdog watchdog(hung);
     SearchWindow *w = SearchIn(*fx, fx->files.path(), "*.txt");

@@ -13,6 +13,7 @@
 #include "searching.h"
 #include "shared/sharedroutines.h"
 #include "system/files/files.h"
+#include "system/threads/tunings.h"
 #include "system/walk/treewalk.h"
 
 #include <QAccessible>
@@ -125,7 +126,7 @@ void TestSearch::init()
     archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
     fx->useHelpers(viewer->path(), editor->path(), archiver->path());
     // Events run at every folder, so a small tree gives the user moments to act.
-    SearchWindow::SetTurnMilliseconds(0);
+    TheTunings().searchTurnMilliseconds = 0;
     // The tree to search; the helpers' folder lies beside it.
     fx->files.file("P/A/a.txt");
     fx->files.file("P/B/b.txt");
@@ -141,8 +142,8 @@ void TestSearch::init()
 
 void TestSearch::cleanup()
 {
-    SearchWindow::SetListCapacity(0);
-    SearchWindow::SetTurnMilliseconds(-1);
+    TheTunings().searchListCapacity = 0;
+    TheTunings().searchTurnMilliseconds = -1;
     CloseAllWindows();
     fx.reset();
 }
@@ -312,8 +313,8 @@ void TestSearch::bigFolderGoesInBySlices()
     // Searched to its end, its rows are shown a bounded batch at a time (the
     // view does some work for every row shown), and all of them in order.
     Click(w, "cmdSearch"); // "Reset"
-    SearchWindow::SetMostRowsABatch(1000);
-    const auto restore = qScopeGuard([] { SearchWindow::SetMostRowsABatch(0); });
+    TheTunings().searchRowsABatch = 1000;
+    const auto restore = qScopeGuard([] { TheTunings().searchRowsABatch = 0; });
     QSignalSpy inserted(found(w)->model(), &QAbstractItemModel::rowsInserted);
     cancelling = false;
     SearchIn(*fx, fx->files.path("wide"), "*.txt");
@@ -423,7 +424,7 @@ void TestSearch::searchStartsWhenPressed()
 
 void TestSearch::fullListEndsTheSearchOnce()
 {
-    SearchWindow::SetListCapacity(3);
+    TheTunings().searchListCapacity = 3;
     SearchWindow *w = SearchIn(*fx, fx->files.path("P"), "*.*");
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(fx->boxes.first().text,

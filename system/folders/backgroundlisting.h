@@ -22,10 +22,6 @@ public:
     /// Judged by the size of the directory itself (`directoryBytes`), which
     /// grows with its entries (a megabyte is some 40,000 of them on ext4).
     static bool WorthIt(qint64 directoryBytes);
+    /// (TheTunings() may set another size.)
     static constexpr qint64 LargeDirectoryBytes = 1 << 20;
-    /// Tests: another size from which on a folder is large; 0 restores it.
-    static void SetLargeDirectoryBytes(qint64 bytes);
-    /// Tests and benchmarks: readings asked for that have not yet ended,
-    /// whoever still waits for them.
-    static int UnderWay();
 };

@@ -4,6 +4,7 @@
 #include "system/folders/backgroundlisting.h"
 #include "system/folders/folderwatch.h"
 #include "system/names/filenames.h"
+#include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 
 #include <QElapsedTimer>
@@ -14,10 +15,6 @@
 #include <utility>
 
 namespace {
-
-std::atomic<int> readings{0};
-std::atomic<int> entriesSeen{0};
-std::atomic<int> openingsUnderWay{0};
 
 // The folders shown now, by their exact bytes; the window's thread only.
 QHash<QByteArray, std::weak_ptr<Folder>> &shownFolders()
@@ -57,22 +54,10 @@ private:
 };
 } // namespace
 
-namespace {
-int &answerWait()
-{
-    static int milliseconds = Folder::AnswerMilliseconds;
-    return milliseconds;
-}
-} // namespace
-
-void Folder::SetAnswerWait(int milliseconds)
-{
-    answerWait() = milliseconds > 0 ? milliseconds : AnswerMilliseconds;
-}
-
 int Folder::AnswerWait()
 {
-    return answerWait();
+    const int wait = TheTunings().folderAnswerMilliseconds;
+    return wait > 0 ? wait : AnswerMilliseconds;
 }
 
 std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)
@@ -91,14 +76,14 @@ std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)
     }
     // Opened afresh every time, shared or not: a list that turns to a folder
     // must learn at once when it has become unreadable.
-    ++openingsUnderWay;
+    ++TheTunings().openingsUnderWay;
     auto opening = std::make_unique<TaskBeside<DirectoryListing>>(
         [path] {
             DirectoryListing opened = ListDirectory(path, FilePattern(), {}, ListingParts::None);
-            --openingsUnderWay;
+            --TheTunings().openingsUnderWay;
             return opened;
         },
-        answerWait(),
+        AnswerWait(),
         [f = folder.get()](const DirectoryListing &opened) {
             LetGoFromItsAnswer(f->m_opening);
             f->answeredLate(opened);
@@ -163,21 +148,6 @@ bool Folder::watching() const
     return m_watch->watching();
 }
 
-int Folder::ReadingsSoFar()
-{
-    return readings;
-}
-
-int Folder::EntriesLookedAtSoFar()
-{
-    return entriesSeen;
-}
-
-int Folder::OpeningsUnderWay()
-{
-    return openingsUnderWay;
-}
-
 bool Folder::contentsStand()
 {
     FolderWatch::ReadKernelEvents(); // what has happened up to now, told or not
@@ -238,11 +208,11 @@ void Folder::reread()
 
 std::optional<FolderContents> Folder::readBeside()
 {
-    ++readings;
+    ++TheTunings().folderReadings;
     // A small folder is waited for a moment, so that its rows are there at
     // once; a large one could not come within it.
     auto reading = std::make_unique<BackgroundListing>(
-        m_path, m_large ? 0 : answerWait(),
+        m_path, m_large ? 0 : AnswerWait(),
         [this](FolderContents contents) {
             LetGoFromItsAnswer(m_reading);
             QElapsedTimer took;
@@ -328,7 +298,7 @@ void Folder::placeSomeEntries()
     constexpr qsizetype Slice = 256;
     QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
     m_toPlace.remove(0, slice.size());
-    entriesSeen += int(slice.size());
+    TheTunings().entriesLookedAt += int(slice.size());
     m_lookingAt = std::make_unique<TaskBeside<QList<EntryChange>>>(
         [path = m_path, slice = std::move(slice)] {
             std::vector<bool> executable;

@@ -60,9 +60,8 @@ public:
     /// How long Open() waits for a folder to answer: long enough for any
     /// folder of a working disk, short enough not to be seen.
     static constexpr int AnswerMilliseconds = 10;
-    /// Tests: another such wait; 0 restores it.
-    static void SetAnswerWait(int milliseconds);
-    /// The wait for a folder as it is now: what a list waits for its own
+    /// The wait for a folder as it is now (TheTunings() may replace it):
+    /// what a list waits for its own
     /// looks at a folder's entries too.
     static int AnswerWait();
     /// Whether the folder has yet to answer its opening: its contents, and
@@ -93,13 +92,6 @@ public:
     /// Reads the folder again as a whole (F5): relisted() gives every list
     /// the new contents, gone() says the folder can no longer be read.
     void reread();
-
-    /// Tests: how many times folders have been read as a whole, and how many
-    /// named entries have been looked at, since the program started.
-    static int ReadingsSoFar();
-    static int EntriesLookedAtSoFar();
-    /// Tests: how many openings have yet to answer, waited for or not.
-    static int OpeningsUnderWay();
 
 signals:
     /// The folder was read again as a whole.

@@ -2,6 +2,7 @@
 #include "system/folders/folderwatch.h"
 
 #include "system/threads/inbox.h"
+#include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 
 #include <QElapsedTimer>
@@ -47,11 +48,9 @@ public:
         return *hub;
     }
 
-    bool refused = false;
-
     int add(FolderWatch *watch, const FilePath &folder, bool large)
     {
-        if (m_fd < 0 || refused)
+        if (m_fd < 0 || TheTunings().watchesRefused)
             return -1;
         // A large folder is watched for what it holds at once, and for its
         // entries' rights later (FolderWatch::watchEntries), on a thread of
@@ -76,18 +75,16 @@ public:
         }
     }
 
-    int addsUnderWay = 0; // the window's thread only
-
     void addEntryEventsBeside(const FilePath &folder)
     {
-        ++addsUnderWay;
+        ++TheTunings().entryWatchesUnderWay;
         auto add = [this, fd = m_fd, path = folder.localBytes()] {
             const int wd =
                 inotify_add_watch(fd, path.constData(), EntryEvents | IN_MASK_ADD | IN_ONLYDIR);
             // Meanwhile the folder may have gone and another have taken its
             // path: a watch nobody asked for is dropped again.
             m_inbox.hand([this, wd] {
-                --addsUnderWay;
+                --TheTunings().entryWatchesUnderWay;
                 if (wd >= 0 && !m_watches.contains(wd))
                     inotify_rm_watch(m_fd, wd);
             });
@@ -236,16 +233,6 @@ void FolderWatch::watchEntries()
 {
     if (std::exchange(m_entriesLater, false))
         FolderWatchHub::instance().addEntryEventsBeside(m_folder);
-}
-
-int FolderWatch::EntryWatchesUnderWay()
-{
-    return FolderWatchHub::instance().addsUnderWay;
-}
-
-void FolderWatch::SetWatchesRefused(bool refused)
-{
-    FolderWatchHub::instance().refused = refused;
 }
 
 void FolderWatch::reacted(int milliseconds)

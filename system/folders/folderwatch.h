@@ -72,13 +72,6 @@ public:
     static constexpr int QuietMilliseconds = 100;
     static constexpr int LongestDelayMilliseconds = 1000;
 
-    /// Tests: how many large folders' watches for their entries' rights
-    /// are still being set up.
-    static int EntryWatchesUnderWay();
-    /// Tests: every new watch is refused, as when the system's limit of
-    /// watches (fs.inotify.max_user_watches) is used up.
-    static void SetWatchesRefused(bool refused);
-
 signals:
     /// What the folder holds has changed.
     void changed();

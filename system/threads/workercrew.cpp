@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "system/threads/workercrew.h"
 
+#include "system/threads/tunings.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -198,7 +200,7 @@ void WorkerCrew::letGo(std::function<void()> release)
                 held.unlock();
                 next();
                 next = {};
-                releasesUnderWay() -= 1;
+                TheTunings().releasesUnderWay -= 1;
                 held.lock();
             }
         });
@@ -208,7 +210,7 @@ void WorkerCrew::letGo(std::function<void()> release)
             return;
         }
     }
-    releasesUnderWay() += 1;
+    TheTunings().releasesUnderWay += 1;
     m_releases.push_back(std::move(release));
     lock.unlock();
     m_releaseWake.notify_one();

@@ -75,14 +75,6 @@ public:
     /// would raise the peak of memory of a large search.
     void letGo(std::function<void()> release);
 
-    /// Benchmarks: how many ReleaseBeside() and letGo() are still freeing.
-    static int ReleasesUnderWay() { return releasesUnderWay(); }
-    static std::atomic<int> &releasesUnderWay()
-    {
-        static std::atomic<int> count{0};
-        return count;
-    }
-
 private:
     explicit WorkerCrew(bool ownDescriptors) : m_ownDescriptors(ownDescriptors) {}
     /// Starts `count` threads more, as many as can be.

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "system/threads/tunings.h"
+
+Tunings &TheTunings()
+{
+    // Never destroyed: threads let go of at the end may still count.
+    static Tunings &tunings = *new Tunings;
+    return tunings;
+}
+
+void ResetTunings()
+{
+    Tunings &t = TheTunings();
+    const Tunings defaults;
+    t.folderAnswerMilliseconds = defaults.folderAnswerMilliseconds;
+    t.largeDirectoryBytes = defaults.largeDirectoryBytes;
+    t.watchesRefused = defaults.watchesRefused;
+    t.searchOneFolderAtATime = defaults.searchOneFolderAtATime;
+    t.searchTurnMilliseconds = defaults.searchTurnMilliseconds;
+    t.searchRowsABatch = defaults.searchRowsABatch;
+    t.searchListCapacity = defaults.searchListCapacity;
+}
