@@ -56,7 +56,9 @@ protected:
     /// once its rows are in place.
     int openFolder(const QString &clean, bool *changed);
     /// Takes the shown folder's contents for `show`, at once or, for a large
-    /// folder, in a later turn (loading() meanwhile).
+    /// folder, in a later turn (loading() meanwhile): the one place the
+    /// lists take a folder's contents (see Folder::takeContents for why
+    /// both ways stay).
     void takeFolderContents(std::function<void(const FolderContents &)> show);
 
     /// Shows another directory, as the list's own setPath does.

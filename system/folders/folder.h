@@ -78,6 +78,12 @@ public:
     /// for a folder whose last reading still stands or that was read within
     /// the moment waited for it; else in a later turn, unless `context` has
     /// gone by then. Changes named meanwhile are told after it.
+    ///
+    /// Both ways stay, on purpose: a small folder's rows are there in the
+    /// same turn as the click that opened it (a list never drawn empty
+    /// first, as a later turn alone would draw it), and a large or slow
+    /// one's come later without holding the window. The lists take it in
+    /// one place only (PathListBox::takeFolderContents), which handles both.
     void takeContents(QObject *context, std::function<void(const FolderContents &)> done);
     /// Whether a reading on another thread is under way.
     bool reading() const { return bool(m_reading); }
