@@ -4,7 +4,7 @@
 #include "app/startupdecision.h"
 #include "controls/look.h"
 #include "controls/windows.h"
-#include "system/files/volumes.h"
+#include "system/files/currentfolders.h"
 #include "system/walk/backgroundwalk.h"
 
 #include <QApplication>

@@ -20,6 +20,7 @@
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "shared/startlocation.h"
+#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/folders/listing.h"
 #include "system/names/filenames.h"

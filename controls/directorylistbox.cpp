@@ -2,6 +2,7 @@
 #include "controls/directorylistbox.h"
 
 #include "controls/namelistmodel.h"
+#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/folders/folder.h"
 #include "system/names/filenames.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "controls/drivelistbox.h"
+#include "system/files/currentfolders.h"
 
 #include "system/folders/folderwatch.h"
 

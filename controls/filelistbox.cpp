@@ -2,7 +2,7 @@
 #include "controls/filelistbox.h"
 
 #include "controls/namelistmodel.h"
-#include "system/files/volumes.h"
+#include "system/files/currentfolders.h"
 #include "system/names/nameorder.h"
 #include "system/threads/workercrew.h"
 

@@ -2,7 +2,7 @@
 #include "controls/pathlistbox.h"
 
 #include "controls/namelistmodel.h"
-#include "system/files/volumes.h"
+#include "system/files/currentfolders.h"
 #include "system/folders/folder.h"
 #include "system/folders/folderwatch.h"
 

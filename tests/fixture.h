@@ -5,6 +5,7 @@
 #include "controls/messagebox.h"
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
+#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/walk/backgroundwalk.h"
 #include "testdir.h"

@@ -6,6 +6,7 @@
 #include "controls/windows.h"
 #include "fixture.h"
 #include "shared/filebrowsing.h"
+#include "system/files/currentfolders.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,6 +6,7 @@
 #include "controls/singleline.h"
 #include "rows.h"
 #include "suitestart.h"
+#include "system/files/currentfolders.h"
 #include "system/folders/folder.h"
 #include "system/threads/tunings.h"
 #include "testdir.h"

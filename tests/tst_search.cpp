@@ -12,6 +12,7 @@
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "shared/sharedroutines.h"
+#include "system/files/currentfolders.h"
 #include "system/files/files.h"
 #include "system/threads/tunings.h"
 #include "system/walk/treewalk.h"

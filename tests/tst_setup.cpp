@@ -9,6 +9,7 @@
 #include "recorder.h"
 #include "setup/helperpicker.h"
 #include "setup/setupdialog.h"
+#include "system/files/currentfolders.h"
 
 #include <QAction>
 #include <QComboBox>

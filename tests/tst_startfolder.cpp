@@ -9,6 +9,7 @@
 #include "controls/windows.h"
 #include "fixture.h"
 #include "search/searchwindow.h"
+#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/names/filepath.h"
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/names/filenames.h"
 

@@ -30,12 +30,6 @@ VolumeSource &volumeSource()
     return source;
 }
 
-QHash<QString, QString> &currentDirectories()
-{
-    static QHash<QString, QString> map;
-    return map;
-}
-
 bool isPseudoFileSystem(const QByteArray &type)
 {
     static const QSet<QByteArray> pseudo = {
@@ -266,45 +260,4 @@ QString DriveOfPath(const QString &path, const QList<Volume> &volumes)
             best = v.mountPath;
     }
     return best;
-}
-
-namespace {
-FilePath &programCurrentDirectory()
-{
-    static FilePath dir = FilePath::workingFolder();
-    return dir;
-}
-} // namespace
-
-FilePath ProgramCurrentDirectory()
-{
-    return programCurrentDirectory();
-}
-
-void SetProgramCurrentDirectory(const FilePath &folder)
-{
-    programCurrentDirectory() = folder;
-}
-
-QString DriveCurrentDirectory(const QString &mountPath)
-{
-    // A remembered directory that has since gone gives way to the drive's root.
-    const auto it = currentDirectories().constFind(mountPath);
-    if (it != currentDirectories().constEnd() && IsDirectory(FilePath::fromText(*it)))
-        return *it;
-    const QString cwd = ProgramCurrentDirectory().text();
-    if (DriveOfPath(cwd, ListVolumes()) == mountPath)
-        return cwd;
-    return mountPath;
-}
-
-void SetDriveCurrentDirectory(const QString &mountPath, const QString &directory)
-{
-    if (!mountPath.isEmpty())
-        currentDirectories().insert(mountPath, directory);
-}
-
-void ResetDriveCurrentDirectories()
-{
-    currentDirectories().clear();
 }
