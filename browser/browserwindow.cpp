@@ -22,6 +22,7 @@
 #include "shared/startlocation.h"
 #include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
+#include "system/folders/entries.h"
 #include "system/folders/listing.h"
 #include "system/names/filenames.h"
 

@@ -4,6 +4,7 @@
 #include "controls/namelistmodel.h"
 #include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
+#include "system/folders/entries.h"
 #include "system/folders/folder.h"
 #include "system/names/filenames.h"
 #include "system/names/nameorder.h"

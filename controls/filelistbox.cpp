@@ -3,6 +3,7 @@
 
 #include "controls/namelistmodel.h"
 #include "system/files/currentfolders.h"
+#include "system/folders/entries.h"
 #include "system/names/nameorder.h"
 #include "system/threads/workercrew.h"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "system/folders/folder.h"
+#include "system/folders/entries.h"
 
 #include "system/folders/backgroundlisting.h"
 #include "system/folders/folderwatch.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/folders/entries.h"
 #include "system/folders/listing.h"
 #include "system/names/filepath.h"
 #include "system/threads/taskbeside.h"

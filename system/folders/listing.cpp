@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "system/folders/listing.h"
+
 #include "system/files/files.h"
+#include "system/folders/kernelentries.h"
 
 #include "system/names/filenames.h"
 #include "system/names/nameorder.h"
@@ -21,37 +23,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace KernelEntries;
+
 namespace {
-
-enum class Kind
-{
-    Directory,
-    Regular,
-    Special
-};
-
-// The kernel's entry type spares a stat for nearly every entry; only an
-// unknown type or a link (which we follow) costs an fstatat.
-Kind kindOf(int dirFd, const char *name, unsigned char type)
-{
-    switch (type) {
-    case DT_DIR:
-        return Kind::Directory;
-    case DT_REG:
-        return Kind::Regular;
-    case DT_UNKNOWN:
-    case DT_LNK: {
-        struct stat st;
-        if (fstatat(dirFd, name, &st, 0) != 0)
-            return Kind::Special; // a dangling link
-        if (S_ISDIR(st.st_mode))
-            return Kind::Directory;
-        return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Special;
-    }
-    default:
-        return Kind::Special;
-    }
-}
 
 // A directory itself, not a link to one: what a walk would enter.
 bool isDirectoryEntry(int dirFd, const char *name, unsigned char type)
@@ -95,43 +69,6 @@ private:
     alignas(dirent64) char m_buffer[32768];
 };
 
-// Opens a directory by its path. The kernel takes at most PATH_MAX bytes at
-// once, but a tree may go deeper (a folder can always be made inside one
-// that was opened relative to its parent): a longer path is opened a
-// stretch of whole names at a time, each stretch relative to the last.
-int openDirectory(const QByteArray &path, int flags)
-{
-    if (path.size() < PATH_MAX)
-        return open(path.constData(), flags);
-    int at = AT_FDCWD;
-    qsizetype from = 0;
-    while (path.size() - from >= PATH_MAX) {
-        const qsizetype cut = path.lastIndexOf('/', from + PATH_MAX - 2);
-        if (cut <= from) { // a single name longer than the limit
-            if (at != AT_FDCWD)
-                close(at);
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        const QByteArray stretch = path.mid(from, cut - from);
-        const int next = openat(at, stretch.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const int openError = errno;
-        if (at != AT_FDCWD)
-            close(at);
-        if (next < 0) {
-            errno = openError;
-            return -1;
-        }
-        at = next;
-        from = cut + 1;
-    }
-    const int fd = openat(at, path.constData() + from, flags);
-    const int openError = errno;
-    close(at);
-    errno = openError;
-    return fd;
-}
-
 // Whether a name matches: a plain ASCII name (nearly all of them) is
 // widened in place, one unit a byte, without a string of its own; any
 // other is decoded as the lists show it.
@@ -147,12 +84,6 @@ bool matches(const FilePattern &pattern, const char *raw, size_t length,
             return pattern.matches(QStringView(units, qsizetype(length)), isExecutable);
     }
     return pattern.matches(DecodeFileName(raw, qsizetype(length)), isExecutable);
-}
-
-// "." and "..": the folder itself and the one above, never an entry of it.
-bool selfOrParent(const char *name)
-{
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
 // What the switches let a file listing keep: a dot-name only with hidden
@@ -344,41 +275,6 @@ FolderContents ReadFolder(const FilePath &path, ListingParts parts)
     return result;
 }
 
-std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names,
-                                  std::vector<bool> *executable)
-{
-    std::vector<EntryKind> kinds(size_t(names.size()), EntryKind::Gone);
-    if (executable)
-        executable->assign(size_t(names.size()), false);
-    const int dirFd = openDirectory(directory.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return kinds;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QByteArray &name = names.at(i);
-        // One lstat gives the type the kernel's entry would have had; the
-        // listing's own rule does the rest.
-        struct stat st;
-        if (name.isEmpty() || name.contains('/') || selfOrParent(name.constData()) ||
-            fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone, or no entry's name
-        switch (kindOf(dirFd, name.constData(), IFTODT(st.st_mode))) {
-        case Kind::Directory:
-            kinds[size_t(i)] = EntryKind::Directory;
-            break;
-        case Kind::Regular:
-            kinds[size_t(i)] = EntryKind::Regular;
-            if (executable)
-                (*executable)[size_t(i)] = faccessat(dirFd, name.constData(), X_OK, 0) == 0;
-            break;
-        case Kind::Special:
-            kinds[size_t(i)] = EntryKind::Special;
-            break;
-        }
-    }
-    close(dirFd);
-    return kinds;
-}
-
 bool ListsDirectory(QStringView name)
 {
     return !IsHiddenName(name);
@@ -389,25 +285,4 @@ bool ListsFile(QStringView name, bool special, const FilePattern &pattern, Listi
 {
     return switchesAllow(IsHiddenName(name), special, options) &&
            (pattern.matchesEverything() || pattern.matches(name, isExecutable));
-}
-
-QStringList ExecutableFiles(const FilePath &directory, const FolderContents &contents)
-{
-    QStringList executable;
-    const int dirFd = openDirectory(directory.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return executable;
-    for (const QString &file : contents.files)
-        if (!contents.isSpecial(file) &&
-            faccessat(dirFd, EncodeFileName(file).constData(), X_OK, 0) == 0)
-            executable.append(file);
-    close(dirFd);
-    return executable;
-}
-
-ListingOptions SwitchesToList(const FilePath &file)
-{
-    struct stat st;
-    const bool regular = stat(file.localPath(), &st) == 0 && S_ISREG(st.st_mode);
-    return {IsHiddenName(file.baseName()), !regular};
 }

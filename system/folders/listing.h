@@ -96,23 +96,6 @@ struct FolderContents
 /// left empty, filesRead false).
 FolderContents ReadFolder(const FilePath &path, ListingParts parts = ListingParts::Both);
 
-/// What an entry of a folder is now, as a change on disk leaves it.
-enum class EntryKind
-{
-    Gone,      // no such entry (removed, renamed away), or no entry's name
-    Directory, // a directory or a link to one (a dot-name one is listed nowhere)
-    Regular,   // a regular file, or a link to one
-    Special    // anything else: FIFOs, sockets, devices, dangling links
-};
-
-/// What each of `names` of `directory` is now, with one lstat a name (and a
-/// stat for a link): what a list that follows the disk needs for the few
-/// names a change named, without reading the whole folder again. A folder
-/// that cannot be opened has none of them. With `executable`, it is also
-/// told, name by name, which are regular files the user may execute.
-std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteArray> &names,
-                                  std::vector<bool> *executable = nullptr);
-
 /// The rules every list of the program lists by, for a single entry: a
 /// subdirectory is listed unless its name starts with "."; a file when the
 /// switches allow it (hidden for a dot-name, system for a special entry) and
@@ -120,12 +103,3 @@ std::vector<EntryKind> EntryKinds(const FilePath &directory, const QList<QByteAr
 bool ListsDirectory(QStringView name);
 bool ListsFile(QStringView name, bool special, const FilePattern &pattern, ListingOptions options,
                const std::function<bool()> &isExecutable);
-/// Those of the regular files `contents` of `directory` holds that the user
-/// may execute, in their order: what "*.EXE" lists besides the names that
-/// match, with one look at each file.
-QStringList ExecutableFiles(const FilePath &directory, const FolderContents &contents);
-
-/// The switches a file's listing needs on for the file to be listed at all,
-/// by the rules ListDirectory applies: hidden for a name that starts with
-/// ".", system for an entry that is not a regular file (links followed).
-ListingOptions SwitchesToList(const FilePath &file);
