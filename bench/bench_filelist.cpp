@@ -13,6 +13,7 @@
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "eventgap.h"
+#include "screenreaderbus.h"
 #include "shared/settings.h"
 
 #include <QApplication>
@@ -48,34 +49,6 @@ double timeLs(const QString &dir)
     ls.start(QStringLiteral("ls"), {QStringLiteral("-f"), dir});
     ls.waitForFinished(-1);
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// The same benchmark again in a private session whose accessibility bus is
-// up, with the toolkit's bridge on: what a screen reader's user meets.
-void runWithScreenReaderBus(int count)
-{
-    const char *launcher = "/usr/libexec/at-spi-bus-launcher";
-    if (access(launcher, X_OK) != 0 ||
-        QStandardPaths::findExecutable("dbus-run-session").isEmpty()) {
-        std::printf("no AT-SPI bus launcher here: the screen-reader run is left out\n");
-        return;
-    }
-    std::printf("with a screen reader's accessibility bus:\n");
-    std::fflush(stdout);
-    QProcess again;
-    again.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    again.setProcessEnvironment(env);
-    // The call starts the accessibility bus on the private session bus and
-    // returns once it answers.
-    again.start(QStringLiteral("dbus-run-session"),
-                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("dbus-send --session --print-reply --dest=org.a11y.Bus "
-                                "/org/a11y/bus org.a11y.Bus.GetAddress >/dev/null && "
-                                "\"$0\" \"$1\" --no-a11y"),
-                 QCoreApplication::applicationFilePath(), QString::number(count)});
-    again.waitForFinished(-1);
 }
 
 } // namespace
@@ -196,7 +169,9 @@ int main(int argc, char *argv[])
                 "longest time without events: %.1f ms (worst of %d)\n",
                 median(inBrowser), rounds,
                 *std::max_element(browserTurns.begin(), browserTurns.end()), rounds);
-    if (a11yRun)
-        runWithScreenReaderBus(count);
+    if (a11yRun) {
+        std::printf("with a screen reader's accessibility bus:\n");
+        RunAgainWithScreenReaderBus({QString::number(count), QStringLiteral("--no-a11y")});
+    }
     return 0;
 }

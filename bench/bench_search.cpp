@@ -34,6 +34,7 @@
 #include "controls/longlistbox.h"
 #include "controls/look.h"
 #include "eventgap.h"
+#include "screenreaderbus.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
 #include "system/folders/backgroundlisting.h"
@@ -755,29 +756,10 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
 
     if (a11yRun && !child) {
-        const char *launcher = "/usr/libexec/at-spi-bus-launcher";
-        if (access(launcher, X_OK) != 0 ||
-            QStandardPaths::findExecutable("dbus-run-session").isEmpty()) {
-            std::printf("no AT-SPI bus launcher here: the screen-reader run is left out\n");
-            return 0;
-        }
-        std::fflush(stdout);
-        QProcess again;
-        again.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        again.setProcessEnvironment(env);
-        const QString self = QCoreApplication::applicationFilePath();
-        // The call starts the accessibility bus on the private session bus
-        // and returns once it answers.
-        again.start(QStringLiteral("dbus-run-session"),
-                    {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("dbus-send --session --print-reply --dest=org.a11y.Bus "
-                                    "/org/a11y/bus org.a11y.Bus.GetAddress >/dev/null && "
-                                    "\"$0\" --tree \"$1\" --child %1")
-                         .arg(generated ? QStringLiteral("--generated") : QString()),
-                     self, tree});
-        again.waitForFinished(-1);
+        QStringList arguments{QStringLiteral("--tree"), tree, QStringLiteral("--child")};
+        if (generated)
+            arguments << QStringLiteral("--generated");
+        RunAgainWithScreenReaderBus(arguments);
     }
     return 0;
 }

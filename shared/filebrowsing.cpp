@@ -47,22 +47,16 @@ FileBrowserTrio::FileBrowserTrio(const Controls &controls, UnreadableDrive unrea
     connect(m_c.directory, &DirectoryListBox::pathChanged, this,
             &FileBrowserTrio::onDirectoryChanged);
     // Said in a turn of their own: the list is still in its own handling.
-    connect(
-        m_c.directory, &DirectoryListBox::folderRefused, this,
-        [this](const QString &folder, int error) {
+    auto say = [this](const QString &what) {
+        return [this, what](const QString &folder, int error) {
             ShowErrorMessage(m_c.window,
-                             QStringLiteral("The folder %1 cannot be opened: %2.")
-                                 .arg(FilePath::fromText(folder).displayText(), ErrnoText(error)));
-        },
-        Qt::QueuedConnection);
-    connect(
-        m_c.directory, &DirectoryListBox::folderLeft, this,
-        [this](const QString &folder, int error) {
-            ShowErrorMessage(m_c.window,
-                             QStringLiteral("The folder %1 can no longer be read: %2.")
-                                 .arg(FilePath::fromText(folder).displayText(), ErrnoText(error)));
-        },
-        Qt::QueuedConnection);
+                             what.arg(FilePath::fromText(folder).displayText(), ErrnoText(error)));
+        };
+    };
+    connect(m_c.directory, &DirectoryListBox::folderRefused, this,
+            say(QStringLiteral("The folder %1 cannot be opened: %2.")), Qt::QueuedConnection);
+    connect(m_c.directory, &DirectoryListBox::folderLeft, this,
+            say(QStringLiteral("The folder %1 can no longer be read: %2.")), Qt::QueuedConnection);
     KeepOnOneLine(m_c.pattern);
     LabelForScreenReaders(m_c.drive);
     if (m_c.types)
