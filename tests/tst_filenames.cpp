@@ -154,14 +154,14 @@ void TestFileNames::namesAreDrawnOnOneLineWithNothingHidden_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("plain") << "a b.txt"
                            << "a b.txt";
-    QTest::newRow("line feed") << "line\nbreak.txt" << QString::fromUtf8("line\u240Abreak.txt");
-    QTest::newRow("carriage return and tab")
-        << "a\r\tb" << fromCodePoints({'a', 0x240D, 0x2409, 'b'});
-    QTest::newRow("delete") << "a\x7F" << fromCodePoints({'a', 0x2421});
-    QTest::newRow("line separator")
-        << fromCodePoints({'l', 0x2028, 'x'}) << fromCodePoints({'l', 0x2424, 'x'});
-    QTest::newRow("paragraph separator")
-        << fromCodePoints({'p', 0x2029, 'x'}) << fromCodePoints({'p', 0xB6, 'x'});
+    QTest::newRow("line feed") << "line\nbreak.txt"
+                               << "line\\nbreak.txt";
+    QTest::newRow("carriage return and tab") << "a\r\tb"
+                                             << "a\\r\\tb";
+    QTest::newRow("escape and delete") << "a\x1B\x7F"
+                                       << "a\\033\\177";
+    QTest::newRow("line separator") << fromCodePoints({'l', 0x2028, 'x'}) << "l\\u2028x";
+    QTest::newRow("paragraph separator") << fromCodePoints({'p', 0x2029, 'x'}) << "p\\u2029x";
     QTest::newRow("invalid byte") << fromCodePoints({'c', escaped(0xE9)})
                                   << fromCodePoints({'c', 0xFFFD});
     QTest::newRow("emoji kept") << fromCodePoints({0x1F600, '.', 't'})

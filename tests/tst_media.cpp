@@ -192,7 +192,7 @@ void TestMedia::realVideo()
     QCOMPARE(rename(QFile::encodeName(avi).constData(), raw.constData()), 0);
     PlayMedia(FilePath::fromLocalBytes(raw));
     QVERIFY2(fx.boxes.isEmpty(), fx.boxes.isEmpty() ? "" : qPrintable(fx.boxes.first().text));
-    QTRY_VERIFY(videoWindow("clip\u240Atwo\uFFFD.avi") != nullptr); // the title on one line
+    QTRY_VERIFY(videoWindow("clip\\ntwo\uFFFD.avi") != nullptr); // the title on one line
 }
 
 void TestMedia::realBackendRejectsWhatItCannotLoad()

@@ -98,9 +98,9 @@ void TestModels::pathListJoinsWithOneSeparatorAndKeepsBytes()
     QCOMPARE(model.path(2), QString("/home/user/notes"));
     QCOMPARE(EncodeFileName(model.path(3)), QByteArray("/home/user/caf\xE9.txt"));
     QCOMPARE(model.index(3).data().toString(), QString("/home/user/caf\uFFFD.txt"));
-    // A line feed is drawn as its sign, not as the end of the row's text.
+    // A line feed is drawn as its escape, not as the end of the row's text.
     QCOMPARE(model.path(4), QString("/home/user/two\nlines"));
-    QCOMPARE(model.index(4).data().toString(), QString("/home/user/two\u240Alines"));
+    QCOMPARE(model.index(4).data().toString(), QString("/home/user/two\\nlines"));
     QCOMPARE(model.path(5), QString());
     QCOMPARE(model.path(-1), QString());
 }

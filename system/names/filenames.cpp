@@ -162,19 +162,26 @@ QString DisplayFileName(const QString &name)
 
 QString OneLineFileName(const QString &name)
 {
-    QString shown = DisplayFileName(name);
-    for (QChar &c : shown) {
+    const QString shown = DisplayFileName(name);
+    QString line;
+    line.reserve(shown.size());
+    for (const QChar c : shown) {
         const char16_t u = c.unicode();
         // A line break would end the text there ("line..."), and the other
-        // controls draw as nothing: each is drawn as its sign.
-        if (u < 0x20)
-            c = QChar(char16_t(0x2400 + u)); // U+240A for a line feed, and so on
-        else if (u == 0x7F)
-            c = QChar(char16_t(0x2421));
-        else if (u == QChar::LineSeparator)
-            c = QChar(char16_t(0x2424));
-        else if (u == QChar::ParagraphSeparator)
-            c = QChar(char16_t(0x00B6));
+        // controls draw as nothing, or as a box no font fills: each is
+        // written as its escape, as ls -b writes them.
+        if (u == u'\n')
+            line += QStringLiteral("\\n");
+        else if (u == u'\t')
+            line += QStringLiteral("\\t");
+        else if (u == u'\r')
+            line += QStringLiteral("\\r");
+        else if (u < 0x20 || u == 0x7F)
+            line += QStringLiteral("\\%1").arg(uint(u), 3, 8, QChar(u'0'));
+        else if (u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+            line += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QChar(u'0'));
+        else
+            line += c;
     }
-    return shown;
+    return line;
 }

@@ -36,7 +36,8 @@ inline bool IsHiddenName(QStringView name)
 /// The text to show for a name: each byte that was not UTF-8 as U+FFFD.
 QString DisplayFileName(const QString &name);
 /// The same, drawn on one line (a list's row, a window's title): each
-/// control character (a line feed, a tab, ...) and line or paragraph
-/// separator as a visible sign (U+240A for a line feed, U+2424, U+00B6), so
-/// that no name is drawn cut short, nor with a character missing.
+/// control character written as its escape, as ls -b writes them ("\n",
+/// "\t", "\r", "\033"), and a line or paragraph separator as "\u2028" or
+/// "\u2029", so that no name is drawn cut short, nor with a character
+/// missing. (A backslash of the name's own is drawn as it is.)
 QString OneLineFileName(const QString &name);
