@@ -14,6 +14,7 @@
 #include "searching.h"
 #include "setup/setupdialog.h"
 #include "shared/sharedroutines.h"
+#include "system/files/currentfolders.h"
 #include "system/files/files.h"
 #include "system/folders/folder.h"
 #include "system/names/filepath.h"
@@ -93,6 +94,7 @@ private slots:
     void aSoundOnAHungMountLeavesTheWindowAnswering();
     void aSearchPassesOverAHungMountUntouched_data();
     void aSearchPassesOverAHungMountUntouched();
+    void aDrivesFolderOnAHungShareIsNotWaitedFor();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash_data();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash();
     void whatWasFoundIsHandedOverBeforeAHungFolder_data();
@@ -333,6 +335,19 @@ void TestHungMount::aSearchPassesOverAHungMountUntouched()
     QVERIFY(!watchdog.fired());
     QCOMPARE(Control<QLabel>(w, "lblCount")->text(), QString("1")); // other/o.txt
     QVERIFY(w->skippedFolders().contains(qMakePair(mount, int(EXDEV))));
+}
+
+void TestHungMount::aDrivesFolderOnAHungShareIsNotWaitedFor()
+{
+    // A drive's current folder on a share that has stopped answering: the
+    // look at whether it is still there is given up on after a moment, and
+    // the folder taken as there (its lists show it as still opening).
+    // Should the window wait, the mount is let go of after a while.
+    SetDriveCurrentDirectory(mount, mount + "/open");
+    QVERIFY(hung.hangEverything());
+    MountWatchdog watchdog(hung);
+    QCOMPARE(DriveCurrentDirectory(mount), mount + "/open");
+    QVERIFY(!watchdog.fired());
 }
 
 void TestHungMount::aSettingsFileOnAHungMountIsReadBesideTheSplash_data()

@@ -57,8 +57,7 @@ private:
 
 int Folder::AnswerWait()
 {
-    const int wait = TheTunings().folderAnswerMilliseconds;
-    return wait > 0 ? wait : AnswerMilliseconds;
+    return AnswerWaitMilliseconds();
 }
 
 std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)

@@ -5,6 +5,7 @@
 #include "system/folders/listing.h"
 #include "system/names/filepath.h"
 #include "system/threads/taskbeside.h"
+#include "system/threads/tunings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -60,7 +61,7 @@ public:
 
     /// How long Open() waits for a folder to answer: long enough for any
     /// folder of a working disk, short enough not to be seen.
-    static constexpr int AnswerMilliseconds = 10;
+    static constexpr int AnswerMilliseconds = DefaultAnswerMilliseconds;
     /// The wait for a folder as it is now (TheTunings() may replace it):
     /// what a list waits for its own
     /// looks at a folder's entries too.

@@ -8,6 +8,12 @@ Tunings &TheTunings()
     return tunings;
 }
 
+int AnswerWaitMilliseconds()
+{
+    const int wait = TheTunings().folderAnswerMilliseconds;
+    return wait > 0 ? wait : DefaultAnswerMilliseconds;
+}
+
 void ResetTunings()
 {
     Tunings &t = TheTunings();

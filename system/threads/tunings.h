@@ -30,6 +30,13 @@ struct Tunings
     std::atomic<int> releasesUnderWay{0};     // memory still being freed beside the window
 };
 
+/// How long the window waits for a look at the disk beside it (a folder's
+/// opening, whether a folder is still there): long enough for any folder of
+/// a working disk, short enough not to be seen. The window's one wait.
+inline constexpr int DefaultAnswerMilliseconds = 10;
+/// That wait as it is now (folderAnswerMilliseconds may replace it).
+int AnswerWaitMilliseconds();
+
 /// The program's one set of tunings.
 Tunings &TheTunings();
 /// Every setting back to the program's own; the counts go on.
