@@ -5,6 +5,7 @@
 #include "system/files/files.h"
 #include "system/names/filenames.h"
 #include "system/names/filepath.h"
+#include "system/threads/taskbeside.h"
 
 #include <QFile>
 
@@ -133,16 +134,6 @@ bool openSettingsFile(const FilePath &path, QFile &file)
     return false;
 }
 
-// The file's lines as they are now, up to the first that cannot be read.
-QList<QByteArray> readFileLines(int count)
-{
-    QList<QByteArray> lines;
-    QFile file;
-    if (openSettingsFile(settingsPath(), file))
-        readLines(file, count, &lines);
-    return lines;
-}
-
 void remember(const QList<QByteArray> &lines)
 {
     Lines seen;
@@ -155,20 +146,32 @@ void remember(const QList<QByteArray> &lines)
 // taken as another instance has written them since this one read the file
 // (read again just before writing), so that Quit keeps a setup made
 // elsewhere and setup keeps another window's state.
-bool writeLines(const QStringList &values, int ownedFirst, int ownedLast, QString *error)
+// What a write did: the lines it wrote, or why it failed.
+struct Written
 {
-    QString why;
-    auto fail = [&] {
-        if (error)
-            *error = why;
-        return false;
-    };
-    // The file a write replaces: the settings path with its links followed
-    // (a dotfile kept in a repository and linked stays linked).
-    FilePath target;
-    if (!FollowLinksToFile(settingsPath(), &target, &why) || !MakeFolders(target.parent(), &why))
-        return fail();
+    bool ok = false;
+    QString error;
+    QList<QByteArray> lines;
+};
 
+// The file's lines as they are now, up to the first that cannot be read.
+QList<QByteArray> readFileLines(const FilePath &path, int count)
+{
+    QList<QByteArray> lines;
+    QFile file;
+    if (openSettingsFile(path, file))
+        readLines(file, count, &lines);
+    return lines;
+}
+
+// One writer for both: `owned` are the writer's own lines. The others are
+// taken as another instance has written them since this one read the file
+// (read again just before writing), so that Quit keeps a setup made
+// elsewhere and setup keeps another window's state. The write itself, which
+// may wait for the disk, touches nothing the window holds: it may run
+// beside the window.
+std::function<Written()> linesWriter(const QStringList &values, int ownedFirst, int ownedLast)
+{
     QList<QByteArray> lines;
     for (const QString &value : values) {
         // A line break inside a value would shift every later line: such a
@@ -177,23 +180,47 @@ bool writeLines(const QStringList &values, int ownedFirst, int ownedLast, QStrin
         lines.append(value.contains(u'\r') || value.contains(u'\n') ? QByteArray()
                                                                     : EncodeFileName(value));
     }
-    if (const std::optional<Lines> &seen = settingsFile().seen) {
-        const QList<QByteArray> now = readFileLines(SettingsLines);
-        for (int i = 0; i < now.size(); ++i) {
-            const bool owned = i + 1 >= ownedFirst && i + 1 <= ownedLast;
-            // A line too long to be read as a value stays as it stands too.
-            if (!owned && ((*seen)[size_t(i)] != now.at(i) || !isValue(now.at(i))))
-                lines[i] = now.at(i);
+    return [path = settingsPath(), seen = settingsFile().seen, lines, ownedFirst, ownedLast] {
+        Written written;
+        written.lines = lines;
+        // The file a write replaces: the settings path with its links
+        // followed (a dotfile kept in a repository and linked stays linked).
+        FilePath target;
+        if (!FollowLinksToFile(path, &target, &written.error) ||
+            !MakeFolders(target.parent(), &written.error))
+            return written;
+        if (seen) {
+            const QList<QByteArray> now = readFileLines(path, SettingsLines);
+            for (int i = 0; i < now.size(); ++i) {
+                const bool owned = i + 1 >= ownedFirst && i + 1 <= ownedLast;
+                // A line too long to be read as a value stays as it stands too.
+                if (!owned && ((*seen)[size_t(i)] != now.at(i) || !isValue(now.at(i))))
+                    written.lines[i] = now.at(i);
+            }
         }
-    }
-    QByteArray data;
-    for (const QByteArray &line : std::as_const(lines))
-        data += line + "\r\n";
+        QByteArray data;
+        for (const QByteArray &line : std::as_const(written.lines))
+            data += line + "\r\n";
+        written.ok = ReplaceFileAtomically(target, data, &written.error);
+        return written;
+    };
+}
 
-    if (!ReplaceFileAtomically(target, data, &why))
-        return fail();
-    remember(lines);
+// Takes what a write did; false with `error` said when it failed.
+bool tookWrite(const Written &written, QString *error)
+{
+    if (!written.ok) {
+        if (error)
+            *error = written.error;
+        return false;
+    }
+    remember(written.lines);
     return true;
+}
+
+bool writeLines(const QStringList &values, int ownedFirst, int ownedLast, QString *error)
+{
+    return tookWrite(linesWriter(values, ownedFirst, ownedLast)(), error);
 }
 
 } // namespace
@@ -211,7 +238,7 @@ void ResolveSettingsFilePath()
 QStringList ReadSettingsLines(int count)
 {
     QStringList result;
-    for (const QByteArray &line : readFileLines(count))
+    for (const QByteArray &line : readFileLines(settingsPath(), count))
         // Exact bytes: paths, UTF-8 or not; a line too long to be one is no value.
         result.append(isValue(line) ? DecodeFileName(line) : QString());
     return result;
@@ -294,6 +321,22 @@ bool WriteSettings(const QString &viewer, const QString &editor, const QString &
     return writeLines({viewer, editor, archiver, s.SavedPattern, s.SavedDrive, s.SavedDirectory,
                        s.SavedTypeIndex.toLine()},
                       1, HelperLines, error);
+}
+
+bool WriteSettingsWaiting(int waitMilliseconds, QString *error)
+{
+    const SharedState &s = Shared();
+    TaskBeside<Written> writing(
+        linesWriter({s.ViewerPath, s.EditorPath, s.ArchiverPath, s.SavedPattern, s.SavedDrive,
+                     s.SavedDirectory, s.SavedTypeIndex.toLine()},
+                    HelperLines + 1, SettingsLines),
+        waitMilliseconds, [](Written) {});
+    if (std::optional<Written> written = writing.takeAnswer())
+        return tookWrite(*written, error);
+    if (error)
+        *error = QStringLiteral("It does not answer: its folder may be on a share that has "
+                                "stopped answering.");
+    return false;
 }
 
 bool WriteSettings(QString *error)

@@ -61,6 +61,16 @@ QStringList ReadSettingsLines(int count);
 /// to 3 (the helpers): a line the writer does not own that another instance
 /// has changed in the file since this one read it is kept as it now is.
 bool WriteSettings(QString *error = nullptr);
+/// Quit's write, the same, made beside the window and waited for up to
+/// `waitMilliseconds`: a settings file on a share that has stopped
+/// answering must not keep the program from ending. False, with `error`
+/// said, when the write failed or has not answered by then. An unanswered
+/// write is let go of: it may still end while the program runs, and the
+/// file, replaced atomically, is whole either way.
+bool WriteSettingsWaiting(int waitMilliseconds, QString *error = nullptr);
+/// How long Quit waits for its write: far longer than a write to any
+/// working disk or share takes.
+inline constexpr int QuitWriteMilliseconds = 3000;
 /// The setup dialog's form: the three helper paths given (its boxes).
 bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,
                    QString *error = nullptr);

@@ -95,6 +95,7 @@ private slots:
     void aSearchPassesOverAHungMountUntouched_data();
     void aSearchPassesOverAHungMountUntouched();
     void aDrivesFolderOnAHungShareIsNotWaitedFor();
+    void quitOverAHungSettingsFileEndsAndSaysSo();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash_data();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash();
     void whatWasFoundIsHandedOverBeforeAHungFolder_data();
@@ -347,6 +348,24 @@ void TestHungMount::aDrivesFolderOnAHungShareIsNotWaitedFor()
     QVERIFY(hung.hangEverything());
     MountWatchdog watchdog(hung);
     QCOMPARE(DriveCurrentDirectory(mount), mount + "/open");
+    QVERIFY(!watchdog.fired());
+}
+
+void TestHungMount::quitOverAHungSettingsFileEndsAndSaysSo()
+{
+    // Quit writes the settings: on a share that has stopped answering it
+    // waits a bounded while, says the state was not saved, and the program
+    // goes. Should the window wait for the share, the mount is let go of
+    // after a while and the test fails.
+    auto *browser = ShowWindow<BrowserWindow>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount + "/hung"));
+    ResolveSettingsFilePath();
+    MountWatchdog watchdog(hung);
+    Control<QAction>(browser, "mnuQuit")->trigger();
+    QCOMPARE(fx->boxes.size(), 1);
+    QVERIFY2(fx->boxes.first().text.contains("does not answer"),
+             qPrintable(fx->boxes.first().text));
+    QVERIFY(!LoadedWindow<BrowserWindow>());
     QVERIFY(!watchdog.fired());
 }
 
