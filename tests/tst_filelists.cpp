@@ -316,7 +316,8 @@ void TestFileLists::fileListOfManyRowsKeepsThemAll()
     TheTunings().folderAnswerMilliseconds = 1;
     files.setPattern("*.EXE");
     TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds;
-    QTRY_COMPARE(FileNames(&files), programs);
+    // A look at each of twenty thousand files: slow under the sanitizers.
+    QTRY_COMPARE_WITH_TIMEOUT(FileNames(&files), programs, 60000);
     files.setPattern("*.*");
     QTRY_COMPARE(files.fileCount(), Count);
 }
