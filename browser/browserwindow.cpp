@@ -301,7 +301,7 @@ void BrowserWindow::onQuit()
     close();
     CloseEveryWindow(); // Quit ends the program: the search window and any other go with it
     QString error;
-    if (!WriteSettingsWaiting(QuitWriteMilliseconds, &error)) {
+    if (!WriteSettingsWaiting(WriteWaitMilliseconds, &error)) {
         // The window is already gone; the user must still learn that the
         // state was not saved.
         ShowMessageBox(nullptr, {QStringLiteral("The settings could not be written to %1:\n%2")

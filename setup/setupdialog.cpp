@@ -11,6 +11,7 @@
 #include "shared/sharedroutines.h"
 #include "shared/startlocation.h"
 #include "system/names/filenames.h"
+#include "system/threads/tunings.h"
 
 SetupDialog::SetupDialog(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
 {
@@ -63,20 +64,33 @@ void SetupDialog::load()
     for (QLabel *caption : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6})
         AutoSizeLabel(caption);
 
-    // Lines 1 to 3 of the settings file; what cannot be read leaves a box empty.
-    const QStringList lines = ReadSettingsLines(3);
-    QLineEdit *const boxes[] = {ui->Text1, ui->Text2, ui->Text3};
-    for (QLineEdit *box : boxes)
+    for (QLineEdit *box : {ui->Text1, ui->Text2, ui->Text3})
         KeepOnOneLine(box);
-    for (int i = 0; i < lines.size(); ++i)
-        boxes[i]->setText(lines.at(i));
+    // Lines 1 to 3 of the settings file, read beside the window and waited
+    // for a moment, as a folder is: what cannot be read leaves a box empty.
+    m_reading = std::make_unique<TaskBeside<QStringList>>(
+        SettingsLinesReader(3), AnswerWaitMilliseconds(),
+        [this](QStringList lines) { fillBoxes(lines, true); });
+    if (const std::optional<QStringList> lines = m_reading->takeAnswer())
+        fillBoxes(*lines, false);
     ui->Text1->setFocus();
+}
+
+void SetupDialog::fillBoxes(const QStringList &lines, bool late)
+{
+    QLineEdit *const boxes[] = {ui->Text1, ui->Text2, ui->Text3};
+    for (int i = 0; i < lines.size() && i < 3; ++i) {
+        // What the user typed or picked meanwhile stays.
+        if (!late || (boxes[i]->text().isEmpty() && !boxes[i]->isModified()))
+            boxes[i]->setText(lines.at(i));
+    }
 }
 
 void SetupDialog::onOkClicked()
 {
     QString error;
-    if (!WriteSettings(ui->Text1->text(), ui->Text2->text(), ui->Text3->text(), &error)) {
+    if (!WriteSettingsWaiting(ui->Text1->text(), ui->Text2->text(), ui->Text3->text(),
+                              WriteWaitMilliseconds, &error)) {
         // Nothing is lost: the dialog stays open with what the user typed.
         ShowMessageBox(this, {QStringLiteral("The settings could not be written to %1:\n%2")
                                   .arg(DisplayFileName(SettingsFilePath()), error),
@@ -84,7 +98,10 @@ void SetupDialog::onOkClicked()
         return;
     }
     close();
-    LoadSettingsAndOpenNextWindow();
+    // What the file now holds is what was just written: no read.
+    QString problem;
+    const bool loaded = LoadSettingsAsLastWritten(&problem);
+    OpenNextWindow(loaded, problem);
 }
 
 void SetupDialog::onBrowseViewerClicked()

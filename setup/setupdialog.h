@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/threads/taskbeside.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -37,6 +39,10 @@ private:
     void onBrowseEditorClicked();
     void onBrowseArchiverClicked();
     void onCancelClicked();
+    /// Fills the helper boxes from lines 1 to 3 of the settings file; lines
+    /// that come `late` fill only the boxes that are still as they were.
+    void fillBoxes(const QStringList &lines, bool late);
 
     std::unique_ptr<Ui::SETUP> ui;
+    std::unique_ptr<TaskBeside<QStringList>> m_reading; // the helpers' lines, read beside
 };

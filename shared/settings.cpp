@@ -237,11 +237,29 @@ void ResolveSettingsFilePath()
 
 QStringList ReadSettingsLines(int count)
 {
-    QStringList result;
-    for (const QByteArray &line : readFileLines(settingsPath(), count))
-        // Exact bytes: paths, UTF-8 or not; a line too long to be one is no value.
-        result.append(isValue(line) ? DecodeFileName(line) : QString());
-    return result;
+    return SettingsLinesReader(count)();
+}
+
+std::function<QStringList()> SettingsLinesReader(int count)
+{
+    return [path = settingsPath(), count] {
+        QStringList result;
+        for (const QByteArray &line : readFileLines(path, count))
+            // Exact bytes: paths, UTF-8 or not; a line too long to be one is no value.
+            result.append(isValue(line) ? DecodeFileName(line) : QString());
+        return result;
+    };
+}
+
+bool LoadSettingsAsLastWritten(QString *problem)
+{
+    SettingsFileRead read;
+    read.opened = true;
+    if (const std::optional<Lines> &seen = settingsFile().seen)
+        for (const std::optional<QByteArray> &line : *seen)
+            if (line)
+                read.lines.append(*line);
+    return LoadSettingsRead(read, problem);
 }
 
 bool LoadSettings(QString *problem)
@@ -323,20 +341,37 @@ bool WriteSettings(const QString &viewer, const QString &editor, const QString &
                       1, HelperLines, error);
 }
 
-bool WriteSettingsWaiting(int waitMilliseconds, QString *error)
+namespace {
+// A write beside the window, waited for up to `waitMilliseconds`.
+bool writeWaiting(std::function<Written()> writer, int waitMilliseconds, QString *error)
 {
-    const SharedState &s = Shared();
-    TaskBeside<Written> writing(
-        linesWriter({s.ViewerPath, s.EditorPath, s.ArchiverPath, s.SavedPattern, s.SavedDrive,
-                     s.SavedDirectory, s.SavedTypeIndex.toLine()},
-                    HelperLines + 1, SettingsLines),
-        waitMilliseconds, [](Written) {});
+    TaskBeside<Written> writing(std::move(writer), waitMilliseconds, [](Written) {});
     if (std::optional<Written> written = writing.takeAnswer())
         return tookWrite(*written, error);
     if (error)
         *error = QStringLiteral("It does not answer: its folder may be on a share that has "
                                 "stopped answering.");
     return false;
+}
+} // namespace
+
+bool WriteSettingsWaiting(int waitMilliseconds, QString *error)
+{
+    const SharedState &s = Shared();
+    return writeWaiting(linesWriter({s.ViewerPath, s.EditorPath, s.ArchiverPath, s.SavedPattern,
+                                     s.SavedDrive, s.SavedDirectory, s.SavedTypeIndex.toLine()},
+                                    HelperLines + 1, SettingsLines),
+                        waitMilliseconds, error);
+}
+
+bool WriteSettingsWaiting(const QString &viewer, const QString &editor, const QString &archiver,
+                          int waitMilliseconds, QString *error)
+{
+    const SharedState &s = Shared();
+    return writeWaiting(linesWriter({viewer, editor, archiver, s.SavedPattern, s.SavedDrive,
+                                     s.SavedDirectory, s.SavedTypeIndex.toLine()},
+                                    1, HelperLines),
+                        waitMilliseconds, error);
 }
 
 bool WriteSettings(QString *error)

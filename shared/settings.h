@@ -49,6 +49,9 @@ bool LoadSettingsRead(const SettingsFileRead &read, QString *problem = nullptr);
 /// Reads up to `count` lines of the settings file (the setup dialog's boxes);
 /// fewer when the file is missing or short, or a line is too long to be a value.
 QStringList ReadSettingsLines(int count);
+/// The same read at the path as it is resolved now, to run beside the
+/// window (the file may sit on a share that has stopped answering).
+std::function<QStringList()> SettingsLinesReader(int count);
 
 /// The writing rule shared by both writers: the seven shared values, one per
 /// line, each followed by CR LF. The file is replaced atomically, so a failed
@@ -68,9 +71,15 @@ bool WriteSettings(QString *error = nullptr);
 /// write is let go of: it may still end while the program runs, and the
 /// file, replaced atomically, is whole either way.
 bool WriteSettingsWaiting(int waitMilliseconds, QString *error = nullptr);
-/// How long Quit waits for its write: far longer than a write to any
-/// working disk or share takes.
-inline constexpr int QuitWriteMilliseconds = 3000;
+/// Setup's Ok's write, the same way.
+bool WriteSettingsWaiting(const QString &viewer, const QString &editor, const QString &archiver,
+                          int waitMilliseconds, QString *error = nullptr);
+/// How long Quit and setup's Ok wait for their write: far longer than a
+/// write to any working disk or share takes.
+inline constexpr int WriteWaitMilliseconds = 3000;
+/// The settings as this program last read or wrote them, taken as LoadSettings
+/// takes the file: after a write, what the file now holds, without a read.
+bool LoadSettingsAsLastWritten(QString *problem = nullptr);
 /// The setup dialog's form: the three helper paths given (its boxes).
 bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,
                    QString *error = nullptr);

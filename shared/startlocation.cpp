@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "shared/startlocation.h"
 
-#include "shared/settings.h"
-
 #include <QtGlobal>
 
 #include <utility>
@@ -37,13 +35,6 @@ std::optional<StartLocation> TakeStartLocation()
 void SetStartUpDecision(Decision d)
 {
     decision() = std::move(d);
-}
-
-void LoadSettingsAndOpenNextWindow()
-{
-    QString problem;
-    const bool loaded = LoadSettings(&problem);
-    OpenNextWindow(loaded, problem);
 }
 
 void OpenNextWindow(bool loaded, const QString &problem)

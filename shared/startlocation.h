@@ -8,13 +8,11 @@
 #include <functional>
 #include <optional>
 
-/// Reads the settings file and opens the window that follows: the main
-/// window when the settings are complete, otherwise the setup dialog.
-/// Setup's "Ok" calls it, just after writing the file; the decision itself
-/// belongs to the program's start (app/), which enters it here at start-up.
-void LoadSettingsAndOpenNextWindow();
-/// The same once the settings are read (the splash reads them beside the
-/// window): `loaded` and `problem` as LoadSettings gives them.
+/// Opens the window that follows the settings' read (the splash's, beside
+/// the window) or setup's write: the main window when the settings are
+/// complete, otherwise the setup dialog; `loaded` and `problem` as
+/// LoadSettings gives them. The decision itself belongs to the program's
+/// start (app/), which enters it here at start-up.
 void OpenNextWindow(bool loaded, const QString &problem);
 
 /// Enters the decision that OpenNextWindow carries out.

@@ -23,6 +23,7 @@
 #include "system/walk/treewalk.h"
 
 #include <QAction>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -96,6 +97,7 @@ private slots:
     void aSearchPassesOverAHungMountUntouched();
     void aDrivesFolderOnAHungShareIsNotWaitedFor();
     void quitOverAHungSettingsFileEndsAndSaysSo();
+    void setupOverAHungSettingsFileAnswers();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash_data();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash();
     void whatWasFoundIsHandedOverBeforeAHungFolder_data();
@@ -103,6 +105,16 @@ private slots:
 
 private:
     void release(bool fail = false) { hung.release(fail); }
+    /// The settings file in the hung folder: its reads and writes wait.
+    /// The toolkit reads its font configuration from the same folder the
+    /// first time it draws text: that is done first, as a program has
+    /// done by the time it shows a window.
+    void settingsOnTheHungFolder()
+    {
+        QFontDatabase::families();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount + "/hung"));
+        ResolveSettingsFilePath();
+    }
 
     std::unique_ptr<WindowFixture> fx;
     HungMount hung;
@@ -358,13 +370,34 @@ void TestHungMount::quitOverAHungSettingsFileEndsAndSaysSo()
     // goes. Should the window wait for the share, the mount is let go of
     // after a while and the test fails.
     auto *browser = ShowWindow<BrowserWindow>();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount + "/hung"));
-    ResolveSettingsFilePath();
+    settingsOnTheHungFolder();
     MountWatchdog watchdog(hung);
     Control<QAction>(browser, "mnuQuit")->trigger();
     QCOMPARE(fx->boxes.size(), 1);
     QVERIFY2(fx->boxes.first().text.contains("does not answer"),
              qPrintable(fx->boxes.first().text));
+    QVERIFY(!LoadedWindow<BrowserWindow>());
+    QVERIFY(!watchdog.fired());
+}
+
+void TestHungMount::setupOverAHungSettingsFileAnswers()
+{
+    // Setup reads its three lines and Ok writes them: on a share that has
+    // stopped answering it opens with empty boxes, and Ok, after a bounded
+    // wait, says the settings could not be written and stays open with what
+    // was typed. Should the window wait, the mount is let go of after a while.
+    settingsOnTheHungFolder();
+    MountWatchdog watchdog(hung);
+    auto *setup = ShowWindow<SetupDialog>();
+    auto *viewer = Control<QLineEdit>(setup, "Text1");
+    QCOMPARE(viewer->text(), QString());
+    QTest::keyClicks(viewer, "/usr/bin/viewer");
+    Click(setup, "iniOK");
+    QCOMPARE(fx->boxes.size(), 1);
+    QVERIFY2(fx->boxes.first().text.contains("does not answer"),
+             qPrintable(fx->boxes.first().text));
+    QVERIFY(LoadedWindow<SetupDialog>() == setup);
+    QCOMPARE(viewer->text(), QString("/usr/bin/viewer"));
     QVERIFY(!LoadedWindow<BrowserWindow>());
     QVERIFY(!watchdog.fired());
 }
@@ -383,8 +416,7 @@ void TestHungMount::aSettingsFileOnAHungMountIsReadBesideTheSplash()
     // file does not answer and lets the program end. Should the splash wait
     // for the file, the mount is let go of after a while and the test fails.
     QFETCH(bool, answers);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount + "/hung"));
-    ResolveSettingsFilePath();
+    settingsOnTheHungFolder();
     MountWatchdog watchdog(hung);
     const QPointer<SplashWindow> intro = ShowWindow<SplashWindow>();
     intro->onTimerElapsed(); // the splash's time is up; the read has not answered
