@@ -142,10 +142,6 @@ void remember(const QList<QByteArray> &lines)
     settingsFile().seen = seen;
 }
 
-// One writer for both: `owned` are the writer's own lines. The others are
-// taken as another instance has written them since this one read the file
-// (read again just before writing), so that Quit keeps a setup made
-// elsewhere and setup keeps another window's state.
 // What a write did: the lines it wrote, or why it failed.
 struct Written
 {
@@ -218,9 +214,35 @@ bool tookWrite(const Written &written, QString *error)
     return true;
 }
 
-bool writeLines(const QStringList &values, int ownedFirst, int ownedLast, QString *error)
+// The seven values with these helpers: setup's write owns the helpers'
+// lines (the ones given), Quit's the browser's (the shared state's).
+std::function<Written()> settingsWriter(const QString &viewer, const QString &editor,
+                                        const QString &archiver, bool helpersOwned)
 {
-    return tookWrite(linesWriter(values, ownedFirst, ownedLast)(), error);
+    const SharedState &s = Shared();
+    return linesWriter({viewer, editor, archiver, s.SavedPattern, s.SavedDrive, s.SavedDirectory,
+                        s.SavedTypeIndex.toLine()},
+                       helpersOwned ? 1 : HelperLines + 1,
+                       helpersOwned ? HelperLines : SettingsLines);
+}
+
+// Quit's write: the browser's lines, the helpers as they stand.
+std::function<Written()> browserWriter()
+{
+    const SharedState &s = Shared();
+    return settingsWriter(s.ViewerPath, s.EditorPath, s.ArchiverPath, false);
+}
+
+// A write beside the window, waited for up to `waitMilliseconds`.
+bool writeWaiting(std::function<Written()> writer, int waitMilliseconds, QString *error)
+{
+    TaskBeside<Written> writing(std::move(writer), waitMilliseconds, [](Written) {});
+    if (std::optional<Written> written = writing.takeAnswer())
+        return tookWrite(*written, error);
+    if (error)
+        *error = QStringLiteral("It does not answer: its folder may be on a share that has "
+                                "stopped answering.");
+    return false;
 }
 
 } // namespace
@@ -335,49 +357,21 @@ bool LoadSettingsRead(const SettingsFileRead &read, QString *problem)
 bool WriteSettings(const QString &viewer, const QString &editor, const QString &archiver,
                    QString *error)
 {
-    const SharedState &s = Shared();
-    return writeLines({viewer, editor, archiver, s.SavedPattern, s.SavedDrive, s.SavedDirectory,
-                       s.SavedTypeIndex.toLine()},
-                      1, HelperLines, error);
+    return tookWrite(settingsWriter(viewer, editor, archiver, true)(), error);
 }
 
-namespace {
-// A write beside the window, waited for up to `waitMilliseconds`.
-bool writeWaiting(std::function<Written()> writer, int waitMilliseconds, QString *error)
+bool WriteSettings(QString *error)
 {
-    TaskBeside<Written> writing(std::move(writer), waitMilliseconds, [](Written) {});
-    if (std::optional<Written> written = writing.takeAnswer())
-        return tookWrite(*written, error);
-    if (error)
-        *error = QStringLiteral("It does not answer: its folder may be on a share that has "
-                                "stopped answering.");
-    return false;
+    return tookWrite(browserWriter()(), error);
 }
-} // namespace
 
 bool WriteSettingsWaiting(int waitMilliseconds, QString *error)
 {
-    const SharedState &s = Shared();
-    return writeWaiting(linesWriter({s.ViewerPath, s.EditorPath, s.ArchiverPath, s.SavedPattern,
-                                     s.SavedDrive, s.SavedDirectory, s.SavedTypeIndex.toLine()},
-                                    HelperLines + 1, SettingsLines),
-                        waitMilliseconds, error);
+    return writeWaiting(browserWriter(), waitMilliseconds, error);
 }
 
 bool WriteSettingsWaiting(const QString &viewer, const QString &editor, const QString &archiver,
                           int waitMilliseconds, QString *error)
 {
-    const SharedState &s = Shared();
-    return writeWaiting(linesWriter({viewer, editor, archiver, s.SavedPattern, s.SavedDrive,
-                                     s.SavedDirectory, s.SavedTypeIndex.toLine()},
-                                    1, HelperLines),
-                        waitMilliseconds, error);
-}
-
-bool WriteSettings(QString *error)
-{
-    const SharedState &s = Shared();
-    return writeLines({s.ViewerPath, s.EditorPath, s.ArchiverPath, s.SavedPattern, s.SavedDrive,
-                       s.SavedDirectory, s.SavedTypeIndex.toLine()},
-                      HelperLines + 1, SettingsLines, error);
+    return writeWaiting(settingsWriter(viewer, editor, archiver, true), waitMilliseconds, error);
 }
