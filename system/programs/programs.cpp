@@ -123,12 +123,9 @@ QString startFailureText(const QByteArray &executable, int failure)
         if (n > 2 && head[0] == '#' && head[1] == '!') {
             // "#!", blanks, then the interpreter's path up to a blank or the line's end.
             QByteArray line(head + 2, n - 2);
-            line.truncate(line.indexOf('\n') < 0 ? line.size() : line.indexOf('\n'));
-            line = line.trimmed();
-            const qsizetype blank =
-                std::min(line.indexOf(' ') < 0 ? line.size() : line.indexOf(' '),
-                         line.indexOf('\t') < 0 ? line.size() : line.indexOf('\t'));
-            const QByteArray interpreter = line.left(blank);
+            if (const qsizetype end = line.indexOf('\n'); end >= 0)
+                line.truncate(end);
+            const QByteArray interpreter = line.simplified().split(' ').value(0);
             if (!interpreter.isEmpty())
                 return QStringLiteral("The interpreter its first line names, %1, was not found")
                     .arg(DisplayFileName(DecodeFileName(interpreter)));
