@@ -93,8 +93,8 @@ void SplashWindow::onSettingsWaitElapsed()
 {
     if (m_settings)
         return;
-    // Not read: nothing of it is known, and a write would wait as the read
-    // does, so the program cannot go on with it. The read is let go of.
+    // Not read: nothing of it is known, and every write would go to the same
+    // share, so the program cannot go on with it. The read is let go of.
     m_reading.reset();
     ShowMessageBox(this, {QStringLiteral("The settings file %1 does not answer, so it could not "
                                          "be read: its folder may be on a share that has stopped "

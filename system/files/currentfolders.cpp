@@ -24,9 +24,7 @@ bool stillAFolder(const QString &folder)
                           AnswerWaitMilliseconds(), [](bool) {});
     return look.takeAnswer().value_or(true);
 }
-} // namespace
 
-namespace {
 FilePath &programCurrentDirectory()
 {
     static FilePath dir = FilePath::workingFolder();
