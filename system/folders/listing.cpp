@@ -21,6 +21,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace KernelEntries;
@@ -130,88 +132,159 @@ private:
 
 } // namespace
 
+namespace {
+
+// A folder opened to be listed, by a walk's rules: `fd` below zero, and
+// `error` set, when it was refused or could not be opened.
+struct OpenedFolder
+{
+    int fd = -1;
+    int error = 0;
+    struct stat self = {};
+    bool looked = false; // `self` holds the folder's own look
+};
+
+OpenedFolder openForListing(const QByteArray &encoded, const WalkStep &step)
+{
+    OpenedFolder opened;
+    if (step.mountPoints &&
+        std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded)) {
+        opened.error = EXDEV;
+        return opened;
+    }
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step.refuseLink ? O_NOFOLLOW : 0);
+    opened.fd = openDirectory(encoded, flags);
+    if (opened.fd < 0) {
+        opened.error = errno;
+        // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link on some
+        // kernels; a link is a link, whatever the open said.
+        struct stat st;
+        if (step.refuseLink && opened.error == ENOTDIR && lstat(encoded.constData(), &st) == 0 &&
+            S_ISLNK(st.st_mode))
+            opened.error = ELOOP;
+        return opened;
+    }
+    if (fstat(opened.fd, &opened.self) != 0) {
+        opened.error = errno;
+        close(opened.fd);
+        opened.fd = -1;
+        return opened;
+    }
+    opened.looked = true;
+    if (step.onDevice && *step.onDevice != quint64(opened.self.st_dev)) {
+        opened.error = EXDEV; // another volume is mounted here
+        close(opened.fd);
+        opened.fd = -1;
+    }
+    return opened;
+}
+
+// Hands `take` the name and type of each entry of an opened folder but "."
+// and "..", with the walk's pauses; the errno that ended the reading, 0 at
+// its end.
+template <class Take> int readEntries(const OpenedFolder &opened, const WalkStep &step, Take &&take)
+{
+    EntryReader reader(opened.fd);
+    int untilPause =
+        opened.self.st_size >= WalkStep::LargeDirectoryBytes ? 1 : WalkStep::ReadingPauseEntries;
+    for (;;) {
+        if (step.whileReading && --untilPause == 0) {
+            untilPause = WalkStep::ReadingPauseEntries;
+            if (!step.whileReading())
+                return ECANCELED;
+        }
+        const dirent64 *entry = reader.next();
+        if (!entry)
+            return reader.error();
+        if (!selfOrParent(entry->d_name))
+            take(entry->d_name, entry->d_type);
+    }
+}
+
+FolderStamp stampOf(const struct stat &st)
+{
+    return {quint64(st.st_dev),        quint64(st.st_ino),          qint64(st.st_mtim.tv_sec),
+            qint64(st.st_ctim.tv_sec), quint32(st.st_mtim.tv_nsec), quint32(st.st_ctim.tv_nsec)};
+}
+
+// Whether a folder's times are too near the moment it was looked at to
+// prove anything later: a change while it was read may have been given the
+// very same times. A file system keeps times to its clock's tick, and some
+// (ext4 with small inodes) to the second; a time from the future proves
+// nothing either.
+bool isRacy(const FolderStamp &stamp, const timespec &lookedAt)
+{
+    const bool wholeSeconds = stamp.modifiedNanoseconds == 0 && stamp.changedNanoseconds == 0;
+    const qint64 margin = wholeSeconds ? 2'000'000'000 : 100'000'000; // nanoseconds
+    const qint64 since = qint64(lookedAt.tv_sec) * 1'000'000'000 + lookedAt.tv_nsec - margin;
+    const auto notBefore = [since](qint64 seconds, quint32 nanoseconds) {
+        const qint64 s = since / 1'000'000'000, n = since % 1'000'000'000;
+        return seconds != s ? seconds > s : qint64(nanoseconds) >= n;
+    };
+    return notBefore(stamp.modifiedSeconds, stamp.modifiedNanoseconds) ||
+           notBefore(stamp.changedSeconds, stamp.changedNanoseconds);
+}
+
+// Names end to end, added in their order.
+class NamesInOrder
+{
+public:
+    void add(QByteArrayView name)
+    {
+        m_block.append(name);
+        m_ends.push_back(uint32_t(m_block.size()));
+    }
+    NameList take() { return NameList(std::move(m_block), std::move(m_ends)); }
+
+private:
+    QByteArray m_block;
+    std::vector<uint32_t> m_ends;
+};
+
+} // namespace
+
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options, ListingParts parts, const WalkStep &step)
 {
     DirectoryListing result;
-    const QByteArray &encoded = path.localBytes();
-    if (step.mountPoints &&
-        std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded)) {
-        result.error = EXDEV;
+    const OpenedFolder opened = openForListing(path.localBytes(), step);
+    if (opened.looked) {
+        result.device = quint64(opened.self.st_dev);
+        result.bytes = qint64(opened.self.st_size);
+    }
+    if (opened.fd < 0) {
+        result.error = opened.error;
         return result;
     }
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step.refuseLink ? O_NOFOLLOW : 0);
-    const int dirFd = openDirectory(encoded, flags);
-    if (dirFd < 0) {
-        result.error = errno;
-        // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link on some
-        // kernels; a link is a link, whatever the open said.
-        struct stat st;
-        if (step.refuseLink && result.error == ENOTDIR && lstat(encoded.constData(), &st) == 0 &&
-            S_ISLNK(st.st_mode))
-            result.error = ELOOP;
-        return result;
-    }
-    struct stat self;
-    if (fstat(dirFd, &self) != 0) {
-        result.error = errno;
-        close(dirFd);
-        return result;
-    }
-    result.device = quint64(self.st_dev);
-    result.bytes = qint64(self.st_size);
-    if (step.onDevice && *step.onDevice != result.device) {
-        result.error = EXDEV; // another volume is mounted here
-        close(dirFd);
-        return result;
-    }
+    const int dirFd = opened.fd;
     if (parts == ListingParts::None) {
         close(dirFd);
         return result;
     }
-    EntryReader reader(dirFd);
-
     ListingSorters sorters;
     NameSorter &directories = sorters[0], &files = sorters[1], &hiddenDirectories = sorters[2];
     const bool wantDirs = int(parts) & int(ListingParts::Directories);
     const bool wantFiles = int(parts) & int(ListingParts::Files);
-    int untilPause =
-        self.st_size >= WalkStep::LargeDirectoryBytes ? 1 : WalkStep::ReadingPauseEntries;
-    for (;;) {
-        if (step.whileReading && --untilPause == 0) {
-            untilPause = WalkStep::ReadingPauseEntries;
-            if (!step.whileReading()) {
-                result.error = ECANCELED;
-                break;
-            }
-        }
-        const dirent64 *entry = reader.next();
-        if (!entry) {
-            result.error = reader.error();
-            break;
-        }
-        const char *raw = entry->d_name;
-        if (selfOrParent(raw))
-            continue;
+    result.error = readEntries(opened, step, [&](const char *raw, unsigned char type) {
         const bool hidden = IsHiddenName(raw);
-        if (hidden && wantDirs && isDirectoryEntry(dirFd, raw, entry->d_type))
+        if (hidden && wantDirs && isDirectoryEntry(dirFd, raw, type))
             hiddenDirectories.add(raw, std::strlen(raw)); // said, not listed
         if (hidden && !options.hidden)
-            continue; // dot-names: never a listed directory, a file only on request
-        const Kind kind = kindOf(dirFd, raw, entry->d_type);
+            return; // dot-names: never a listed directory, a file only on request
+        const Kind kind = kindOf(dirFd, raw, type);
         if (kind == Kind::Directory) {
             if (wantDirs && !hidden)
                 directories.add(raw, std::strlen(raw));
-            continue;
+            return;
         }
         if (!wantFiles || !switchesAllow(hidden, kind == Kind::Special, options))
-            continue;
+            return;
         const size_t length = std::strlen(raw);
         if (pattern.matchesEverything() || matches(pattern, raw, length, [&] {
                 return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0;
             }))
             files.add(raw, length);
-    }
+    });
     close(dirFd);
     if (!result.ok())
         return result;
@@ -219,6 +292,169 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
     result.files = files.sorted();
     result.hiddenDirectories = hiddenDirectories.sorted();
     return result;
+}
+
+FolderEntries ReadFolderEntries(const FilePath &path, const WalkStep &step)
+{
+    FolderEntries result;
+    timespec lookedAt{};
+    clock_gettime(CLOCK_REALTIME, &lookedAt); // before the look: see isRacy
+    const OpenedFolder opened = openForListing(path.localBytes(), step);
+    if (opened.looked) {
+        result.stamp = stampOf(opened.self);
+        result.bytes = qint64(opened.self.st_size);
+    }
+    if (opened.fd < 0) {
+        result.error = opened.error;
+        return result;
+    }
+    result.racy = isRacy(result.stamp, lookedAt);
+    ListingSorters sorters;
+    NameSorter &names = sorters[0];
+    std::vector<uint8_t> kinds;
+    result.error = readEntries(opened, step, [&](const char *raw, unsigned char type) {
+        uint8_t kind = FolderEntries::Special;
+        switch (type) {
+        case DT_DIR:
+            kind = FolderEntries::Directory;
+            break;
+        case DT_REG:
+            kind = FolderEntries::Regular;
+            break;
+        case DT_LNK:
+            kind = FolderEntries::Link;
+            break;
+        case DT_UNKNOWN: {
+            // Gone since, it is looked at again as a link would be.
+            struct stat st;
+            if (fstatat(opened.fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+                kind = FolderEntries::Link;
+            else if (S_ISDIR(st.st_mode))
+                kind = FolderEntries::Directory;
+            else if (S_ISREG(st.st_mode))
+                kind = FolderEntries::Regular;
+            break;
+        }
+        default:
+            break;
+        }
+        names.add(raw, std::strlen(raw));
+        kinds.push_back(kind);
+    });
+    close(opened.fd);
+    if (!result.ok())
+        return result;
+    std::vector<uint32_t> added;
+    result.names = names.sorted(added);
+    result.kinds.resize(added.size());
+    for (size_t i = 0; i < added.size(); ++i)
+        result.kinds[i] = kinds[added[i]];
+    return result;
+}
+
+DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
+                             const FilePattern &pattern, ListingOptions options,
+                             const WalkStep &step)
+{
+    DirectoryListing result;
+    result.device = entries.stamp.device;
+    result.bytes = entries.bytes;
+    result.error = entries.error;
+    if (!result.ok())
+        return result;
+    if (step.onDevice && *step.onDevice != result.device) {
+        result.error = EXDEV;
+        return result;
+    }
+    // What may change inside the folder while the folder does not is looked
+    // at relative to it, opened for that only when such an entry comes.
+    int at = -1;
+    const auto folder = [&] {
+        if (at < 0 && result.ok()) {
+            at = openDirectory(path.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC |
+                                                      (step.refuseLink ? O_NOFOLLOW : 0));
+            if (at < 0)
+                result.error = errno;
+        }
+        return at;
+    };
+    NamesInOrder directories, files, hiddenDirectories;
+    char name[NAME_MAX + 1];
+    const qsizetype count = entries.names.size();
+    int untilPause = WalkStep::ReadingPauseEntries;
+    for (qsizetype i = 0; i < count && result.ok(); ++i) {
+        if (step.whileReading && --untilPause == 0) {
+            untilPause = WalkStep::ReadingPauseEntries;
+            if (!step.whileReading()) {
+                result.error = ECANCELED;
+                break;
+            }
+        }
+        const QByteArrayView bytes = entries.names.bytes(i);
+        const bool hidden = IsHiddenName(bytes);
+        uint8_t kind = entries.kinds[size_t(i)];
+        if (kind == FolderEntries::Directory) {
+            (hidden ? hiddenDirectories : directories).add(bytes);
+            continue;
+        }
+        if (hidden && !options.hidden)
+            continue;
+        const size_t length = std::min<size_t>(size_t(bytes.size()), NAME_MAX);
+        std::memcpy(name, bytes.data(), length);
+        name[length] = 0;
+        if (kind == FolderEntries::Link) {
+            struct stat st;
+            if (folder() < 0)
+                break;
+            kind = fstatat(at, name, &st, 0) != 0 ? FolderEntries::Special
+                   : S_ISDIR(st.st_mode)          ? FolderEntries::Directory
+                   : S_ISREG(st.st_mode)          ? FolderEntries::Regular
+                                                  : FolderEntries::Special;
+            if (kind == FolderEntries::Directory) {
+                if (!hidden)
+                    directories.add(bytes);
+                continue;
+            }
+        }
+        if (!switchesAllow(hidden, kind == FolderEntries::Special, options))
+            continue;
+        if (pattern.matchesEverything() || matches(pattern, name, length, [&] {
+                return kind == FolderEntries::Regular && folder() >= 0 &&
+                       faccessat(at, name, X_OK, 0) == 0;
+            }))
+            files.add(bytes);
+    }
+    if (at >= 0)
+        close(at);
+    if (!result.ok())
+        return result;
+    result.directories = directories.take();
+    result.files = files.take();
+    result.hiddenDirectories = hiddenDirectories.take();
+    return result;
+}
+
+std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkStep &step)
+{
+    const QByteArray &encoded = path.localBytes();
+    if (encoded.size() >= PATH_MAX ||
+        (step.mountPoints &&
+         std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded)))
+        return std::nullopt;
+    struct statx look;
+    const int flags = AT_NO_AUTOMOUNT | (step.refuseLink ? AT_SYMLINK_NOFOLLOW : 0);
+    if (statx(AT_FDCWD, encoded.constData(), flags,
+              STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME, &look) != 0 ||
+        (look.stx_mask & (STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME)) !=
+            (STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME) ||
+        !S_ISDIR(look.stx_mode))
+        return std::nullopt;
+    return FolderStamp{quint64(makedev(look.stx_dev_major, look.stx_dev_minor)),
+                       quint64(look.stx_ino),
+                       qint64(look.stx_mtime.tv_sec),
+                       qint64(look.stx_ctime.tv_sec),
+                       quint32(look.stx_mtime.tv_nsec),
+                       quint32(look.stx_ctime.tv_nsec)};
 }
 
 bool FolderContents::isSpecial(const QString &file) const

@@ -74,6 +74,63 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options = {}, ListingParts parts = ListingParts::Both,
                                const WalkStep &step = {});
 
+/// A folder's identity and times, as one look at it gives them. The kernel
+/// changes a folder's times whenever an entry is made, removed or renamed in
+/// it, or its rights change: a folder whose stamp is as it was when it was
+/// read still holds what it held then.
+struct FolderStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 changedSeconds = 0;
+    quint32 modifiedNanoseconds = 0;
+    quint32 changedNanoseconds = 0;
+
+    bool operator==(const FolderStamp &) const = default;
+};
+
+/// Every entry of a folder with what the listing's rules need of it,
+/// whatever the pattern and the switches: what a walk keeps of a folder to
+/// list it again, for any pattern, without reading it.
+struct FolderEntries
+{
+    enum Kind : uint8_t
+    {
+        Directory,
+        Regular,
+        Special, // not a link: a FIFO, a socket, a device node
+        Link,    // looked at again at every listing: its target may change
+    };
+    NameList names;             // every entry but "." and "..", in the program's order
+    std::vector<uint8_t> kinds; // a Kind for each name
+    FolderStamp stamp;          // as the folder was looked at just before it was read
+    qint64 bytes = 0;           // the directory's own size
+    /// Changed so shortly before it was read that a change while it was
+    /// read may have left its times as they were (a file system keeps them
+    /// to its own clock's tick, or to the second): never proof of anything.
+    bool racy = false;
+    int error = 0;
+
+    bool ok() const { return error == 0; }
+};
+
+/// Reads every entry of a folder, opening it by the rules ListDirectory
+/// opens a folder by (a link, another volume and a mount point refused as
+/// `step` says; `whileReading` called as there).
+FolderEntries ReadFolderEntries(const FilePath &path, const WalkStep &step = {});
+/// What ListDirectory would list now of the folder at `path`, told what
+/// ReadFolderEntries read of it: what may change while the folder itself
+/// does not is looked at again (where a link leads, and for "*.EXE" whether
+/// a regular file may be executed).
+DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
+                             const FilePattern &pattern, ListingOptions options,
+                             const WalkStep &step = {});
+/// The folder's stamp now, by a single look that reads nothing of it (a
+/// mount point of `step` left untouched, a link refused if it says so):
+/// nullopt when it is not a folder that can be looked at.
+std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkStep &step = {});
+
 /// What a folder holds, as the lists take it: the names as the texts the
 /// lists hold, each list sorted in the program's order. One reading serves
 /// every list that shows the folder; each keeps what its own rules list.

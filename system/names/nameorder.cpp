@@ -263,10 +263,26 @@ void NameSorter::sortInto(std::vector<Item> &items) const
 
 NameList NameSorter::sorted() const
 {
+    return sortedNoting(nullptr);
+}
+
+NameList NameSorter::sorted(std::vector<uint32_t> &added) const
+{
+    added.clear();
+    return sortedNoting(&added);
+}
+
+NameList NameSorter::sortedNoting(std::vector<uint32_t> *added) const
+{
     if (m_entries.empty())
         return {};
     Scratch<Item> items;
     sortInto(*items);
+    if (added) {
+        added->reserve(m_entries.size());
+        for (const Item &item : *items)
+            added->push_back(item.index);
+    }
     QByteArray block(qsizetype(m_raw.size()), Qt::Uninitialized);
     std::vector<uint32_t> ends;
     ends.reserve(m_entries.size());

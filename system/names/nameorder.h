@@ -31,6 +31,9 @@ class NameSorter
 public:
     void add(const char *raw, size_t length);
     NameList sorted() const;
+    /// The same, and in `added` where each sorted name came in the order
+    /// the names were added: what goes with a name can follow it.
+    NameList sorted(std::vector<uint32_t> &added) const;
     /// The same as sorted().texts().
     QStringList sortedTexts() const;
     /// Empties it for other names, keeping its room for them (unless it
@@ -46,6 +49,7 @@ private:
         uint64_t hi, lo;
         uint32_t index;
     };
+    NameList sortedNoting(std::vector<uint32_t> *added) const;
     /// Fills `items` with the entries, in the names' order.
     void sortInto(std::vector<Item> &items) const;
 
