@@ -109,13 +109,13 @@ bool FollowLinksToFile(const FilePath &start, FilePath *target, QString *error)
     return false;
 }
 
-bool MakeFolders(const FilePath &folder, QString *error)
+bool MakeFolders(const FilePath &folder, QString *error, unsigned mode)
 {
     if (folder.isEmpty() || IsDirectory(folder))
         return true;
-    if (!MakeFolders(folder.parent(), error))
+    if (!MakeFolders(folder.parent(), error, mode))
         return false;
-    if (mkdir(folder.localPath(), 0777) != 0 && errno != EEXIST) {
+    if (mkdir(folder.localPath(), mode_t(mode)) != 0 && errno != EEXIST) {
         *error = QStringLiteral("Cannot create the folder %1: %2")
                      .arg(folder.displayText(), ErrnoText(errno));
         return false;
@@ -131,7 +131,8 @@ namespace {
 // between the two names, no temporary file behind. Where the file system
 // has no unnamed files, a named temporary file takes its place and is
 // removed when the write fails.
-bool replace(const FilePath &target, const QByteArray &data, QString *error)
+bool replace(const FilePath &target, const QByteArray &data, QString *error,
+             std::optional<unsigned> mode)
 {
     auto failed = [error](int code) {
         *error = ErrnoText(code);
@@ -144,9 +145,10 @@ bool replace(const FilePath &target, const QByteArray &data, QString *error)
         folder.child(target.baseName() + ".tmp-" + QByteArray::number(getpid()));
 
     bool named = false;
-    int fd = open(folder.localPath(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const mode_t made = mode ? mode_t(*mode) : 0666;
+    int fd = open(folder.localPath(), O_TMPFILE | O_WRONLY | O_CLOEXEC, made);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        fd = open(temporary.localPath(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        fd = open(temporary.localPath(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, made);
         named = fd >= 0;
     }
     if (fd < 0)
@@ -157,7 +159,7 @@ bool replace(const FilePath &target, const QByteArray &data, QString *error)
             unlink(temporary.localPath());
         return failed(code);
     };
-    if (existed && fchmod(fd, old.st_mode & 07777) != 0)
+    if ((mode || existed) && fchmod(fd, mode ? mode_t(*mode) : old.st_mode & 07777) != 0)
         return discard(errno);
     if (!WriteFully(fd, data) || fdatasync(fd) != 0)
         return discard(errno);
@@ -177,7 +179,8 @@ bool replace(const FilePath &target, const QByteArray &data, QString *error)
 
 } // namespace
 
-bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error)
+bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error,
+                           std::optional<unsigned> mode)
 {
     // Under a file-size limit, a write past it would end the program with
     // SIGXFSZ; ignored, the write fails with EFBIG and is reported.
@@ -185,7 +188,7 @@ bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QStri
     struct sigaction before = {};
     ignoring.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignoring, &before);
-    const bool written = replace(target, data, error);
+    const bool written = replace(target, data, error, mode);
     sigaction(SIGXFSZ, &before, nullptr);
     return written;
 }

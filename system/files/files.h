@@ -29,11 +29,14 @@ bool WriteFully(int fd, const QByteArray &data);
 /// the place holds anything but a regular file (a device, a FIFO).
 bool FollowLinksToFile(const FilePath &path, FilePath *target, QString *error);
 
-/// Creates a folder and those above it, by their bytes.
-bool MakeFolders(const FilePath &folder, QString *error);
+/// Creates a folder and those above it, by their bytes; `mode` is what the
+/// new ones are made with, less the umask.
+bool MakeFolders(const FilePath &folder, QString *error, unsigned mode = 0777);
 
-/// Replaces `target` with `data` atomically, its permissions kept: a crash,
-/// a full disk or a file-size limit leaves the old file as it was (SIGXFSZ
-/// is ignored meanwhile, so the write fails with EFBIG instead of ending
-/// the program). False, with the system's reason in `error`, on failure.
-bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error);
+/// Replaces `target` with `data` atomically, its permissions kept (or, with
+/// `mode`, set so before the file has its name): a crash, a full disk or a
+/// file-size limit leaves the old file as it was (SIGXFSZ is ignored
+/// meanwhile, so the write fails with EFBIG instead of ending the program).
+/// False, with the system's reason in `error`, on failure.
+bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error,
+                           std::optional<unsigned> mode = std::nullopt);

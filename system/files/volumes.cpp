@@ -10,10 +10,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -260,4 +264,30 @@ QString DriveOfPath(const QString &path, const QList<Volume> &volumes)
             best = v.mountPath;
     }
     return best;
+}
+
+std::optional<VolumeIdentity> IdentifyVolume(const FilePath &path)
+{
+    struct statfs fs;
+    struct stat st;
+    if (statfs(path.localPath(), &fs) != 0 || stat(path.localPath(), &st) != 0)
+        return std::nullopt;
+    quint32 id[2];
+    static_assert(sizeof id == sizeof fs.f_fsid);
+    std::memcpy(id, &fs.f_fsid, sizeof id);
+    return VolumeIdentity{quint64(st.st_dev), quint64(id[0]) << 32 | id[1], qint64(fs.f_type)};
+}
+
+bool KeepsFolderTimes(qint64 type)
+{
+    switch (type) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }

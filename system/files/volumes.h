@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 /// One mounted volume: what the drive lists call a drive.
@@ -54,6 +55,23 @@ std::vector<QByteArray> MountPointsBelow(const FilePath &start, const FilePath &
 /// The same from the system's own table; it resolves `start`'s links,
 /// which may wait for the disk.
 std::vector<QByteArray> MountPointsBelow(const FilePath &start);
+
+/// The file system a path lies on, as the kernel tells it (statfs, stat).
+struct VolumeIdentity
+{
+    quint64 device = 0; // st_dev of the path
+    quint64 id =
+        0; // the file system's own id (f_fsid): another disk on the same device has another
+    qint64 type = 0; // f_type
+};
+/// The volume of `path`, its links followed; nullopt when it cannot be looked at.
+std::optional<VolumeIdentity> IdentifyVolume(const FilePath &path);
+/// Whether a file system of `type` keeps a folder's times by the kernel's
+/// own rules, so that unchanged times prove a folder unchanged: local
+/// disks' and memory's (ext2/3/4, xfs, btrfs, f2fs, tmpfs). Never a network
+/// share's, a FUSE file system's or any other: their servers and caches may
+/// keep times of their own.
+bool KeepsFolderTimes(qint64 type);
 
 /// The mount path in a drive text ("/media/usb [HOLIDAY]" gives "/media/usb").
 QString MountPathOfDriveText(const QString &driveText);
