@@ -25,6 +25,7 @@
 #include "system/programs/programs.h"
 #include "system/threads/tunings.h"
 #include "system/walk/backgroundwalk.h"
+#include "system/walk/rememberedtrees.h"
 #include "system/walk/treewalk.h"
 
 #include <QCloseEvent>
@@ -58,6 +59,11 @@ qsizetype mostRowsABatch()
 WalkMode walkMode()
 {
     return TheTunings().searchOneFolderAtATime ? WalkMode::Sequential : WalkMode::ReadAhead;
+}
+
+RememberedTrees *walkMemory()
+{
+    return TheTunings().searchForgetsTrees ? nullptr : &RememberedTrees::Program();
 }
 
 // Message boxes of this window without a title of their own.
@@ -143,6 +149,9 @@ SearchWindow::SearchWindow(QWidget *parent)
     WindowDirectory::enterSearch(this, this);
     wireHandlers();
     load();
+    // What earlier runs remembered of the trees, read while the user types.
+    if (RememberedTrees *memory = walkMemory())
+        memory->loadBeside();
 }
 
 SearchWindow::~SearchWindow() = default;
@@ -288,7 +297,7 @@ void SearchWindow::startSearch(const QString &directory)
     m_endedIn.clear();
     m_walk =
         std::make_unique<BackgroundWalk>(FilePath::fromText(directory), ui->filList->filePattern(),
-                                         ui->filList->listingOptions(), walkMode());
+                                         ui->filList->listingOptions(), walkMode(), walkMemory());
     connect(m_walk.get(), &BackgroundWalk::ready, this, &SearchWindow::takeFound);
     connect(m_walk.get(), &BackgroundWalk::finished, this, &SearchWindow::finishSearch);
     m_sinceShown.start();

@@ -16,7 +16,8 @@
 // mount whose server has gone away does; a line "everything" makes every
 // call on the mount wait so, its root's too, as a whole share that has
 // stopped answering does (it answers "ok" on its standard output once that
-// holds); the end of the input unmounts it.
+// holds); a line "openings" answers with the number of times /open has been
+// opened to be read, on a line of its own; the end of the input unmounts it.
 // Run in the foreground:
 //   hungfs MOUNTPOINT < control
 // and unmounted with fusermount3 -u.
@@ -47,6 +48,7 @@ bool released = false;
 bool everything = false;    // every call waits, the root's as well
 std::set<std::string> made; // the names made in /made
 int outcome = 0;            // what the hung folder's calls end with once released
+int openings = 0;           // of /open, to be read
 pthread_t mainThread;
 
 // 0, or the error a call on the hung folder ends with.
@@ -98,6 +100,14 @@ void readControl()
             // Told once it holds: the caller's next call waits for sure.
             const ssize_t written = write(STDOUT_FILENO, "ok\n", 3);
             (void)written;
+        } else if (std::strncmp(line, "openings", 8) == 0) {
+            std::string count;
+            {
+                const std::lock_guard lock(mutex);
+                count = std::to_string(openings) + "\n";
+            }
+            const ssize_t written = write(STDOUT_FILENO, count.data(), count.size());
+            (void)written;
         }
     }
     endHang(0);
@@ -147,6 +157,10 @@ int getAttributes(const char *path, struct stat *st, fuse_file_info *file)
 
 int openDirectory(const char *path, fuse_file_info *)
 {
+    if (std::strcmp(path, "/open") == 0) {
+        const std::lock_guard lock(mutex);
+        ++openings;
+    }
     return waitIfHung(path);
 }
 

@@ -111,6 +111,22 @@ public:
         return m_answers >= 0 && poll(&answer, 1, 10000) == 1 && read(m_answers, ok, 3) == 3;
     }
 
+    /// How many times /open has been opened to be read; -1 when the file
+    /// system did not answer within ten seconds.
+    int openings()
+    {
+        tell("openings\n");
+        QByteArray line;
+        pollfd answer{m_answers, POLLIN, 0};
+        char c = 0;
+        while (m_answers >= 0 && poll(&answer, 1, 10000) == 1 && read(m_answers, &c, 1) == 1) {
+            if (c == '\n')
+                return line.toInt();
+            line.append(c);
+        }
+        return -1;
+    }
+
     /// Lets the hung calls through, or (`fail`) ends them with an error.
     void release(bool fail = false)
     {

@@ -16,6 +16,7 @@ struct Tunings
     qint64 largeDirectoryBytes = 0;   // a folder read unwaited from this size; 0: the program's own
     bool watchesRefused = false;      // every new watch refused, as at the system's limit
     bool searchOneFolderAtATime = false; // the search's walk without read-ahead
+    bool searchForgetsTrees = false;     // the search reads every folder, remembering none
     int searchTurnMilliseconds = -1;     // the search window's turn; -1: the program's own
     qsizetype searchRowsABatch = 0;      // the search's rows shown at a time; 0: the program's own
     qsizetype searchListCapacity = 0;    // the found files' list; 0: the program's own

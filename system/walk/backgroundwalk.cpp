@@ -205,34 +205,36 @@ private:
 } // namespace
 
 BackgroundWalk::BackgroundWalk(const FilePath &start, const FilePattern &pattern,
-                               ListingOptions options, WalkMode mode, QObject *parent)
+                               ListingOptions options, WalkMode mode, RememberedTrees *memory,
+                               QObject *parent)
     : QObject(parent), m_state(std::make_shared<State>())
 {
     m_state->owner = this;
     m_state->current = start;
     ++running;
-    const bool started = StartDetachedThread([state = m_state, start, pattern, options, mode] {
-        // The window's thread goes first when both want a core, and this
-        // one before the workers reading ahead of it (at 10): every one
-        // of their folders waits for this thread to take it in turn, and
-        // at their priority it would wait for a core.
-        setpriority(PRIO_PROCESS, pid_t(gettid()), 5);
-        HandingVisitor visitor(*state, mode);
-        const WalkEnd end = WalkTree(start, pattern, options, visitor, mode);
-        visitor.handOver();
-        std::vector<WalkReport> done;
-        std::deque<WalkReport> dropped;
-        {
-            const std::lock_guard lock(state->mutex);
-            state->ended = true;
-            state->end = end;
-            state->tellOwner();
-            done.swap(state->spent);
-            if (state->cancelled)
-                dropped.swap(state->waiting);
-        }
-        --running;
-    });
+    const bool started =
+        StartDetachedThread([state = m_state, start, pattern, options, mode, memory] {
+            // The window's thread goes first when both want a core, and this
+            // one before the workers reading ahead of it (at 10): every one
+            // of their folders waits for this thread to take it in turn, and
+            // at their priority it would wait for a core.
+            setpriority(PRIO_PROCESS, pid_t(gettid()), 5);
+            HandingVisitor visitor(*state, mode);
+            const WalkEnd end = WalkTree(start, pattern, options, visitor, mode, {}, memory);
+            visitor.handOver();
+            std::vector<WalkReport> done;
+            std::deque<WalkReport> dropped;
+            {
+                const std::lock_guard lock(state->mutex);
+                state->ended = true;
+                state->end = end;
+                state->tellOwner();
+                done.swap(state->spent);
+                if (state->cancelled)
+                    dropped.swap(state->waiting);
+            }
+            --running;
+        });
     if (!started) {
         // No thread to be had: the walk ends before it began, and says so.
         --running;

@@ -37,8 +37,10 @@ class BackgroundWalk : public QObject
 public:
     static constexpr qsizetype WaitingNames = 1 << 17;
 
+    /// With `memory`, the walk lists what it proves unchanged from there
+    /// (WalkTree), and remembers what it reads.
     BackgroundWalk(const FilePath &start, const FilePattern &pattern, ListingOptions options,
-                   WalkMode mode, QObject *parent = nullptr);
+                   WalkMode mode, RememberedTrees *memory = nullptr, QObject *parent = nullptr);
     ~BackgroundWalk() override;
 
     /// The next report, if one waits.

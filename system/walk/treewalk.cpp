@@ -3,6 +3,7 @@
 
 #include "system/files/volumes.h"
 #include "system/threads/workercrew.h"
+#include "system/walk/rememberedtrees.h"
 
 #include <QThread>
 
@@ -24,6 +25,21 @@
 #include <unistd.h>
 
 namespace {
+
+// How the walk and its workers list a folder: read, or listed from what is
+// remembered of it.
+struct FolderLister
+{
+    FilePattern pattern;
+    ListingOptions options;
+    RememberedTrees::Walk *remembering = nullptr;
+
+    DirectoryListing operator()(const FilePath &path, const WalkStep &step) const
+    {
+        return remembering ? remembering->list(path, pattern, options, step)
+                           : ListDirectory(path, pattern, options, ListingParts::Both, step);
+    }
+};
 
 // One folder for the workers to read ahead of the walk.
 struct AheadJob
@@ -72,9 +88,9 @@ class ListingPool
 public:
     static constexpr int WorkerNice = 10;
 
-    ListingPool(const FilePattern &pattern, ListingOptions options, const FilePath &start,
-                ReadAheadLimits limits, std::shared_ptr<const std::vector<QByteArray>> mountPoints)
-        : m_pattern(pattern), m_options(options), m_maxReady(std::max<size_t>(limits.listings, 1)),
+    ListingPool(const FolderLister &list, const FilePath &start, ReadAheadLimits limits,
+                std::shared_ptr<const std::vector<QByteArray>> mountPoints)
+        : m_list(list), m_maxReady(std::max<size_t>(limits.listings, 1)),
           m_maxReadyBytes(std::max<size_t>(limits.bytes, 1))
     {
         // The start itself may be a link the user opened; below it, links
@@ -347,8 +363,7 @@ private:
     // Lists the folder of `job`, and makes its subfolders' jobs.
     Read readJob(const std::shared_ptr<AheadJob> &job, const WalkStep &step)
     {
-        Read read{
-            job, ListDirectory(job->path, m_pattern, m_options, ListingParts::Both, step), {}, {}};
+        Read read{job, m_list(job->path, step), {}, {}};
         const qsizetype count = read.listing.ok() ? read.listing.directories.size() : 0;
         read.below.reserve(size_t(count));
         for (qsizetype i = 0; i < count; ++i) {
@@ -505,8 +520,7 @@ private:
             m_wake.notify_one();
     }
 
-    const FilePattern m_pattern;
-    const ListingOptions m_options;
+    const FolderLister m_list;
     const size_t m_maxReady, m_maxReadyBytes; // what may wait finished for the walk
     WalkStep m_step, m_startStep;
     std::shared_ptr<AheadJob> m_start;
@@ -574,10 +588,8 @@ private:
     std::vector<std::shared_ptr<AheadJob>> m_jobs;
 };
 
-} // namespace
-
-WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
-                 TreeWalkVisitor &visitor, WalkMode mode, ReadAheadLimits limits)
+WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisitor &visitor,
+                 WalkMode mode, ReadAheadLimits limits)
 {
     std::vector<Frame> stack;
     // Known before any folder below the start is looked at: a mount point
@@ -586,7 +598,7 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
         std::make_shared<const std::vector<QByteArray>>(MountPointsBelow(start));
     std::unique_ptr<ListingPool> pool;
     if (mode == WalkMode::ReadAhead)
-        pool = std::make_unique<ListingPool>(pattern, options, start, limits, mountPoints);
+        pool = std::make_unique<ListingPool>(list, start, limits, mountPoints);
     SpentFolders spent; // declared after the pool: let go of before the pool waits for its workers
     WalkStep step;      // the start itself may be a link the user opened
     const FilePath *reading = nullptr;
@@ -611,9 +623,7 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
             if (!ahead && !visitor.reading(path))
                 return false;
         }
-        DirectoryListing listing =
-            ahead ? std::move(*ahead)
-                  : ListDirectory(path, pattern, options, ListingParts::Both, step);
+        DirectoryListing listing = ahead ? std::move(*ahead) : list(path, step);
         // Out of descriptors because the workers hold them (where they share
         // the process's table) is no fault of the folder's: fewer workers,
         // and the folder read again here, until none is left and the walk is
@@ -624,7 +634,7 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
                 pool->fewerWorkers();
             alone = !pool->readingAhead(); // the last try: no worker holds any
             below.clear();
-            listing = ListDirectory(path, pattern, options, ListingParts::Both, step);
+            listing = list(path, step);
         }
         if (listing.error == ECANCELED)
             return false;
@@ -671,4 +681,19 @@ WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptio
         stack.pop_back();
     }
     return WalkEnd::Finished;
+}
+
+} // namespace
+
+WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
+                 TreeWalkVisitor &visitor, WalkMode mode, ReadAheadLimits limits,
+                 RememberedTrees *memory)
+{
+    const std::unique_ptr<RememberedTrees::Walk> remembering =
+        memory ? memory->beginWalk(start) : nullptr;
+    const WalkEnd end =
+        walkTree(start, {pattern, options, remembering.get()}, visitor, mode, limits);
+    if (remembering)
+        remembering->end(end == WalkEnd::Finished);
+    return end;
 }

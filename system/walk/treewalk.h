@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class RememberedTrees;
+
 /// What a walk through a directory tree tells the one who asked for it.
 class TreeWalkVisitor
 {
@@ -69,7 +71,11 @@ struct ReadAheadLimits
 /// link loop cannot make it endless, and nothing is found twice); a
 /// directory it cannot read is skipped.
 ///
+/// With `memory`, a folder whose stamp proves it unchanged since a walk
+/// read it is listed from what that walk remembered, not read (see
+/// RememberedTrees); what the walk gives is the same either way.
+///
 /// The visitor is called on the caller's thread only, whatever the mode.
 WalkEnd WalkTree(const FilePath &start, const FilePattern &pattern, ListingOptions options,
                  TreeWalkVisitor &visitor, WalkMode mode = WalkMode::Sequential,
-                 ReadAheadLimits limits = {});
+                 ReadAheadLimits limits = {}, RememberedTrees *memory = nullptr);

@@ -14,6 +14,7 @@ TRAWLER=$(realpath "$1")
 E2E=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 export XDG_CONFIG_HOME=$WORK/config
+export XDG_CACHE_HOME=$WORK/cache
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 PIDS=()

@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: MIT
+#include "system/walk/rememberedtrees.h"
+
+#include "system/files/files.h"
+#include "system/files/volumes.h"
+#include "system/threads/workercrew.h"
+#include "system/walk/treefile.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+size_t RememberedFolder::bytes() const
+{
+    // The names, their ends and kinds, the path, and the folder itself with
+    // its place in the table.
+    return size_t(entries.names.block(0, entries.names.size()).size()) +
+           5 * size_t(entries.names.size()) + size_t(path.size()) + sizeof *this + 96;
+}
+
+RememberedTrees::RememberedTrees(size_t budget) : m_budget(budget) {}
+
+RememberedTrees::~RememberedTrees()
+{
+    settle();
+}
+
+RememberedTrees &RememberedTrees::Program()
+{
+    static RememberedTrees *program = [] {
+        auto *trees = new RememberedTrees;
+        trees->keepIn(CacheFile());
+        return trees;
+    }();
+    return *program;
+}
+
+FilePath RememberedTrees::CacheFile()
+{
+    // A relative $XDG_CACHE_HOME is to be ignored, as the base directories
+    // are told to.
+    QByteArray base = qgetenv("XDG_CACHE_HOME");
+    if (!base.startsWith('/'))
+        base = QFile::encodeName(QDir::homePath()) + "/.cache";
+    return FilePath::fromLocalBytes(base + "/trawler/trees");
+}
+
+void RememberedTrees::keepIn(const FilePath &file)
+{
+    const std::lock_guard lock(m_fileMutex);
+    m_file = file;
+}
+
+void RememberedTrees::loadBeside()
+{
+    WorkerCrew::instance().run([this] { ensureLoaded(); });
+}
+
+size_t RememberedTrees::folders() const
+{
+    size_t count = 0;
+    for (const Shard &shard : m_shards) {
+        const std::lock_guard lock(const_cast<std::mutex &>(shard.mutex));
+        count += size_t(shard.folders.size());
+    }
+    return count;
+}
+
+std::shared_ptr<RememberedFolder> RememberedTrees::find(const QByteArray &path)
+{
+    Shard &shard = shardOf(path);
+    const std::lock_guard lock(shard.mutex);
+    return shard.folders.value(path);
+}
+
+void RememberedTrees::remember(std::shared_ptr<RememberedFolder> folder)
+{
+    const size_t added = folder->bytes();
+    std::shared_ptr<RememberedFolder> replaced;
+    {
+        Shard &shard = shardOf(folder->path);
+        const std::lock_guard lock(shard.mutex);
+        std::shared_ptr<RememberedFolder> &place = shard.folders[folder->path];
+        replaced = std::exchange(place, std::move(folder));
+    }
+    m_bytes += added;
+    if (replaced)
+        m_bytes -= replaced->bytes();
+    ++m_changes;
+}
+
+void RememberedTrees::forget(const QByteArray &path)
+{
+    std::shared_ptr<RememberedFolder> gone;
+    {
+        Shard &shard = shardOf(path);
+        const std::lock_guard lock(shard.mutex);
+        gone = shard.folders.take(path);
+    }
+    if (gone) {
+        m_bytes -= gone->bytes();
+        ++m_changes;
+    }
+}
+
+std::vector<std::shared_ptr<RememberedFolder>> RememberedTrees::everything()
+{
+    std::vector<std::shared_ptr<RememberedFolder>> all;
+    for (Shard &shard : m_shards) {
+        const std::lock_guard lock(shard.mutex);
+        for (const std::shared_ptr<RememberedFolder> &folder : std::as_const(shard.folders))
+            all.push_back(folder);
+    }
+    return all;
+}
+
+void RememberedTrees::forgetVolume(quint64 device)
+{
+    for (const std::shared_ptr<RememberedFolder> &folder : everything())
+        if (folder->entries.stamp.device == device)
+            forget(folder->path);
+}
+
+void RememberedTrees::forgetUnlistedBelow(const QByteArray &start, uint32_t walk)
+{
+    const QByteArray below = start.endsWith('/') ? start : start + '/';
+    for (const std::shared_ptr<RememberedFolder> &folder : everything()) {
+        // Listed by a later walk than this one is as good.
+        const uint32_t last = folder->lastWalk.load(std::memory_order_relaxed);
+        if (int32_t(last - walk) < 0 && (folder->path == start || folder->path.startsWith(below)))
+            forget(folder->path);
+    }
+}
+
+void RememberedTrees::keepWithinBudget()
+{
+    if (m_bytes.load() <= m_budget)
+        return;
+    std::vector<std::shared_ptr<RememberedFolder>> all = everything();
+    // The least recently searched first; within a walk, the deepest first,
+    // so that what is kept of a tree is its top.
+    std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
+        const uint32_t x = a->lastWalk.load(std::memory_order_relaxed),
+                       y = b->lastWalk.load(std::memory_order_relaxed);
+        return x != y ? int32_t(x - y) < 0 : a->path.size() > b->path.size();
+    });
+    // Down to most of the budget, so that the next walk does not let go again.
+    const size_t goal = m_budget / 8 * 7;
+    for (const std::shared_ptr<RememberedFolder> &folder : all) {
+        if (m_bytes.load() <= goal)
+            break;
+        forget(folder->path);
+    }
+}
+
+std::unique_ptr<RememberedTrees::Walk> RememberedTrees::beginWalk(const FilePath &start)
+{
+    const std::optional<VolumeIdentity> volume = IdentifyVolume(start);
+    if (!volume || !KeepsFolderTimes(volume->type))
+        return nullptr;
+    ensureLoaded();
+    bool another = false;
+    {
+        const std::lock_guard lock(m_volumesMutex);
+        const auto known = m_volumes.constFind(volume->device);
+        another = known != m_volumes.cend() && *known != volume->id;
+        m_volumes.insert(volume->device, volume->id);
+    }
+    // Another file system on the same device (a disk changed): nothing
+    // remembered of the old one is worth a look.
+    if (another)
+        forgetVolume(volume->device);
+    return std::unique_ptr<Walk>(new Walk(*this, start, ++m_walks));
+}
+
+DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePattern &pattern,
+                                             ListingOptions options, const WalkStep &step)
+{
+    const QByteArray &key = path.localBytes();
+    if (const std::shared_ptr<RememberedFolder> known = m_trees.find(key)) {
+        const std::optional<FolderStamp> now = LookAtFolder(path, step);
+        if (now && *now == known->entries.stamp) {
+            known->lastWalk.store(m_number, std::memory_order_relaxed);
+            DirectoryListing listing = ListEntries(known->entries, path, pattern, options, step);
+            // Gone between the look and a look inside it: read, and say so as a reading does.
+            if (listing.ok() || listing.error == ECANCELED || listing.error == EXDEV) {
+                ++m_trees.m_proved;
+                return listing;
+            }
+        }
+    }
+    auto folder = std::make_shared<RememberedFolder>();
+    folder->entries = ReadFolderEntries(path, step);
+    if (folder->entries.ok())
+        ++m_trees.m_read;
+    DirectoryListing listing = ListEntries(folder->entries, path, pattern, options, step);
+    if (folder->entries.ok() && !folder->entries.racy && listing.error != ECANCELED) {
+        folder->path = key;
+        folder->lastWalk.store(m_number, std::memory_order_relaxed);
+        m_trees.remember(std::move(folder));
+    } else if (folder->entries.error != ECANCELED) {
+        // Unreadable, or too freshly changed to prove anything: read again next time.
+        m_trees.forget(key);
+    }
+    return listing;
+}
+
+void RememberedTrees::Walk::end(bool whole)
+{
+    RememberedTrees &trees = m_trees;
+    {
+        const std::lock_guard lock(trees.m_savesMutex);
+        ++trees.m_tidyingsAsked;
+    }
+    // Beside the walk, whose last results would otherwise wait for it.
+    WorkerCrew::instance().run([&trees, start = m_start.localBytes(), number = m_number, whole] {
+        if (whole)
+            trees.forgetUnlistedBelow(start, number);
+        trees.keepWithinBudget();
+        trees.saveBeside();
+        const std::lock_guard lock(trees.m_savesMutex);
+        ++trees.m_tidyingsDone;
+        trees.m_savesDone.notify_all();
+    });
+}
+
+void RememberedTrees::ensureLoaded()
+{
+    int state = m_loadState.load();
+    if (state == Loaded)
+        return;
+    if (state == NotLoaded && m_loadState.compare_exchange_strong(state, Loading)) {
+        load();
+        const std::lock_guard lock(m_loadMutex);
+        m_loadState = Loaded;
+        m_loadDone.notify_all();
+        return;
+    }
+    // Being read beside: waited for a while, not for ever (the cache folder
+    // may be on a share that has stopped answering); without it, the walk
+    // only reads every folder.
+    std::unique_lock lock(m_loadMutex);
+    if (m_loadGivenUp)
+        return;
+    m_loadGivenUp = !m_loadDone.wait_for(lock, std::chrono::milliseconds(LoadWaitMilliseconds),
+                                         [this] { return m_loadState.load() == Loaded; });
+}
+
+void RememberedTrees::load()
+{
+    std::optional<FilePath> kept;
+    {
+        const std::lock_guard lock(m_fileMutex);
+        kept = m_file;
+    }
+    if (!kept)
+        return;
+    const FilePath file = *kept;
+    const int fd = open(file.localPath(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP) // a link where the file should be is not ours to trust
+            rename(file.localPath(), (file.localBytes() + ".set-aside").constData());
+        return;
+    }
+    struct stat st;
+    // Twice the budget: a file beyond it was not written by this program.
+    const qint64 most = qint64(m_budget) * 2 + (1 << 20);
+    std::optional<TreeFileContents> contents;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 077) == 0 && st.st_size <= most) {
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        if (ReadFully(fd, bytes.data(), size_t(bytes.size())))
+            contents = DecodeTreeFile(bytes, TreeFileOrigin::Here());
+    }
+    close(fd);
+    if (!contents) {
+        rename(file.localPath(), (file.localBytes() + ".set-aside").constData());
+        return;
+    }
+    {
+        const std::lock_guard volumes(m_volumesMutex);
+        for (auto it = contents->volumes.cbegin(); it != contents->volumes.cend(); ++it)
+            if (!m_volumes.contains(it.key()))
+                m_volumes.insert(it.key(), it.value());
+    }
+    uint32_t latest = 0;
+    for (std::shared_ptr<RememberedFolder> &folder : contents->folders) {
+        const uint32_t walk = folder->lastWalk.load(std::memory_order_relaxed);
+        if (int32_t(walk - latest) > 0)
+            latest = walk;
+        if (!find(folder->path))
+            remember(std::move(folder));
+    }
+    // Walks go on counting from the file's, so that its folders age as theirs.
+    for (uint32_t walks = m_walks.load();
+         int32_t(latest - walks) > 0 && !m_walks.compare_exchange_weak(walks, latest);) {
+    }
+    {
+        const std::lock_guard lock(m_fileMutex);
+        m_savedChanges = m_changes.load();
+    }
+    m_fromFile = true;
+}
+
+bool RememberedTrees::save(QString *error)
+{
+    const std::lock_guard writing(m_writeMutex);
+    std::optional<FilePath> file;
+    {
+        const std::lock_guard lock(m_fileMutex);
+        file = m_file;
+    }
+    if (!file)
+        return true;
+    const uint64_t changes = m_changes.load();
+    TreeFileContents contents;
+    {
+        const std::lock_guard volumes(m_volumesMutex);
+        contents.volumes = m_volumes;
+    }
+    contents.folders = everything();
+    // Only the volumes the folders lie on.
+    QHash<quint64, quint64> used;
+    for (const std::shared_ptr<RememberedFolder> &folder : contents.folders) {
+        const quint64 device = folder->entries.stamp.device;
+        used.insert(device, contents.volumes.value(device));
+    }
+    contents.volumes = used;
+    const QByteArray bytes = EncodeTreeFile(TreeFileOrigin::Here(), contents);
+    contents.folders.clear();
+    QString why;
+    const FilePath folder = file->parent();
+    bool written = MakeFolders(folder, &why, 0700);
+    if (written) {
+        // Made by an earlier version, or by hand: what it holds is the user's alone.
+        chmod(folder.localPath(), 0700);
+        written = ReplaceFileAtomically(*file, bytes, &why, 0600);
+    }
+    if (written) {
+        const std::lock_guard lock(m_fileMutex);
+        m_savedChanges = changes;
+    }
+    if (error)
+        *error = why;
+    return written;
+}
+
+bool RememberedTrees::unsaved()
+{
+    const std::lock_guard lock(m_fileMutex);
+    return m_file && m_changes.load() != m_savedChanges;
+}
+
+void RememberedTrees::saveBeside()
+{
+    if (!unsaved())
+        return;
+    {
+        const std::lock_guard lock(m_savesMutex);
+        ++m_savesAsked;
+        // One save at a time, on one thread of the crew: a save that waits
+        // for a hung cache folder holds no more than that thread, and the
+        // saves asked for meanwhile become one more after it.
+        if (m_saving)
+            return;
+        m_saving = true;
+    }
+    WorkerCrew::instance().run([this] {
+        for (;;) {
+            int asked = 0;
+            {
+                const std::lock_guard lock(m_savesMutex);
+                asked = m_savesAsked;
+            }
+            if (unsaved())
+                save();
+            const std::lock_guard lock(m_savesMutex);
+            m_savesWritten = asked;
+            m_savesDone.notify_all();
+            if (m_savesAsked == asked) {
+                m_saving = false;
+                return;
+            }
+        }
+    });
+}
+
+void RememberedTrees::settle()
+{
+    std::unique_lock lock(m_savesMutex);
+    m_savesDone.wait(lock, [this] {
+        return m_tidyingsDone == m_tidyingsAsked && m_savesWritten >= m_savesAsked;
+    });
+}

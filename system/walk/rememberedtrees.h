@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "system/folders/listing.h"
+
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+/// One folder as a walk read it, every entry of it: what lists it again for
+/// any pattern and switches, while its stamp stays as it was.
+struct RememberedFolder
+{
+    QByteArray path; // as the walk spells it
+    FolderEntries entries;
+    /// The last walk that listed it, for letting go of the least recently
+    /// searched first.
+    std::atomic<uint32_t> lastWalk{0};
+
+    /// What it holds in memory, roughly.
+    size_t bytes() const;
+};
+
+/// What walks remember of the trees they walked: each folder read whole on
+/// a volume whose folders' times tell every change of them (KeepsFolderTimes),
+/// with every entry of it. A later walk looks at each folder it comes to
+/// (one statx, in its own order, read ahead as listings are) and lists one
+/// whose stamp is as it was from what is remembered, without reading it;
+/// any other it reads, and remembers anew. What may change while a folder
+/// does not (a link's target, a file's right to be executed) is looked at
+/// again at every listing. So a walk gives exactly what it would without
+/// the memory, and takes no watch on anything.
+///
+/// Bounded: past `budget` bytes, the folders least recently searched are
+/// let go of when a walk ends. Safe for any thread.
+class RememberedTrees
+{
+public:
+    static constexpr size_t DefaultBudget = size_t(64) << 20;
+
+    explicit RememberedTrees(size_t budget = DefaultBudget);
+    ~RememberedTrees();
+    RememberedTrees(const RememberedTrees &) = delete;
+    RememberedTrees &operator=(const RememberedTrees &) = delete;
+
+    /// The program's own, kept in the user's cache folder (CacheFile()).
+    /// Never destroyed: a save may still be under way as the program ends.
+    static RememberedTrees &Program();
+    /// $XDG_CACHE_HOME/trawler/trees, by default ~/.cache/trawler/trees.
+    static FilePath CacheFile();
+
+    /// Keeps what is remembered in `file` across runs (set before the first
+    /// walk): read at the first walk (or at loadBeside()), written again beside the walks after a
+    /// walk that changed anything. The file is the user's alone (0600, its folder 0700), replaced
+    /// atomically. One that cannot be trusted (cut short, changed, of another version, machine or
+    /// owner) is set aside as `file` + ".set-aside", and everything is read.
+    void keepIn(const FilePath &file);
+    /// Reads the kept file on the crew, so that the first walk need not.
+    void loadBeside();
+
+    class Walk;
+    /// A walk from `start` that remembers; null when the start's volume
+    /// is not one whose folders' times can be trusted, and the walk reads
+    /// every folder as it always has. Looks at the start (statfs).
+    std::unique_ptr<Walk> beginWalk(const FilePath &start);
+
+    size_t bytes() const { return m_bytes.load(); }
+    size_t folders() const;
+    /// Folders listed from memory, and read whole, by walks that remembered.
+    int foldersProved() const { return m_proved.load(); }
+    int foldersRead() const { return m_read.load(); }
+    /// Writes the kept file now; false, with why, on failure.
+    bool save(QString *error = nullptr);
+    /// Returns once what the walks that have ended left to do beside them
+    /// (letting go of what is gone or past the budget, saving) is done:
+    /// for tests and benchmarks, and before it is destroyed.
+    void settle();
+    /// Whether the kept file was read and trusted (set after the first walk or load).
+    bool loadedFromFile() const { return m_fromFile.load(); }
+
+private:
+    friend class Walk;
+    struct Shard
+    {
+        std::mutex mutex;
+        QHash<QByteArray, std::shared_ptr<RememberedFolder>> folders;
+    };
+    static constexpr size_t ShardCount = 64;
+    Shard &shardOf(const QByteArray &path) { return m_shards[qHash(path) % ShardCount]; }
+
+    std::shared_ptr<RememberedFolder> find(const QByteArray &path);
+    void remember(std::shared_ptr<RememberedFolder> folder);
+    void forget(const QByteArray &path);
+    void forgetVolume(quint64 device);
+    void forgetUnlistedBelow(const QByteArray &start, uint32_t walk);
+    void keepWithinBudget();
+    void ensureLoaded();
+    void load();
+    bool unsaved();
+    void saveBeside();
+    std::vector<std::shared_ptr<RememberedFolder>> everything();
+
+    const size_t m_budget;
+    Shard m_shards[ShardCount];
+    std::atomic<size_t> m_bytes{0};
+    std::atomic<uint32_t> m_walks{0};
+    std::atomic<int> m_proved{0}, m_read{0};
+    std::atomic<uint64_t> m_changes{0}; // folders remembered or let go of
+    std::mutex m_volumesMutex;
+    QHash<quint64, quint64> m_volumes; // device: the file system's id, as last seen
+
+    // How long a walk waits for the kept file being read beside it.
+    static constexpr int LoadWaitMilliseconds = 1000;
+    std::mutex m_fileMutex; // m_file and m_savedChanges
+    std::optional<FilePath> m_file;
+    uint64_t m_savedChanges = 0; // m_changes as last written
+    enum LoadState
+    {
+        NotLoaded,
+        Loading,
+        Loaded
+    };
+    std::atomic<int> m_loadState{NotLoaded};
+    std::mutex m_loadMutex;
+    std::condition_variable m_loadDone;
+    bool m_loadGivenUp = false; // one walk waited in vain: the next do not
+    std::atomic<bool> m_fromFile{false};
+    std::mutex m_writeMutex; // one save at a time
+    std::mutex m_savesMutex;
+    std::condition_variable m_savesDone;
+    int m_savesAsked = 0, m_savesWritten = 0;
+    int m_tidyingsAsked = 0, m_tidyingsDone = 0;
+    bool m_saving = false;
+};
+
+/// One walk's use of what is remembered.
+class RememberedTrees::Walk
+{
+public:
+    /// What ListDirectory would give of `path` now: from memory when the
+    /// folder's stamp proves it unchanged, else read (and remembered).
+    DirectoryListing list(const FilePath &path, const FilePattern &pattern, ListingOptions options,
+                          const WalkStep &step);
+    /// The walk is over: `whole` when it went through the whole tree, and
+    /// what it did not come to below its start is gone from the disk.
+    void end(bool whole);
+
+private:
+    friend class RememberedTrees;
+    Walk(RememberedTrees &trees, const FilePath &start, uint32_t number)
+        : m_trees(trees), m_start(start), m_number(number)
+    {
+    }
+    RememberedTrees &m_trees;
+    const FilePath m_start;
+    const uint32_t m_number;
+};

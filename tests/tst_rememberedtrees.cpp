@@ -1,0 +1,613 @@
+// SPDX-License-Identifier: MIT
+// A walk that remembers the trees it walked, against one that does not:
+// the same results, the same order, the same skips, whatever happened to
+// the tree between two walks; a file system whose times cannot be trusted
+// read every time; the kept file trusted only when whole and the user's.
+#include "hungmount.h"
+#include "system/files/volumes.h"
+#include "system/walk/rememberedtrees.h"
+#include "system/walk/treefile.h"
+#include "system/walk/treewalk.h"
+
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+class TestRememberedTrees : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void aWalkThatRemembersGivesWhatAWalkGives_data();
+    void aWalkThatRemembersGivesWhatAWalkGives();
+    void aFuseFolderIsReadEveryTime();
+    void aKeptFileIsTrustedOnlyWholeAndOwn_data();
+    void aKeptFileIsTrustedOnlyWholeAndOwn();
+    void theLeastRecentlySearchedAreLetGoOfFirst();
+};
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+class Collect : public TreeWalkVisitor
+{
+public:
+    bool enter(const FilePath &) override { return true; }
+    bool found(FilePath &&directory, NameList &&files) override
+    {
+        for (qsizetype i = 0; i < files.size(); ++i)
+            paths << directory.child(files.bytes(i)).localBytes();
+        return true;
+    }
+    void skipped(const FilePath &directory, int error) override
+    {
+        skips << directory.localBytes() + ' ' + QByteArray::number(error);
+    }
+    QByteArrayList paths, skips;
+};
+
+struct WalkResult
+{
+    WalkEnd end;
+    QByteArrayList found, skips;
+};
+
+WalkResult walk(const QByteArray &start, const QString &pattern, ListingOptions options,
+                WalkMode mode, RememberedTrees *memory)
+{
+    Collect c;
+    const WalkEnd end = WalkTree(FilePath::fromLocalBytes(start), FilePattern(pattern), options, c,
+                                 mode, {}, memory);
+    return {end, c.paths, c.skips};
+}
+
+bool localTimes(const QString &path)
+{
+    const std::optional<VolumeIdentity> volume = IdentifyVolume(FilePath::fromText(path));
+    return volume && KeepsFolderTimes(volume->type);
+}
+
+// A folder for the tree on a volume whose folders' times are trusted: the
+// system's temporary folder, or else shared memory's.
+QString trustedBase()
+{
+    for (const QString &base : {QDir::tempPath(), QStringLiteral("/dev/shm")})
+        if (localTimes(base))
+            return base;
+    return {};
+}
+
+// A mount namespace of this process's own, for the volumes it makes: had
+// before any thread is started, since a thread's namespace is its own and
+// the walk's threads must see the mounts the test thread makes.
+bool ownMountNamespace()
+{
+    static const bool own = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
+// Runs a command to its end, as fork() and exec() (QProcess's vfork() would
+// share this process's memory with the child, which ThreadSanitizer does
+// not bear); true when it succeeded.
+bool run(const QList<QByteArray> &command)
+{
+    std::vector<char *> argv;
+    for (const QByteArray &word : command)
+        argv.push_back(const_cast<char *>(word.constData()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// An ext4 volume whose inodes are too small for anything finer than whole
+// seconds, mounted at `at` in this process's own namespace: what the rule
+// for folders changed as they were read is there for. Empty, or why not.
+QString mountSecondsVolume(const QString &image, const QString &at)
+{
+    if (!ownMountNamespace())
+        return QStringLiteral("not root, or no mount namespace here");
+    const QString mkfs = QStandardPaths::findExecutable("mkfs.ext4", {"/usr/sbin", "/sbin"});
+    const QString mount = QStandardPaths::findExecutable("mount", {"/usr/bin", "/bin"});
+    if (mkfs.isEmpty() || mount.isEmpty())
+        return QStringLiteral("no mkfs.ext4 or mount here");
+    QFile img(image);
+    if (!img.open(QIODevice::WriteOnly) || !img.resize(16 << 20))
+        return QStringLiteral("no room for the volume's image");
+    img.close();
+    if (!run({QFile::encodeName(mkfs), "-q", "-F", "-I", "128", "-O", "^has_journal",
+              QFile::encodeName(image)}))
+        return QStringLiteral("mkfs.ext4 failed");
+    QDir().mkpath(at);
+    if (!run({QFile::encodeName(mount), "-o", "loop", QFile::encodeName(image),
+              QFile::encodeName(at)}))
+        return QStringLiteral("no loop device to mount it on");
+    return {};
+}
+
+// The effective user changed for every thread of the process while it
+// lives, so that a folder's rights hold against the walk as root's do not.
+class AsUser
+{
+public:
+    explicit AsUser(uid_t user) : m_was(geteuid())
+    {
+        m_changed = m_was == 0 && setegid(gid_t(user)) == 0 && seteuid(user) == 0;
+    }
+    ~AsUser()
+    {
+        if (m_changed) {
+            [[maybe_unused]] const int u = seteuid(m_was);
+            [[maybe_unused]] const int g = setegid(0);
+        }
+    }
+    bool changed() const { return m_changed; }
+
+private:
+    uid_t m_was;
+    bool m_changed = false;
+};
+
+qint64 nowNanoseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// A tree, and the changes a user's disk goes through, at random.
+class RandomTree
+{
+public:
+    RandomTree(const QByteArray &root, quint32 seed) : m_root(root), m_random(seed)
+    {
+        mkdir(m_root.constData(), 0755);
+        mkdir((m_root + "/targets").constData(), 0755);
+        for (int i = 0; i < 25; ++i)
+            change(3); // folders
+        for (int i = 0; i < 60; ++i)
+            change(0); // files
+        for (int i = 0; i < 6; ++i)
+            change(9); // links to things that change kind
+        for (int i = 0; i < 30; ++i)
+            change();
+    }
+
+    /// One change of any kind, or of `kind`.
+    void change(int kind = -1)
+    {
+        if (kind < 0)
+            kind = int(m_random.bounded(12));
+        const QList<QByteArray> folders = all(true), files = all(false);
+        const QByteArray folder = pick(folders);
+        switch (kind) {
+        case 0: { // a file made
+            const QByteArray path = folder + '/' + fileName();
+            const int fd = open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                close(fd);
+            break;
+        }
+        case 11: // a FIFO made: a system file
+            mkfifo((folder + "/p" + QByteArray::number(m_names++) + ".txt").constData(), 0644);
+            break;
+        case 1: // a file removed
+            if (!files.isEmpty())
+                unlink(pick(files).constData());
+            break;
+        case 2: // a file renamed, maybe into another folder
+            if (!files.isEmpty())
+                rename(pick(files).constData(), (folder + '/' + fileName()).constData());
+            break;
+        case 3: // a folder made
+            mkdir((folder + '/' + folderName()).constData(), 0755);
+            break;
+        case 4: // a folder removed, with all it held
+            if (folders.size() > 3)
+                std::filesystem::remove_all(pick(folders, true).toStdString(), m_error);
+            break;
+        case 5: { // a folder renamed, maybe into another
+            const QByteArray moved = pick(folders, true);
+            if (!moved.isEmpty() && !(folder + '/').startsWith(moved + '/'))
+                rename(moved.constData(), (folder + '/' + folderName()).constData());
+            break;
+        }
+        case 6: { // a folder replaced by a file of its name
+            const QByteArray replaced = pick(folders, true);
+            if (!replaced.isEmpty()) {
+                std::filesystem::remove_all(replaced.toStdString(), m_error);
+                const int fd = open(replaced.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    close(fd);
+            }
+            break;
+        }
+        case 7: { // a folder's rights taken away, or given back
+            const QByteArray locked = pick(folders, true);
+            struct stat st;
+            if (!locked.isEmpty() && lstat(locked.constData(), &st) == 0)
+                chmod(locked.constData(), (st.st_mode & 0777) == 0755 ? 0 : 0755);
+            break;
+        }
+        case 8: { // a file made executable, or not
+            if (files.isEmpty())
+                break;
+            const QByteArray file = pick(files);
+            struct stat st;
+            if (lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode))
+                chmod(file.constData(), (st.st_mode & 0111) ? 0644 : 0755);
+            break;
+        }
+        case 9: { // a link to a target elsewhere, which is a file or a folder by turns
+            const QByteArray target = m_root + "/targets/t" + QByteArray::number(m_links);
+            const int fd = open(target.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0755);
+            if (fd >= 0)
+                close(fd);
+            // None where the folder's rights were taken away.
+            [[maybe_unused]] const int made =
+                symlink(target.constData(),
+                        (folder + "/link" + QByteArray::number(m_links++) + ".txt").constData());
+            break;
+        }
+        case 10: { // a link's target swapped between a file and a folder
+            if (m_links == 0)
+                break;
+            const QByteArray target =
+                m_root + "/targets/t" + QByteArray::number(m_random.bounded(m_links));
+            struct stat st;
+            if (lstat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                rmdir(target.constData());
+                const int fd = open(target.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0755);
+                if (fd >= 0)
+                    close(fd);
+            } else {
+                unlink(target.constData());
+                mkdir(target.constData(), 0755);
+            }
+            break;
+        }
+        }
+        m_lastChange = nowNanoseconds();
+    }
+
+    qint64 lastChange() const { return m_lastChange; }
+
+private:
+    // Every folder (or every file, FIFOs and links too) below the root but
+    // the link targets' folder, as far as the rights let it be seen.
+    QList<QByteArray> all(bool folders)
+    {
+        QList<QByteArray> found;
+        if (folders)
+            found << m_root;
+        namespace fs = std::filesystem;
+        fs::recursive_directory_iterator it(m_root.toStdString(),
+                                            fs::directory_options::skip_permission_denied, m_error),
+            end;
+        for (; it != end; it.increment(m_error)) {
+            const std::string path = it->path().string();
+            if (path.rfind(m_root.toStdString() + "/targets", 0) == 0) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            const bool folder = it->is_directory(m_error) && !it->is_symlink(m_error);
+            if (folder == folders)
+                found << QByteArray::fromStdString(path);
+        }
+        return found;
+    }
+    QByteArray pick(const QList<QByteArray> &from, bool notRoot = false)
+    {
+        const qsizetype first = notRoot ? 1 : 0;
+        if (from.size() <= first)
+            return {};
+        return from[first + qsizetype(m_random.bounded(quint32(from.size() - first)))];
+    }
+    QByteArray fileName()
+    {
+        static const char *const kinds[] = {"%1.txt", "%1.TXT", ".%1.txt", "run%1", "%1.doc"};
+        return QString::fromLatin1(kinds[m_random.bounded(5)]).arg(m_names++).toUtf8();
+    }
+    QByteArray folderName()
+    {
+        return (m_random.bounded(6) == 0 ? ".h" : "d") + QByteArray::number(m_names++);
+    }
+
+    QByteArray m_root;
+    QRandomGenerator m_random;
+    std::error_code m_error;
+    int m_names = 0;
+    quint32 m_links = 0;
+    qint64 m_lastChange = 0;
+};
+
+} // namespace
+
+void TestRememberedTrees::initTestCase()
+{
+    ownMountNamespace();
+}
+
+void TestRememberedTrees::aWalkThatRemembersGivesWhatAWalkGives_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("hiddenAndSystem");
+    QTest::addColumn<bool>("readAhead");
+    QTest::addColumn<bool>("wholeSeconds"); // on a volume that keeps times to the second
+    QTest::newRow("*.txt, read ahead") << "*.txt" << false << true << false;
+    QTest::newRow("*.EXE, hidden and system, read ahead") << "*.EXE" << true << true << false;
+    QTest::newRow("*.*, hidden and system, one folder at a time")
+        << "*.*" << true << false << false;
+    QTest::newRow("*.txt, times kept to the second") << "*.txt" << true << true << true;
+}
+
+void TestRememberedTrees::aWalkThatRemembersGivesWhatAWalkGives()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, hiddenAndSystem);
+    QFETCH(bool, readAhead);
+    QFETCH(bool, wholeSeconds);
+    const ListingOptions options{hiddenAndSystem, hiddenAndSystem};
+    const WalkMode mode = readAhead ? WalkMode::ReadAhead : WalkMode::Sequential;
+
+    QString base = trustedBase();
+    QTemporaryDir volumeDir; // the seconds volume's image and mount, as root
+    if (wholeSeconds) {
+        const QString why =
+            mountSecondsVolume(volumeDir.filePath("image"), volumeDir.filePath("mount"));
+        if (!why.isEmpty())
+            QSKIP(qPrintable("a volume kept to the second cannot be had here: " + why));
+        base = volumeDir.filePath("mount");
+        QCOMPARE(chown(QFile::encodeName(base).constData(), Nobody, Nobody), 0);
+        chmod(QFile::encodeName(volumeDir.path()).constData(), 0755);
+    }
+    if (base.isEmpty())
+        QSKIP("no volume here whose folders' times can be trusted");
+    const auto unmount = qScopeGuard([&] {
+        if (wholeSeconds)
+            umount2(QFile::encodeName(base).constData(), MNT_DETACH);
+    });
+    QTemporaryDir scratch(base + "/remembered-XXXXXX");
+    QVERIFY(scratch.isValid());
+    const QByteArray root = QFile::encodeName(scratch.path()) + "/tree";
+    // As another user than root, whom a folder's rights would not stop.
+    if (geteuid() == 0)
+        QCOMPARE(chown(QFile::encodeName(scratch.path()).constData(), Nobody, Nobody), 0);
+    const AsUser user(Nobody);
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    RandomTree tree(root, seed);
+    RememberedTrees memory;
+    // A folder changed within this of its reading proves nothing later.
+    const qint64 margin = wholeSeconds ? 2'100'000'000 : 110'000'000;
+    for (int round = 0; round < (wholeSeconds ? 8 : 16); ++round) {
+        for (int i = 0; i < 12; ++i)
+            tree.change();
+        if (round % 2 == 0) // the folders changed may be proved unchanged
+            QTRY_VERIFY_WITH_TIMEOUT(nowNanoseconds() > tree.lastChange() + margin, 10000);
+        else if (wholeSeconds) // the changes below in the second of the reading
+            QTRY_VERIFY(nowNanoseconds() % 1'000'000'000 < 300'000'000);
+        const WalkResult first = walk(root, pattern, options, mode, &memory);
+        // At once: within the clock's tick, or the second, of the reading.
+        for (int i = 0; i < 4; ++i)
+            tree.change();
+        const WalkResult remembered = walk(root, pattern, options, mode, &memory);
+        const WalkResult walked = walk(root, pattern, options, mode, nullptr);
+        QCOMPARE(first.end, WalkEnd::Finished);
+        QCOMPARE(remembered.end, WalkEnd::Finished);
+        QCOMPARE(remembered.found, walked.found);
+        QCOMPARE(remembered.skips, walked.skips);
+        memory.settle();
+    }
+    // What this is about: folders not read again.
+    QVERIFY2(memory.foldersProved() > 0, qPrintable(QStringLiteral("%1 proved, %2 read")
+                                                        .arg(memory.foldersProved())
+                                                        .arg(memory.foldersRead())));
+    if (user.changed()) {
+        const QByteArray locked = root + "/locked";
+        mkdir(locked.constData(), 0);
+        const WalkResult remembered = walk(root, pattern, options, mode, &memory);
+        QVERIFY(remembered.skips.contains(locked + ' ' + QByteArray::number(EACCES)));
+    }
+}
+
+void TestRememberedTrees::aFuseFolderIsReadEveryTime()
+{
+    QTemporaryDir scratch(trustedBase() + "/remembered-XXXXXX");
+    QVERIFY(scratch.isValid());
+    const QByteArray local = QFile::encodeName(scratch.path()) + "/local";
+    mkdir(local.constData(), 0755);
+    mkdir((local + "/sub").constData(), 0755);
+    close(open((local + "/sub/a.txt").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    HungMount fuse;
+    const QString why = fuse.mount(scratch.filePath("local/mount"));
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    RememberedTrees memory;
+    // The local tree is remembered; the mount inside it is another volume,
+    // passed over untouched.
+    const QByteArray mounted = local + "/mount";
+    const qint64 ready = nowNanoseconds() + 110'000'000;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    for (int i = 0; i < 2; ++i) {
+        const WalkResult r = walk(local, "*.txt", {}, WalkMode::ReadAhead, &memory);
+        QCOMPARE(r.found, QByteArrayList{local + "/sub/a.txt"});
+        QCOMPARE(r.skips, QByteArrayList{mounted + ' ' + QByteArray::number(EXDEV)});
+    }
+    QCOMPARE(memory.foldersRead(), 2);
+    QCOMPARE(memory.foldersProved(), 2);
+    QCOMPARE(fuse.openings(), 0);
+    // From the FUSE folder itself: read each time, nothing of it remembered.
+    const size_t remembered = memory.folders();
+    for (int i = 1; i <= 3; ++i) {
+        const WalkResult r = walk(mounted + "/open", "*.txt", {}, WalkMode::ReadAhead, &memory);
+        QCOMPARE(r.found, QByteArrayList{mounted + "/open/a.txt"});
+        QCOMPARE(fuse.openings(), i);
+    }
+    QCOMPARE(memory.folders(), remembered);
+}
+
+void TestRememberedTrees::aKeptFileIsTrustedOnlyWholeAndOwn_data()
+{
+    QTest::addColumn<QString>("harm");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("as written") << "" << true;
+    QTest::newRow("cut short") << "cut" << false;
+    QTest::newRow("one byte changed") << "byte" << false;
+    QTest::newRow("another version") << "version" << false;
+    QTest::newRow("another machine") << "machine" << false;
+    QTest::newRow("readable by others") << "mode" << false;
+    QTest::newRow("another user's") << "owner" << false;
+    QTest::newRow("a link to it") << "link" << false;
+}
+
+void TestRememberedTrees::aKeptFileIsTrustedOnlyWholeAndOwn()
+{
+    QFETCH(QString, harm);
+    QFETCH(bool, trusted);
+    if (harm == "owner" && geteuid() != 0)
+        QSKIP("a file of another user's can only be made by root");
+    QTemporaryDir scratch(trustedBase() + "/remembered-XXXXXX");
+    QVERIFY(scratch.isValid());
+    const QByteArray tree = QFile::encodeName(scratch.path()) + "/tree";
+    for (const char *folder : {"", "/a", "/a/b", "/c"})
+        mkdir((tree + folder).constData(), 0755);
+    for (const char *file : {"/a/x.txt", "/a/b/y.txt", "/c/z.txt", "/w.doc"})
+        close(open((tree + file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    const qint64 ready = nowNanoseconds() + 110'000'000;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    const WalkResult walked = walk(tree, "*.txt", {}, WalkMode::ReadAhead, nullptr);
+    QCOMPARE(walked.found.size(), 3);
+
+    const FilePath file =
+        FilePath::fromLocalBytes(QFile::encodeName(scratch.path()) + "/cache/trawler/trees");
+    {
+        RememberedTrees first;
+        first.keepIn(file);
+        walk(tree, "*.txt", {}, WalkMode::ReadAhead, &first);
+        first.settle();
+    }
+    struct stat st;
+    QCOMPARE(stat(file.localPath(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(stat(file.parent().localPath(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+
+    QFile kept(file.text());
+    QByteArray bytes;
+    if (kept.open(QIODevice::ReadOnly))
+        bytes = kept.readAll();
+    kept.close();
+    QVERIFY(DecodeTreeFile(bytes, TreeFileOrigin::Here()));
+    const auto rewrite = [&](const QByteArray &with) {
+        QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        kept.write(with);
+        kept.close();
+    };
+    if (harm == "cut") {
+        rewrite(bytes.left(bytes.size() - 7));
+    } else if (harm == "byte") {
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+        rewrite(bytes);
+    } else if (harm == "version") {
+        bytes[8] = char(bytes[8] + 1);
+        rewrite(bytes);
+    } else if (harm == "machine") {
+        TreeFileOrigin elsewhere = TreeFileOrigin::Here();
+        elsewhere.machine = "0123456789abcdef0123456789abcdef";
+        std::optional<TreeFileContents> contents = DecodeTreeFile(bytes, TreeFileOrigin::Here());
+        QVERIFY(contents);
+        rewrite(EncodeTreeFile(elsewhere, *contents));
+    } else if (harm == "mode") {
+        chmod(file.localPath(), 0644);
+    } else if (harm == "owner") {
+        QCOMPARE(chown(file.localPath(), Nobody, Nobody), 0);
+    } else if (harm == "link") {
+        const QByteArray elsewhere = file.localBytes() + ".elsewhere";
+        rename(file.localPath(), elsewhere.constData());
+        QCOMPARE(symlink(elsewhere.constData(), file.localPath()), 0);
+    }
+
+    RememberedTrees second;
+    second.keepIn(file);
+    const WalkResult again = walk(tree, "*.txt", {}, WalkMode::ReadAhead, &second);
+    QCOMPARE(again.found, walked.found);
+    QCOMPARE(again.skips, walked.skips);
+    QCOMPARE(second.loadedFromFile(), trusted);
+    // Trusted, nothing is read; else everything is, and the file is set aside.
+    QCOMPARE(second.foldersRead(), trusted ? 0 : 4);
+    QCOMPARE(second.foldersProved(), trusted ? 4 : 0);
+    QCOMPARE(QFile::exists(file.text() + ".set-aside"), !trusted);
+    second.settle();
+    // What the walk read is kept again, in a file that is the user's alone.
+    QCOMPARE(lstat(file.localPath(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(st.st_uid, geteuid());
+}
+
+void TestRememberedTrees::theLeastRecentlySearchedAreLetGoOfFirst()
+{
+    QTemporaryDir scratch(trustedBase() + "/remembered-XXXXXX");
+    QVERIFY(scratch.isValid());
+    const QByteArray base = QFile::encodeName(scratch.path());
+    // Three trees of 40 folders, each folder with 50 names.
+    for (const char *tree : {"/one", "/two", "/three"}) {
+        mkdir((base + tree).constData(), 0755);
+        for (int f = 0; f < 40; ++f) {
+            const QByteArray folder = base + tree + "/f" + QByteArray::number(f);
+            mkdir(folder.constData(), 0755);
+            for (int n = 0; n < 50; ++n)
+                close(open((folder + "/name-of-some-length-" + QByteArray::number(n)).constData(),
+                           O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        }
+    }
+    const qint64 ready = nowNanoseconds() + 110'000'000;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    RememberedTrees probe;
+    walk(base + "/one", "*.*", {}, WalkMode::ReadAhead, &probe);
+    probe.settle();
+    const size_t oneTree = probe.bytes();
+    // Room for two trees and a half.
+    RememberedTrees memory(oneTree * 5 / 2);
+    for (const char *tree : {"/one", "/two", "/three"}) {
+        walk(base + tree, "*.*", {}, WalkMode::ReadAhead, &memory);
+        memory.settle();
+        QVERIFY(memory.bytes() <= oneTree * 5 / 2);
+    }
+    // The first tree searched went first; the last two are whole.
+    const int read = memory.foldersRead();
+    walk(base + "/three", "*.*", {}, WalkMode::ReadAhead, &memory);
+    walk(base + "/two", "*.*", {}, WalkMode::ReadAhead, &memory);
+    QCOMPARE(memory.foldersRead(), read);
+    walk(base + "/one", "*.*", {}, WalkMode::ReadAhead, &memory);
+    QVERIFY(memory.foldersRead() > read);
+    memory.settle();
+}
+
+QTEST_GUILESS_MAIN(TestRememberedTrees)
+#include "tst_rememberedtrees.moc"
