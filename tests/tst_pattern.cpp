@@ -110,6 +110,16 @@ void TestPattern::matches_data()
                                                         << "\U0001F600x" << true;
     QTest::newRow(".* without dot, shortest") << "ab.*"
                                               << "ab" << true;
+    // "*" and plain text compares the name's end alone: with case folded,
+    // beyond ASCII too, and never a half of a character beyond U+FFFF.
+    QTest::newRow("* and text, case") << "*.Txt"
+                                      << "NOTES.TXT" << true;
+    QTest::newRow("* and text, non-ASCII case") << "*.ÄPFEL"
+                                                << "x.äpfel" << true;
+    QTest::newRow("* and text, half a character") << "*ab"
+                                                  << "\U0001F600b" << false;
+    QTest::newRow("* and text after a character beyond U+FFFF") << "*b"
+                                                                << "\U0001F600b" << true;
 }
 
 void TestPattern::matches()

@@ -5,6 +5,15 @@
 
 namespace {
 
+// A unit of a name folded as the glob was: nearly every name is ASCII,
+// which needs no look in the tables.
+template <typename Char> Char folded(Char c)
+{
+    if (c < 0x80)
+        return c >= Char('A') && c <= Char('Z') ? Char(c + ('a' - 'A')) : c;
+    return Char(QChar::toCaseFolded(c));
+}
+
 // Iterative wildcard match with one backtrack point per "*", linear in
 // practice. `glob` is already case folded; `name` is folded as we go. It
 // runs on UTF-16 units, or on code points when either side holds a
@@ -22,7 +31,7 @@ bool globMatch(const Char *glob, qsizetype globSize, const Char *name, qsizetype
                 starN = n;
                 continue;
             }
-            if (pc == Char('?') || pc == Char(QChar::toCaseFolded(name[n]))) {
+            if (pc == Char('?') || pc == folded(name[n])) {
                 ++g;
                 ++n;
                 continue;
@@ -72,13 +81,33 @@ FilePattern::Glob FilePattern::makeGlob(const QString &folded)
         glob.text.append(c);
     }
     glob.surrogates = hasSurrogates(glob.text);
+    glob.suffix = !glob.surrogates && glob.text.startsWith(u'*') &&
+                  glob.text.indexOf(u'*', 1) < 0 && !glob.text.contains(u'?');
     return glob;
 }
 
 bool FilePattern::globMatches(const Glob &glob, QStringView name)
 {
     // Every character other than "*" takes at least one unit of the name.
-    return name.size() >= glob.fixed && globMatch(glob.text, glob.surrogates, name);
+    if (name.size() < glob.fixed)
+        return false;
+    if (glob.suffix) {
+        // "*" and then plain text ("*.txt", nearly every pattern there is):
+        // the name's end, unit by unit, unless a unit of it is half of a
+        // character, which the general match counts whole.
+        const char16_t *tail =
+            reinterpret_cast<const char16_t *>(name.utf16()) + (name.size() - glob.fixed);
+        const char16_t *text = reinterpret_cast<const char16_t *>(glob.text.utf16()) + 1;
+        bool plain = true;
+        for (qsizetype i = 0; i < glob.fixed && plain; ++i) {
+            plain = !QChar::isSurrogate(tail[i]);
+            if (plain && folded(tail[i]) != text[i])
+                return false;
+        }
+        if (plain)
+            return true;
+    }
+    return globMatch(glob.text, glob.surrogates, name);
 }
 
 FilePattern::FilePattern(const QString &text)

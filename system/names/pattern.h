@@ -38,6 +38,7 @@ private:
         QString text;
         qsizetype fixed = 0;     // UTF-16 units other than "*"
         bool surrogates = false; // holds a character beyond U+FFFF
+        bool suffix = false;     // "*" and then plain text: a name's end is compared alone
     };
     struct Part
     {
