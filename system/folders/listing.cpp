@@ -403,6 +403,12 @@ DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
         std::memcpy(name, bytes.data(), length);
         name[length] = 0;
         if (kind == FolderEntries::Link) {
+            // A walk enters no link, so one whose name does not match lists
+            // nothing whatever it leads to, and needs no look (but for
+            // "*.EXE", which may take a file by its rights).
+            if (step.refuseLink && !pattern.matchesEverything() && !pattern.matchesExecutables() &&
+                !matches(pattern, name, length, {}))
+                continue;
             struct stat st;
             if (folder() < 0)
                 break;
