@@ -11,7 +11,8 @@
 // time it had a request in hand.
 //
 //   bench_search [--dirs N] [--files N] [--skew N] [--flat N] [--tree DIR] [--no-a11y]
-//                [--sequential] [--search-only] [--cores N] [--pattern P] [--rounds N]
+//                [--sequential] [--search-only [--remember]] [--cores N] [--pattern P]
+//                [--rounds N]
 //   bench_search --hung HUNGFS
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
@@ -42,6 +43,7 @@
 #include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 #include "system/walk/backgroundwalk.h"
+#include "system/walk/rememberedtrees.h"
 #include "system/walk/treewalk.h"
 
 #include <QApplication>
@@ -52,6 +54,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -60,6 +63,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -501,6 +505,180 @@ SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern
     return {ms, n, longestGapMs, processMs() - cpu, threadMs() - window};
 }
 
+// The inotify watches this process holds now, from its descriptors' own
+// accounts in /proc/self/fdinfo.
+int inotifyWatches()
+{
+    int watches = 0;
+    QDir fds(QStringLiteral("/proc/self/fdinfo"));
+    for (const QString &fd : fds.entryList(QDir::Files)) {
+        QFile info(fds.filePath(fd));
+        if (info.open(QIODevice::ReadOnly))
+            watches += int(info.readAll().count("inotify wd:"));
+    }
+    return watches;
+}
+
+qint64 fileBytes(const FilePath &file)
+{
+    struct stat st;
+    return stat(file.localPath(), &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+// Files made in `count` folders of the tree picked at random (the same for
+// every run), and as many removed or renamed into another folder: what a
+// day of work does to a tree.
+int changeTree(const QString &tree, int count)
+{
+    QList<QByteArray> folders;
+    QList<QByteArray> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             QFile::encodeName(tree).toStdString(),
+             std::filesystem::directory_options::skip_permission_denied, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error))
+            folders << QByteArray::fromStdString(it->path().string());
+        else if (files.size() < 4 * count)
+            files << QByteArray::fromStdString(it->path().string());
+    }
+    if (folders.isEmpty())
+        return 0;
+    QRandomGenerator random(2026);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray &folder = folders[qsizetype(random.bounded(quint32(folders.size())))];
+        const QByteArray made = folder + "/changed" + QByteArray::number(i) + ".txt";
+        const int fd = open(made.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            close(fd);
+        if (files.isEmpty())
+            continue;
+        const QByteArray file = files.takeAt(qsizetype(random.bounded(quint32(files.size()))));
+        if (i % 2 == 0)
+            unlink(file.constData());
+        else
+            rename(file.constData(),
+                   (folder + "/moved" + QByteArray::number(i) + ".dat").constData());
+    }
+    return count;
+}
+
+// The first search of a process started anew, with what the runs before it
+// remembered on disk (the child's part of reportRemembering).
+int runFirstRemembered(const QString &tree, const QString &pattern, bool cold)
+{
+    QElapsedTimer sinceWindow;
+    sinceWindow.start();
+    auto *w = new SearchWindow;
+    w->show();
+    // A user's first press comes some seconds after the window: the file is
+    // read by then.
+    RememberedTrees &memory = RememberedTrees::Program();
+    while (!memory.loadedFromFile() && sinceWindow.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double loadMs = double(sinceWindow.nsecsElapsed()) / 1e6;
+    if (cold && !dropCaches()) {
+        std::printf("cold: not measured (emptying the page cache needs root)\n");
+        return 0;
+    }
+    const SearchRun s = runSearch(w, tree, pattern);
+    std::printf("first %.1f ms, results %lld, proved %d, read %d, loaded %s in %.1f ms\n", s.ms,
+                static_cast<long long>(s.results), memory.foldersProved(), memory.foldersRead(),
+                memory.loadedFromFile() ? "yes" : "NO", loadMs);
+    if (cold) {
+        dropCaches();
+        const FindRun b = runBareWalker(tree, pattern);
+        std::printf("walker %.1f ms\n", b.ms);
+    }
+    std::fflush(stdout);
+    _exit(0); // nothing to tidy: the figures are out
+}
+
+// What remembering the tree gives: the repeat search in the same process,
+// the same after changes to the tree, the first search of a new process
+// with the remembered tree on disk (warm and cold), and what it takes.
+void reportRemembering(SearchWindow *w, const QString &tree, const QString &pattern, double walkMs,
+                       bool generated)
+{
+    const QString name = pattern;
+    RememberedTrees &memory = RememberedTrees::Program();
+    const int watchesBefore = inotifyWatches();
+    TheTunings().searchForgetsTrees = false;
+    const SearchRun first = runSearch(w, tree, pattern); // reads and remembers
+    memory.settle();
+    std::vector<SearchRun> repeats;
+    for (int round = 0; round < 7; ++round) {
+        while (TheTunings().releasesUnderWay.load() > 0 || BackgroundWalk::Running() > 0)
+            QThread::msleep(1);
+        repeats.push_back(runSearch(w, tree, pattern));
+    }
+    memory.settle();
+    const SearchRun repeat = median(repeats);
+    const bool usr = tree == QLatin1String("/usr") && pattern == QLatin1String("*.txt");
+    std::printf("  %-6s remembered: first search %7.1f ms (a walk %7.1f ms: %.2f), repeat %7.1f ms "
+                "(median of 7), results %lld vs %lld%s, repeat / walk %.3f %s%s%s\n",
+                qPrintable(name), first.ms, walkMs, first.ms / walkMs, repeat.ms,
+                static_cast<long long>(repeat.results), static_cast<long long>(first.results),
+                repeat.results == first.results ? "" : " DIFFER", repeat.ms / walkMs,
+                goal(repeat.ms / walkMs, 0.1).c_str(), usr ? " " : "",
+                usr ? goal(repeat.ms, 20, "%.0f ms").c_str() : "");
+    std::printf("  %-6s remembered: longest gap %.1f ms, processor time of the repeat %.1f ms (the "
+                "window's thread %.1f ms)\n",
+                qPrintable(name), repeat.longestGapMs, repeat.cpuMs, repeat.windowCpuMs);
+    const FilePath file = RememberedTrees::CacheFile();
+    std::printf("  %-6s remembered: %zu folders in %.1f MB; the kept file %.1f MB; peak memory "
+                "%ld MB; inotify watches %d before, %d after\n",
+                qPrintable(name), memory.folders(), double(memory.bytes()) / (1 << 20),
+                double(fileBytes(file)) / (1 << 20), peakMegabytes(), watchesBefore,
+                inotifyWatches());
+
+    // A new process, warm and then cold, with the file as this one left it.
+    for (const bool cold : {false, true}) {
+        QProcess child;
+        QStringList arguments{QStringLiteral("--tree"), tree, QStringLiteral("--pattern"), pattern,
+                              QStringLiteral("--first-remembered")};
+        if (cold)
+            arguments << QStringLiteral("--cold");
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        child.waitForFinished(-1);
+        const QByteArrayList lines = child.readAllStandardOutput().trimmed().split('\n');
+        const QByteArray said = lines.value(0);
+        const double ms = said.startsWith("first ") ? said.split(' ').value(1).toDouble() : -1;
+        if (!cold) {
+            std::printf("  %-6s remembered, a new process: %s; / walk %.2f %s\n", qPrintable(name),
+                        said.constData(), ms / walkMs, goal(ms / walkMs, 0.2).c_str());
+        } else if (lines.size() >= 2 && lines[1].startsWith("walker ")) {
+            const double walker = lines[1].split(' ').value(1).toDouble();
+            std::printf("  %-6s remembered, a new process, cold: %s; bare walker cold %.1f ms, "
+                        "/ walker %.2f %s\n",
+                        qPrintable(name), said.constData(), walker, ms / walker,
+                        goal(ms / walker, 0.5).c_str());
+        } else {
+            std::printf("  %-6s remembered, a new process, cold: %s\n", qPrintable(name),
+                        said.constData());
+        }
+    }
+
+    // After a thousand changes spread over the tree: only a tree of the
+    // benchmark's own is changed.
+    if (generated) {
+        const int proved = memory.foldersProved(), read = memory.foldersRead();
+        changeTree(tree, 1000);
+        const SearchRun changed = runSearch(w, tree, pattern);
+        const int readNow = memory.foldersRead() - read;
+        memory.settle();
+        TheTunings().searchForgetsTrees = true;
+        const SearchRun walked = runSearch(w, tree, pattern);
+        TheTunings().searchForgetsTrees = false;
+        std::printf("  %-6s remembered, after 1,000 changes: %7.1f ms, %d folders read again, %d "
+                    "proved; results %lld, a walk %lld%s (%7.1f ms)\n",
+                    qPrintable(name), changed.ms, readNow, memory.foldersProved() - proved,
+                    static_cast<long long>(changed.results), static_cast<long long>(walked.results),
+                    changed.results == walked.results ? " (equal)" : " DIFFER", walked.ms);
+    }
+    TheTunings().searchForgetsTrees = true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -508,6 +686,7 @@ int main(int argc, char *argv[])
     int directories = 20000, files = 300000, flat = 0, skewed = 0;
     QString tree;
     bool a11yRun = true, child = false, searchOnly = false, generated = false;
+    bool firstRemembered = false, cold = false, remember = false;
     QStringList patterns{QStringLiteral("*.txt"), QStringLiteral("*.*")};
     int rounds = 5; // searches of each pattern with --search-only
     QString hungfs;
@@ -537,6 +716,12 @@ int main(int argc, char *argv[])
             rounds = std::max(1, atoi(argv[++i]));
         else if (a == "--pattern" && i + 1 < argc)
             patterns = {QString::fromLocal8Bit(argv[++i])};
+        else if (a == "--first-remembered")
+            firstRemembered = true; // a child of reportRemembering
+        else if (a == "--cold")
+            cold = true;
+        else if (a == "--remember")
+            remember = true; // with --search-only: every search but the first a repeat
         else if (a == "--sequential")
             TheTunings().searchOneFolderAtATime = true;
         else if (a == "--cores" && i + 1 < argc) {
@@ -550,10 +735,20 @@ int main(int argc, char *argv[])
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the searches remember goes to a cache folder of the run's own,
+    // never the user's; a child takes its parent's.
+    QTemporaryDir cache;
+    if (!firstRemembered && !child)
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     QApplication app(argc, argv);
     ApplyLook(app);
     if (!hungfs.isEmpty())
         return runHung(hungfs);
+    if (firstRemembered)
+        return runFirstRemembered(tree, patterns.value(0), cold);
+    // Every search below but reportRemembering's walks the tree as a first
+    // search does.
+    TheTunings().searchForgetsTrees = !remember;
 
     // Against find: 0.2 on a generated tree, 0.3 on a real one.
     generated = generated || tree.isEmpty();
@@ -696,6 +891,7 @@ int main(int argc, char *argv[])
         }
         if (child)
             continue;
+        reportRemembering(w, tree, pattern, s.ms, generated);
         // Cold: the page cache emptied before each run, three runs each.
         if (!dropCaches()) {
             std::printf("  %-6s cold: not measured (emptying the page cache needs root)\n",
