@@ -10,11 +10,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_settings fuzz_pattern fuzz_media fuzz_filenames >/dev/null
+cmake --build --preset fuzz --target fuzz_settings fuzz_pattern fuzz_media fuzz_filenames fuzz_treefile >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p fuzz-artifacts
-for target in settings pattern media filenames; do
+for target in settings pattern media filenames treefile; do
     mkdir -p "$work/$target"
     cp fuzz/corpus/$target/* "$work/$target/"
     if ! build/fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \

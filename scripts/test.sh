@@ -26,8 +26,8 @@ run_tests asan
 # The tree walk's workers and a folder's opening and reading under ThreadSanitizer.
 build tsan
 run_tests tsan
-# The settings reader, the pattern matcher and the media commands under
-# libFuzzer, 30 seconds each.
+# The settings reader, the pattern matcher, the media commands, the text of
+# file names and the reader of remembered trees under libFuzzer, 30 seconds each.
 scripts/fuzz.sh 30
 build default
 # The menu entry, the AppStream entry and the Debian package, installed and removed.

@@ -147,6 +147,11 @@ QByteArray EncodeTreeFile(const TreeFileOrigin &origin, const TreeFileContents &
             w.bytes(name);
         }
     }
+    return SealTreeFile(origin, payload);
+}
+
+QByteArray SealTreeFile(const TreeFileOrigin &origin, QByteArrayView payload)
+{
     QByteArray file;
     file.reserve(HeaderBytes + payload.size());
     Writer h(file);

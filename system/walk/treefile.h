@@ -34,6 +34,9 @@ struct TreeFileContents
 /// The file's bytes: a header (its format's version, the origin, the
 /// length and a checksum of what follows), then the volumes and folders.
 QByteArray EncodeTreeFile(const TreeFileOrigin &origin, const TreeFileContents &contents);
+/// A whole file of `payload` (the volumes and folders as EncodeTreeFile
+/// writes them): the header before it.
+QByteArray SealTreeFile(const TreeFileOrigin &origin, QByteArrayView payload);
 /// What `bytes` hold, when they are a whole file of this version, from
 /// `origin`, as written (the checksum holds) and sound in every field;
 /// nullopt for anything else.
