@@ -202,7 +202,10 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
         ++m_trees.m_read;
     DirectoryListing listing = ListEntries(folder->entries, path, pattern, options, step);
     if (folder->entries.ok() && !folder->entries.racy && listing.error != ECANCELED) {
-        folder->path = key;
+        // Bytes of its own, not a share of the walk's path (see "What
+        // ThreadSanitizer sees" in docs/threads.md): it outlives the walk,
+        // and another thread lets go of it.
+        folder->path = QByteArray(key.constData(), key.size());
         folder->lastWalk.store(m_number, std::memory_order_relaxed);
         m_trees.remember(std::move(folder));
     } else if (folder->entries.error != ECANCELED) {
