@@ -51,6 +51,15 @@ struct AheadJob
     bool start = false;
     bool started = false;
     bool claimed = false;
+    // Whether a worker that has it in its batch has begun to read it, or the
+    // walk came to it first and reads it itself: one or the other, never both.
+    enum Begun
+    {
+        NotYet,
+        ByAWorker,
+        ByTheWalk
+    };
+    std::atomic<int> begun = NotYet;
     std::optional<DirectoryListing> result;
     size_t bytes = 0; // what the result holds, while it waits for the walk
     // Set, once `result`, `bytes` and `below` are, by the worker that read
@@ -173,12 +182,15 @@ public:
             job->started = job->claimed = true;
             return std::nullopt;
         }
-        if (!job->started) {
+        int notYet = AheadJob::NotYet;
+        if (!job->started || job->begun.compare_exchange_strong(notYet, AheadJob::ByTheWalk)) {
             // No worker has come to it yet (all of them busy, or only just
-            // woken): the walk reads it itself, as a worker would, rather
-            // than wake one and wait for it; its subfolders are read ahead
-            // as any others. What the walk found before goes first: the
-            // folder may hang as it is opened.
+            // woken), or one has it in its batch behind others: the walk
+            // reads it itself, as a worker would, rather than wake one and
+            // wait for it; its subfolders are read ahead as any others.
+            // What the walk found before goes first: the folder may hang as
+            // it is opened.
+            job->begun = AheadJob::ByTheWalk;
             job->started = true;
             ++m_inFlight;
             lock.unlock();
@@ -200,7 +212,13 @@ public:
             return takeRead(*job, below);
         }
         // A worker reads it now. Should it give the folder back unread (told
-        // to stand aside), the awaited folder is the next one read.
+        // to stand aside), the awaited folder is the next one read. From
+        // memory, or from a warm cache, it is read sooner than this thread
+        // would be woken from a wait: looked for awake first.
+        lock.unlock();
+        if (readSoon(*job))
+            return takeRead(*job, below);
+        lock.lock();
         m_awaited = job; // read before anything else, and worth a wake-up when done
         m_awaitedNow = job.get();
         while (!job->result) {
@@ -262,8 +280,29 @@ private:
         return listing;
     }
 
-    bool awaitedUnread() const { return m_awaited && !m_awaited->started; }
-    bool room() const { return m_ready < m_maxReady && m_readyBytes < m_maxReadyBytes; }
+    // Whether a worker hands `job` over within some microseconds.
+    static bool readSoon(const AheadJob &job)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        for (int look = 1;; ++look) {
+            if (job.read.load(std::memory_order_acquire))
+                return true;
+            if (look % 32 == 0 && std::chrono::steady_clock::now() >= until)
+                return false;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+
+    bool awaitedUnread() const
+    {
+        return m_awaited && !m_awaited->started;
+    }
+    bool room() const
+    {
+        return m_ready < m_maxReady && m_readyBytes < m_maxReadyBytes;
+    }
     // The worker that reads from the end keeps to half the room.
     bool roomAtTheEnd() const
     {
@@ -442,6 +481,9 @@ private:
                 if (done > 0 && (m_stopping.load(std::memory_order_relaxed) ||
                                  index >= m_allowedNow.load(std::memory_order_relaxed)))
                     break; // the rest go back to the queue
+                int notYet = AheadJob::NotYet;
+                if (!job->begun.compare_exchange_strong(notYet, AheadJob::ByAWorker))
+                    continue; // the walk came to it first, and reads it itself
                 // Read before it joins `reads`: its pause may hand them on.
                 Read read = readJob(job, job->start ? startStep : step);
                 reads.push_back(std::move(read));
