@@ -229,6 +229,11 @@ bool isRacy(const FolderStamp &stamp, const timespec &lookedAt)
 class NamesInOrder
 {
 public:
+    void reserve(qsizetype names, qsizetype bytes)
+    {
+        m_block.reserve(bytes);
+        m_ends.reserve(size_t(names));
+    }
     void add(QByteArrayView name)
     {
         m_block.append(name);
@@ -379,8 +384,25 @@ DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
         return at;
     };
     NamesInOrder directories, files, hiddenDirectories;
-    char name[NAME_MAX + 1];
     const qsizetype count = entries.names.size();
+    {
+        // Room for the subfolders at once: a repeat walk lists thousands of
+        // folders a millisecond, and each growth is an allocation.
+        qsizetype shown = 0, shownBytes = 0, hidden = 0, hiddenBytes = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (entries.kinds[size_t(i)] != FolderEntries::Directory)
+                continue;
+            const QByteArrayView bytes = entries.names.bytes(i);
+            const bool dot = IsHiddenName(bytes);
+            (dot ? hidden : shown) += 1;
+            (dot ? hiddenBytes : shownBytes) += bytes.size();
+        }
+        if (shown > 0)
+            directories.reserve(shown, shownBytes);
+        if (hidden > 0)
+            hiddenDirectories.reserve(hidden, hiddenBytes);
+    }
+    char name[NAME_MAX + 1];
     int untilPause = WalkStep::ReadingPauseEntries;
     for (qsizetype i = 0; i < count && result.ok(); ++i) {
         if (step.whileReading && --untilPause == 0) {

@@ -134,11 +134,10 @@ bool FilePattern::matches(QStringView name, const std::function<bool()> &isExecu
 {
     if (m_all)
         return true;
-    const bool hasDot = name.contains(u'.');
     for (const Part &part : m_parts) {
         if (globMatches(part.glob, name))
             return true;
-        if (part.alsoWithoutDot && !hasDot && globMatches(part.withoutDot, name))
+        if (part.alsoWithoutDot && !name.contains(u'.') && globMatches(part.withoutDot, name))
             return true;
     }
     return m_executables && isExecutable && isExecutable();

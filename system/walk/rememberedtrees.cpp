@@ -198,8 +198,10 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
     }
     auto folder = std::make_shared<RememberedFolder>();
     folder->entries = ReadFolderEntries(path, step);
-    if (folder->entries.ok())
+    if (folder->entries.ok()) {
         ++m_trees.m_read;
+        m_read.store(true, std::memory_order_relaxed);
+    }
     DirectoryListing listing = ListEntries(folder->entries, path, pattern, options, step);
     if (folder->entries.ok() && !folder->entries.racy && listing.error != ECANCELED) {
         // Bytes of its own, not a share of the walk's path (see "What
@@ -218,6 +220,8 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
 void RememberedTrees::Walk::end(bool whole)
 {
     RememberedTrees &trees = m_trees;
+    // A walk that read nothing found every folder as it was: none has gone.
+    whole = whole && m_read.load();
     {
         const std::lock_guard lock(trees.m_savesMutex);
         ++trees.m_tidyingsAsked;

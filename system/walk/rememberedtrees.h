@@ -162,4 +162,5 @@ private:
     RememberedTrees &m_trees;
     const FilePath m_start;
     const uint32_t m_number;
+    std::atomic<bool> m_read{false}; // a folder was read whole, not proved
 };

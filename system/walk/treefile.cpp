@@ -217,18 +217,32 @@ std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeF
         e.stamp.device = device;
         e.stamp.inode = inode;
         folder->lastWalk.store(lastWalk, std::memory_order_relaxed);
-        QByteArray block;
-        std::vector<uint32_t> ends;
-        ends.reserve(names);
-        e.kinds.reserve(names);
+        // The names' bytes counted first, for a block of their size at once.
+        Reader ahead = r;
+        qsizetype blockBytes = 0;
         for (quint32 n = 0; n < names; ++n) {
             quint8 kind = 0, nameLength = 0;
             QByteArrayView name;
-            if (!r.number(kind) || !r.number(nameLength) || !r.bytes(nameLength, name) ||
-                kind > FolderEntries::Link || !soundName(name))
+            if (!ahead.number(kind) || !ahead.number(nameLength) || !ahead.bytes(nameLength, name))
                 return std::nullopt;
-            block.append(name);
-            ends.push_back(uint32_t(block.size()));
+            blockBytes += nameLength;
+        }
+        QByteArray block(blockBytes, Qt::Uninitialized);
+        std::vector<uint32_t> ends;
+        ends.reserve(names);
+        e.kinds.reserve(names);
+        char *out = block.data();
+        for (quint32 n = 0; n < names; ++n) {
+            quint8 kind = 0, nameLength = 0;
+            QByteArrayView name;
+            r.number(kind);
+            r.number(nameLength);
+            r.bytes(nameLength, name);
+            if (kind > FolderEntries::Link || !soundName(name))
+                return std::nullopt;
+            std::memcpy(out, name.data(), size_t(name.size()));
+            out += name.size();
+            ends.push_back(uint32_t(out - block.constData()));
             e.kinds.push_back(kind);
         }
         e.names = NameList(std::move(block), std::move(ends));
