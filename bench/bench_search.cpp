@@ -530,7 +530,7 @@ qint64 fileBytes(const FilePath &file)
 // day of work does to a tree.
 int changeTree(const QString &tree, int count)
 {
-    QList<QByteArray> folders;
+    QList<QByteArray> folders{QFile::encodeName(tree)};
     QList<QByteArray> files;
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(
@@ -542,8 +542,6 @@ int changeTree(const QString &tree, int count)
         else if (files.size() < 4 * count)
             files << QByteArray::fromStdString(it->path().string());
     }
-    if (folders.isEmpty())
-        return 0;
     QRandomGenerator random(2026);
     for (int i = 0; i < count; ++i) {
         const QByteArray &folder = folders[qsizetype(random.bounded(quint32(folders.size())))];
