@@ -29,15 +29,6 @@ using namespace KernelEntries;
 
 namespace {
 
-// A directory itself, not a link to one: what a walk would enter.
-bool isDirectoryEntry(int dirFd, const char *name, unsigned char type)
-{
-    if (type != DT_UNKNOWN)
-        return type == DT_DIR;
-    struct stat st;
-    return fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Reads a directory's entries straight from the kernel, a buffer at a time:
 // no stream to allocate, and none of the checks fdopendir would make again
 // on a descriptor that is known to be a directory.
@@ -251,69 +242,49 @@ private:
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options, ListingParts parts, const WalkStep &step)
 {
-    DirectoryListing result;
-    const OpenedFolder opened = openForListing(path.localBytes(), step);
-    if (opened.looked) {
-        result.device = quint64(opened.self.st_dev);
-        result.bytes = qint64(opened.self.st_size);
-    }
-    if (opened.fd < 0) {
-        result.error = opened.error;
-        return result;
-    }
-    const int dirFd = opened.fd;
     if (parts == ListingParts::None) {
-        close(dirFd);
+        DirectoryListing result;
+        const OpenedFolder opened = openForListing(path.localBytes(), step);
+        if (opened.looked) {
+            result.device = quint64(opened.self.st_dev);
+            result.bytes = qint64(opened.self.st_size);
+        }
+        result.error = opened.error;
+        if (opened.fd >= 0)
+            close(opened.fd);
         return result;
     }
-    ListingSorters sorters;
-    NameSorter &directories = sorters[0], &files = sorters[1], &hiddenDirectories = sorters[2];
-    const bool wantDirs = int(parts) & int(ListingParts::Directories);
-    const bool wantFiles = int(parts) & int(ListingParts::Files);
-    result.error = readEntries(opened, step, [&](const char *raw, unsigned char type) {
-        const bool hidden = IsHiddenName(raw);
-        if (hidden && wantDirs && isDirectoryEntry(dirFd, raw, type))
-            hiddenDirectories.add(raw, std::strlen(raw)); // said, not listed
-        if (hidden && !options.hidden)
-            return; // dot-names: never a listed directory, a file only on request
-        const Kind kind = kindOf(dirFd, raw, type);
-        if (kind == Kind::Directory) {
-            if (wantDirs && !hidden)
-                directories.add(raw, std::strlen(raw));
-            return;
-        }
-        if (!wantFiles || !switchesAllow(hidden, kind == Kind::Special, options))
-            return;
-        const size_t length = std::strlen(raw);
-        if (pattern.matchesEverything() || matches(pattern, raw, length, [&] {
-                return kind == Kind::Regular && faccessat(dirFd, raw, X_OK, 0) == 0;
-            }))
-            files.add(raw, length);
-    });
-    close(dirFd);
-    if (!result.ok())
-        return result;
-    result.directories = directories.sorted();
-    result.files = files.sorted();
-    result.hiddenDirectories = hiddenDirectories.sorted();
+    DirectoryListing result = ReadAndListFolder(path, pattern, options, step);
+    if (!(int(parts) & int(ListingParts::Directories))) {
+        result.directories = {};
+        result.hiddenDirectories = {};
+    }
+    if (!(int(parts) & int(ListingParts::Files)))
+        result.files = {};
     return result;
 }
 
-FolderEntries ReadFolderEntries(const FilePath &path, const WalkStep &step)
+namespace {
+
+// Opens a folder to be read whole, by a walk's rules: its stamp and size
+// in `entries` once it could be looked at.
+OpenedFolder openToRead(const FilePath &path, const WalkStep &step, FolderEntries &entries)
 {
-    FolderEntries result;
     timespec lookedAt{};
     clock_gettime(CLOCK_REALTIME, &lookedAt); // before the look: see isRacy
-    const OpenedFolder opened = openForListing(path.localBytes(), step);
+    OpenedFolder opened = openForListing(path.localBytes(), step);
     if (opened.looked) {
-        result.stamp = stampOf(opened.self);
-        result.bytes = qint64(opened.self.st_size);
+        entries.stamp = stampOf(opened.self);
+        entries.bytes = qint64(opened.self.st_size);
+        entries.racy = isRacy(entries.stamp, lookedAt);
     }
-    if (opened.fd < 0) {
-        result.error = opened.error;
-        return result;
-    }
-    result.racy = isRacy(result.stamp, lookedAt);
+    entries.error = opened.error;
+    return opened;
+}
+
+// Reads every entry of an opened folder into `result`.
+void readWhole(const OpenedFolder &opened, const WalkStep &step, FolderEntries &result)
+{
     ListingSorters sorters;
     NameSorter &names = sorters[0];
     std::vector<uint8_t> kinds;
@@ -346,18 +317,18 @@ FolderEntries ReadFolderEntries(const FilePath &path, const WalkStep &step)
         names.add(raw, std::strlen(raw));
         kinds.push_back(kind);
     });
-    close(opened.fd);
     if (!result.ok())
-        return result;
+        return;
     std::vector<uint32_t> added;
     result.names = names.sorted(added);
     result.kinds.resize(added.size());
     for (size_t i = 0; i < added.size(); ++i)
         result.kinds[i] = kinds[added[i]];
-    return result;
 }
 
-DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
+// ListEntries, with the folder open as `openFd` already (or -1: opened
+// when an entry needs a look).
+DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path, int openFd,
                              const FilePattern &pattern, ListingOptions options,
                              const WalkStep &step)
 {
@@ -373,7 +344,7 @@ DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
     }
     // What may change inside the folder while the folder does not is looked
     // at relative to it, opened for that only when such an entry comes.
-    int at = -1;
+    int at = openFd;
     const auto folder = [&] {
         if (at < 0 && result.ok()) {
             at = openDirectory(path.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC |
@@ -403,9 +374,12 @@ DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
             hiddenDirectories.reserve(hidden, hiddenBytes);
     }
     char name[NAME_MAX + 1];
+    // Listed from memory, a huge folder pauses as a reading does; just read,
+    // it has paused as it was read, and is listed far faster than that.
+    const bool pauses = step.whileReading && openFd < 0;
     int untilPause = WalkStep::ReadingPauseEntries;
     for (qsizetype i = 0; i < count && result.ok(); ++i) {
-        if (step.whileReading && --untilPause == 0) {
+        if (pauses && --untilPause == 0) {
             untilPause = WalkStep::ReadingPauseEntries;
             if (!step.whileReading()) {
                 result.error = ECANCELED;
@@ -452,7 +426,7 @@ DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
             }))
             files.add(bytes);
     }
-    if (at >= 0)
+    if (at >= 0 && at != openFd)
         close(at);
     if (!result.ok())
         return result;
@@ -460,6 +434,45 @@ DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
     result.files = files.take();
     result.hiddenDirectories = hiddenDirectories.take();
     return result;
+}
+
+} // namespace
+
+FolderEntries ReadFolderEntries(const FilePath &path, const WalkStep &step)
+{
+    FolderEntries entries;
+    const OpenedFolder opened = openToRead(path, step, entries);
+    if (opened.fd >= 0) {
+        readWhole(opened, step, entries);
+        close(opened.fd);
+    }
+    return entries;
+}
+
+DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
+                             const FilePattern &pattern, ListingOptions options,
+                             const WalkStep &step)
+{
+    return listEntries(entries, path, -1, pattern, options, step);
+}
+
+DirectoryListing ReadAndListFolder(const FilePath &path, const FilePattern &pattern,
+                                   ListingOptions options, const WalkStep &step,
+                                   FolderEntries *entries)
+{
+    FolderEntries read;
+    const OpenedFolder opened = openToRead(path, step, read);
+    DirectoryListing listing;
+    if (opened.fd >= 0) {
+        readWhole(opened, step, read);
+        listing = listEntries(read, path, opened.fd, pattern, options, step);
+        close(opened.fd);
+    } else {
+        listing = listEntries(read, path, -1, pattern, options, step);
+    }
+    if (entries)
+        *entries = std::move(read);
+    return listing;
 }
 
 std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkStep &step)

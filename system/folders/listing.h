@@ -69,7 +69,9 @@ enum class ListingParts
 
 /// The one place that lists a directory: the directory list, the file list
 /// and the full search all read through here, so they can never disagree.
-/// Both name lists come back in the program's sort order.
+/// Both name lists come back in the program's sort order. The folder is read
+/// whole and listed by ListEntries, the very rules by which a walk lists a
+/// folder it remembers.
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options = {}, ListingParts parts = ListingParts::Both,
                                const WalkStep &step = {});
@@ -126,6 +128,12 @@ FolderEntries ReadFolderEntries(const FilePath &path, const WalkStep &step = {})
 DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
                              const FilePattern &pattern, ListingOptions options,
                              const WalkStep &step = {});
+/// ReadFolderEntries and ListEntries at once, with the folder opened once:
+/// what a walk that remembers does with a folder it reads. What was read
+/// goes to `entries` when asked for.
+DirectoryListing ReadAndListFolder(const FilePath &path, const FilePattern &pattern,
+                                   ListingOptions options, const WalkStep &step,
+                                   FolderEntries *entries = nullptr);
 /// The folder's stamp now, by a single look that reads nothing of it (a
 /// mount point of `step` left untouched, a link refused if it says so):
 /// nullopt when it is not a folder that can be looked at.

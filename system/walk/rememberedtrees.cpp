@@ -197,12 +197,11 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
         }
     }
     auto folder = std::make_shared<RememberedFolder>();
-    folder->entries = ReadFolderEntries(path, step);
+    DirectoryListing listing = ReadAndListFolder(path, pattern, options, step, &folder->entries);
     if (folder->entries.ok()) {
         ++m_trees.m_read;
         m_read.store(true, std::memory_order_relaxed);
     }
-    DirectoryListing listing = ListEntries(folder->entries, path, pattern, options, step);
     if (folder->entries.ok() && !folder->entries.racy && listing.error != ECANCELED) {
         // Bytes of its own, not a share of the walk's path (see "What
         // ThreadSanitizer sees" in docs/threads.md): it outlives the walk,
