@@ -105,6 +105,18 @@ bool soundPath(QByteArrayView path)
     return path.startsWith('/') && !path.contains('\0');
 }
 
+// The header of a file of `payload`, appended to `out`.
+void writeHeader(QByteArray &out, const TreeFileOrigin &origin, QByteArrayView payload)
+{
+    Writer h(out);
+    h.bytes(QByteArrayView(Magic, sizeof Magic));
+    h.number(Version);
+    h.number(origin.user);
+    h.bytes(machineField(origin.machine));
+    h.number(checksum(payload));
+    h.number(quint64(payload.size()));
+}
+
 } // namespace
 
 TreeFileOrigin TreeFileOrigin::Here()
@@ -119,8 +131,10 @@ TreeFileOrigin TreeFileOrigin::Here()
 
 QByteArray EncodeTreeFile(const TreeFileOrigin &origin, const TreeFileContents &contents)
 {
-    QByteArray payload;
-    Writer w(payload);
+    // The payload is written after room for the header, which is filled in
+    // last: a file of many megabytes is never held twice.
+    QByteArray file(HeaderBytes, '\0');
+    Writer w(file);
     w.number(quint32(contents.volumes.size()));
     for (auto it = contents.volumes.cbegin(); it != contents.volumes.cend(); ++it) {
         w.number(quint64(it.key()));
@@ -147,20 +161,17 @@ QByteArray EncodeTreeFile(const TreeFileOrigin &origin, const TreeFileContents &
             w.bytes(name);
         }
     }
-    return SealTreeFile(origin, payload);
+    QByteArray header;
+    writeHeader(header, origin, QByteArrayView(file).sliced(HeaderBytes));
+    std::memcpy(file.data(), header.constData(), size_t(HeaderBytes));
+    return file;
 }
 
 QByteArray SealTreeFile(const TreeFileOrigin &origin, QByteArrayView payload)
 {
     QByteArray file;
     file.reserve(HeaderBytes + payload.size());
-    Writer h(file);
-    h.bytes(QByteArrayView(Magic, sizeof Magic));
-    h.number(Version);
-    h.number(origin.user);
-    h.bytes(machineField(origin.machine));
-    h.number(checksum(payload));
-    h.number(quint64(payload.size()));
+    writeHeader(file, origin, payload);
     file.append(payload);
     return file;
 }
