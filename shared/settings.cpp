@@ -14,7 +14,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -49,15 +48,8 @@ FilePath resolvePath()
 {
     // From the environment's bytes: a home folder need not be UTF-8.
     QByteArray base = qgetenv("XDG_CONFIG_HOME");
-    if (base.isEmpty()) {
-        QByteArray home = qgetenv("HOME");
-        if (home.isEmpty()) {
-            // The account's own home folder, as the system keeps it.
-            if (const passwd *account = getpwuid(getuid()))
-                home = account->pw_dir;
-        }
-        base = (home.isEmpty() ? QByteArray("/") : home) + "/.config";
-    }
+    if (base.isEmpty())
+        base = HomeFolderBytes() + "/.config";
     return FilePath::fromLocalBytes(base).child(QByteArrayLiteral("trawler/TRAWLER.INI"));
 }
 

@@ -37,6 +37,7 @@ private slots:
     void aKeptFileIsTrustedOnlyWholeAndOwn_data();
     void aKeptFileIsTrustedOnlyWholeAndOwn();
     void theLeastRecentlySearchedAreLetGoOfFirst();
+    void theCacheFileIsFoundByItsBytes();
 };
 
 namespace {
@@ -607,6 +608,24 @@ void TestRememberedTrees::theLeastRecentlySearchedAreLetGoOfFirst()
     walk(base + "/one", "*.*", {}, WalkMode::ReadAhead, &memory);
     QVERIFY(memory.foldersRead() > read);
     memory.settle();
+}
+
+void TestRememberedTrees::theCacheFileIsFoundByItsBytes()
+{
+    const QByteArray home = qgetenv("HOME"), cache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CACHE_HOME", cache);
+    });
+    // A home folder whose name is not UTF-8, and a relative cache folder,
+    // which is to be ignored.
+    qputenv("HOME", "/home/caf\xe9");
+    qputenv("XDG_CACHE_HOME", "relative/cache");
+    QCOMPARE(RememberedTrees::CacheFile().localBytes(),
+             QByteArray("/home/caf\xe9/.cache/trawler/trees"));
+    qputenv("XDG_CACHE_HOME", "/var/cache/caf\xe9");
+    QCOMPARE(RememberedTrees::CacheFile().localBytes(),
+             QByteArray("/var/cache/caf\xe9/trawler/trees"));
 }
 
 QTEST_GUILESS_MAIN(TestRememberedTrees)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,16 @@ bool FollowLinksToFile(const FilePath &start, FilePath *target, QString *error)
     }
     *error = ErrnoText(ELOOP);
     return false;
+}
+
+QByteArray HomeFolderBytes()
+{
+    QByteArray home = qgetenv("HOME");
+    if (home.isEmpty()) {
+        if (const passwd *account = getpwuid(getuid()))
+            home = account->pw_dir;
+    }
+    return home.isEmpty() ? QByteArray("/") : home;
 }
 
 bool MakeFolders(const FilePath &folder, QString *error, unsigned mode)

@@ -29,6 +29,11 @@ bool WriteFully(int fd, const QByteArray &data);
 /// the place holds anything but a regular file (a device, a FIFO).
 bool FollowLinksToFile(const FilePath &path, FilePath *target, QString *error);
 
+/// The user's home folder as the bytes of its path: $HOME, else the
+/// account's own as the system keeps it, else "/". A home folder need not
+/// be UTF-8, so it never passes through text.
+QByteArray HomeFolderBytes();
+
 /// Creates a folder and those above it, by their bytes; `mode` is what the
 /// new ones are made with, less the umask.
 bool MakeFolders(const FilePath &folder, QString *error, unsigned mode = 0777);

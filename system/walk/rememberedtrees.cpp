@@ -6,8 +6,6 @@
 #include "system/threads/workercrew.h"
 #include "system/walk/treefile.h"
 
-#include <QDir>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -48,7 +46,7 @@ FilePath RememberedTrees::CacheFile()
     // are told to.
     QByteArray base = qgetenv("XDG_CACHE_HOME");
     if (!base.startsWith('/'))
-        base = QFile::encodeName(QDir::homePath()) + "/.cache";
+        base = HomeFolderBytes() + "/.cache";
     return FilePath::fromLocalBytes(base + "/trawler/trees");
 }
 
