@@ -135,11 +135,17 @@ struct OpenedFolder
     bool looked = false; // `self` holds the folder's own look
 };
 
+// One of the mount points a walk passes over untouched.
+bool isMountPoint(const QByteArray &encoded, const WalkStep &step)
+{
+    return step.mountPoints &&
+           std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded);
+}
+
 OpenedFolder openForListing(const QByteArray &encoded, const WalkStep &step)
 {
     OpenedFolder opened;
-    if (step.mountPoints &&
-        std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded)) {
+    if (isMountPoint(encoded, step)) {
         opened.error = EXDEV;
         return opened;
     }
@@ -478,17 +484,13 @@ DirectoryListing ReadAndListFolder(const FilePath &path, const FilePattern &patt
 std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkStep &step)
 {
     const QByteArray &encoded = path.localBytes();
-    if (encoded.size() >= PATH_MAX ||
-        (step.mountPoints &&
-         std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded)))
+    if (encoded.size() >= PATH_MAX || isMountPoint(encoded, step))
         return std::nullopt;
     struct statx look;
     const int flags = AT_NO_AUTOMOUNT | (step.refuseLink ? AT_SYMLINK_NOFOLLOW : 0);
-    if (statx(AT_FDCWD, encoded.constData(), flags,
-              STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME, &look) != 0 ||
-        (look.stx_mask & (STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME)) !=
-            (STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME) ||
-        !S_ISDIR(look.stx_mode))
+    constexpr unsigned wanted = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME;
+    if (statx(AT_FDCWD, encoded.constData(), flags, wanted, &look) != 0 ||
+        (look.stx_mask & wanted) != wanted || !S_ISDIR(look.stx_mode))
         return std::nullopt;
     return FolderStamp{quint64(makedev(look.stx_dev_major, look.stx_dev_minor)),
                        quint64(look.stx_ino),

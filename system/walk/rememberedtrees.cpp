@@ -65,7 +65,7 @@ size_t RememberedTrees::folders() const
 {
     size_t count = 0;
     for (const Shard &shard : m_shards) {
-        const std::lock_guard lock(const_cast<std::mutex &>(shard.mutex));
+        const std::lock_guard lock(shard.mutex);
         count += size_t(shard.folders.size());
     }
     return count;
@@ -268,9 +268,13 @@ void RememberedTrees::load()
         return;
     const FilePath file = *kept;
     const int fd = open(file.localPath(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    // Never trusted, and out of the way of the next save.
+    const auto setAside = [&file] {
+        rename(file.localPath(), (file.localBytes() + ".set-aside").constData());
+    };
     if (fd < 0) {
         if (errno == ELOOP) // a link where the file should be is not ours to trust
-            rename(file.localPath(), (file.localBytes() + ".set-aside").constData());
+            setAside();
         return;
     }
     struct stat st;
@@ -285,7 +289,7 @@ void RememberedTrees::load()
     }
     close(fd);
     if (!contents) {
-        rename(file.localPath(), (file.localBytes() + ".set-aside").constData());
+        setAside();
         return;
     }
     {

@@ -90,7 +90,7 @@ private:
     friend class Walk;
     struct Shard
     {
-        std::mutex mutex;
+        mutable std::mutex mutex;
         QHash<QByteArray, std::shared_ptr<RememberedFolder>> folders;
     };
     static constexpr size_t ShardCount = 64;
