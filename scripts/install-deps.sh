@@ -27,6 +27,7 @@ if [[ ${1:-} != --run ]]; then
     weston
     fd-find
     fuse3 libfuse3-dev
+    e2fsprogs
     )
     checkers=(lintian devscripts debhelper xdg-utils)
 fi
