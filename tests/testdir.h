@@ -20,10 +20,12 @@ inline void RemoveTreeAt(int parentFd, const char *name)
 {
     if (unlinkat(parentFd, name, 0) == 0)
         return;
+    // Not a link (unlinkat would have taken it): a folder, perhaps one a test
+    // locked, which only root could open before its rights come back.
+    (void)!fchmodat(parentFd, name, 0700, 0);
     const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    fchmod(fd, 0700); // a folder a test locked
     if (DIR *d = fdopendir(fd)) {
         while (const dirent *e = readdir(d)) {
             if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)

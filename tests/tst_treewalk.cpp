@@ -202,9 +202,11 @@ void unmountScratchVolume(const QString &folder)
 
 // A tree of random shape from a seed: folders of very different sizes, names
 // that differ only in case, hidden ones, links back up (loops) and across,
-// dangling links, FIFOs, and (when not run as root) unreadable folders.
-void randomTree(TestDir &dir, const QString &root, quint32 seed)
+// dangling links, FIFOs, and (when not run as root) unreadable folders,
+// which are locked only once everything inside them is made. Returns those.
+QStringList randomTree(TestDir &dir, const QString &root, quint32 seed)
 {
+    QStringList locked;
     QRandomGenerator random(seed);
     QStringList folders{root};
     dir.dir(root);
@@ -240,10 +242,14 @@ void randomTree(TestDir &dir, const QString &root, quint32 seed)
             break;
         case 4:
             if (folder != root && geteuid() != 0)
-                QFile::setPermissions(dir.path(folder), {});
+                locked << dir.path(folder);
             break;
         }
     }
+    // Innermost first, so that each is still reachable when it is locked.
+    for (auto f = locked.crbegin(); f != locked.crend(); ++f)
+        QFile::setPermissions(*f, {});
+    return locked;
 }
 
 } // namespace
