@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "system/files/largefiles.h"
 #include "system/names/filepath.h"
 
 #include <QByteArray>
