@@ -505,7 +505,11 @@ private:
             publish(reads, newWork, awaitedDone);
             for (size_t i = done; i < batch.size(); ++i) { // not read: for another, later
                 batch[i]->started = false;
-                queue({batch[i]});
+                // Made without an initializer list: from one, GCC 12 on 32-bit
+                // architectures loses track of the moved-from vector and warns
+                // of a free at an offset (-Wfree-nonheap-object), which is
+                // not so. The job is moved, as the batch lets go of it below.
+                queue(std::vector<std::shared_ptr<AheadJob>>(1, std::move(batch[i])));
                 ++newWork;
             }
             --m_reading;
@@ -542,7 +546,11 @@ private:
             publish(reads, newWork, awaitedDone);
             for (size_t i = kept; i < batch.size(); ++i) {
                 batch[i]->started = false;
-                queue({batch[i]});
+                // Made without an initializer list: from one, GCC 12 on 32-bit
+                // architectures loses track of the moved-from vector and warns
+                // of a free at an offset (-Wfree-nonheap-object), which is
+                // not so. The job is moved, as the batch lets go of it below.
+                queue(std::vector<std::shared_ptr<AheadJob>>(1, std::move(batch[i])));
                 ++newWork;
             }
             m_inFlight -= batch.size() - kept;
