@@ -109,6 +109,34 @@ git clone -q . "$work/release"
 )
 echo "package: a Release build with warnings as errors succeeds; no type means Release"
 
+# Every window's text fits with only the fonts a minimal installation has:
+# those the package depends on (the first alternative the machine has) and
+# DejaVu, which fontconfig itself brings. The layouts are sized for Arial's
+# metrics; with DejaVu alone the titles and introductions are clipped.
+font_packages=(fonts-dejavu-core)
+while read -r alternatives; do
+    for package in ${alternatives//|/ }; do
+        if [[ $package == fonts-* ]] && dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
+            grep -q "install ok installed"; then
+            font_packages+=("$package")
+            break
+        fi
+    done
+done < <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/([^)]*)//g')
+fonts=$work/minimal-fonts
+mkdir -p "$fonts"
+{
+    echo '<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>'
+    dpkg -L "${font_packages[@]}" | grep -E '\.(ttf|otf)$' | xargs -r -n1 dirname | sort -u |
+        sed 's|.*|<dir>&</dir>|'
+    echo "<cachedir>$fonts/cache</cachedir></fontconfig>"
+} >"$fonts/fonts.conf"
+FONTCONFIG_FILE=$fonts/fonts.conf XDG_CACHE_HOME=$fonts/xdg-cache XDG_CONFIG_HOME=$fonts/xdg-config \
+    tests/with-x.sh "$work/release/build/tests/tst_textfit" >"$work/textfit.log" 2>&1 ||
+    { grep -E "FAIL|Loc" "$work/textfit.log" >&2
+      echo "with only the fonts of ${font_packages[*]}, text is clipped" >&2; exit 1; }
+echo "package: every window's text fits with the fonts of a minimal install (${font_packages[*]})"
+
 # The README's other route, as written: scripts/run.sh builds it, cmake
 # --install puts it, stripped, into a home of its own, the desktop is told of
 # the menu entry, and the uninstall target takes it all back out.
