@@ -30,6 +30,8 @@ if [[ ${1:-} != --run ]]; then
     e2fsprogs
     )
     checkers=(lintian devscripts debhelper xdg-utils)
+    # A 32-bit compiler, to check that a 32-bit build gets 64-bit offsets.
+    [[ $(dpkg --print-architecture) != amd64 ]] || checkers+=(g++-multilib)
 fi
 
 missing_of() {

@@ -67,7 +67,11 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trawler/changelog.gz | 
     grep -q "The lists follow the disk" || { echo "the package's change log is not the program's" >&2; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || { echo "package does not depend on Qt: $depends" >&2; exit 1; }
-grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "qt6-wayland not recommended" >&2; exit 1; }
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q qt6-wayland <<<"$recommends" || { echo "qt6-wayland not recommended" >&2; exit 1; }
+# An empty transitional package in Debian 12: its plugin is in -good.
+! grep -q gstreamer1.0-pulseaudio <<<"$depends, $recommends" ||
+    { echo "the package names gstreamer1.0-pulseaudio, which holds nothing" >&2; exit 1; }
 echo "package: depends on: $depends"
 
 # Debian's own checks of a package, the pedantic ones included.
@@ -82,6 +86,20 @@ hardening-check --nocfprotection "$work/unpacked/usr/bin/trawler"
 cet=$(objdump -d "$work/unpacked/usr/bin/trawler" | grep -c endbr64 || true)
 ((cet > 0)) || { echo "no control-flow protection in the program" >&2; exit 1; }
 echo "package: hardened (PIE, stack protector, fortify, relro, bind now, CET)"
+
+# 64-bit offsets and inode numbers in every file the package compiled, and
+# a 32-bit build without them fails (where a 32-bit compiler is at hand).
+commands=$(echo "$work"/a/trawler/obj-*/compile_commands.json)
+without=$(grep '"command"' "$commands" | grep -vc -- -D_FILE_OFFSET_BITS=64 || true)
+((without == 0)) || { echo "$without files compiled without -D_FILE_OFFSET_BITS=64" >&2; exit 1; }
+if echo 'int main() {}' | g++ -m32 -x c++ -o /dev/null - 2>/dev/null; then
+    largefiles() { echo '#include "system/files/largefiles.h"' | g++ -m32 -std=c++20 -I. "$@" -fsyntax-only -x c++ -; }
+    largefiles -D_FILE_OFFSET_BITS=64 || { echo "a 32-bit build has no 64-bit offsets" >&2; exit 1; }
+    ! largefiles 2>/dev/null || { echo "a 32-bit build without 64-bit offsets is not stopped" >&2; exit 1; }
+    echo "package: 64-bit offsets everywhere; a 32-bit build without them fails"
+else
+    echo "package: 64-bit offsets everywhere; no 32-bit compiler here to try a build without them"
+fi
 
 # The builds others run: Debian's flags by hand, and a plain Release build.
 git clone -q . "$work/flags"
@@ -193,7 +211,14 @@ after=$(folders_default)
 [[ $after == "$before" && $after != org.trawler.Trawler.desktop ]] ||
     { echo "installing made $after the default for folders, not $before" >&2; exit 1; }
 echo "package: installed with apt; the file manager stays the default for folders"
-AUTOPKGTEST_TMP=$work/autopkgtest bash -c 'mkdir -p "$AUTOPKGTEST_TMP" && debian/tests/starts-under-xvfb'
+# Without allow-stderr, autopkgtest fails a test that writes to stderr.
+AUTOPKGTEST_TMP=$work/autopkgtest bash -c 'mkdir -p "$AUTOPKGTEST_TMP" && debian/tests/starts-under-xvfb' \
+    2>"$work/autopkgtest.err" || { cat "$work/autopkgtest.err" >&2; exit 1; }
+if ! grep -q allow-stderr debian/tests/control && [[ -s $work/autopkgtest.err ]]; then
+    cat "$work/autopkgtest.err" >&2
+    echo "the autopkgtest wrote to stderr" >&2
+    exit 1
+fi
 "${apt_get[@]}" remove -y -qq trawler >/dev/null
 trap 'rm -rf "$work"' EXIT
 for f in /usr/bin/trawler /usr/share/applications/org.trawler.Trawler.desktop; do
