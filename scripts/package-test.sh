@@ -44,7 +44,7 @@ cmp "$deb" "$work/b/a/longer/path/trawler_${version}_${arch}.deb" ||
 echo "package: $(basename "$deb") and $(basename "$dsc"); the .deb built again from the" \
     "source package at another path is byte for byte the same"
 # The floor suites ran as the package was built, tst_treewalk among them.
-for log in "$work/a/build.log" "$work/b/a/longer/build.log"; do
+for log in "$work/a/build.log" "$work/b/a/longer/path/build.log"; do
     grep -q "tst_treewalk .*Passed" "$log" && grep -q "100% tests passed" "$log" ||
         { echo "the suites did not run, or did not pass, in the build of $log" >&2; exit 1; }
 done
