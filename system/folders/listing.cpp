@@ -131,9 +131,17 @@ struct OpenedFolder
 {
     int fd = -1;
     int error = 0;
-    struct stat self = {};
+    struct statx self = {};
     bool looked = false; // `self` holds the folder's own look
 };
+
+// What a folder's look must hold for its listing and its stamp.
+constexpr unsigned FolderLook = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
+
+quint64 deviceOf(const struct statx &look)
+{
+    return quint64(makedev(look.stx_dev_major, look.stx_dev_minor));
+}
 
 // One of the mount points a walk passes over untouched.
 bool isMountPoint(const QByteArray &encoded, const WalkStep &step)
@@ -161,14 +169,15 @@ OpenedFolder openForListing(const QByteArray &encoded, const WalkStep &step)
             opened.error = ELOOP;
         return opened;
     }
-    if (fstat(opened.fd, &opened.self) != 0) {
-        opened.error = errno;
+    if (statx(opened.fd, "", AT_EMPTY_PATH, FolderLook, &opened.self) != 0 ||
+        (opened.self.stx_mask & FolderLook) != FolderLook) {
+        opened.error = errno ? errno : EIO;
         close(opened.fd);
         opened.fd = -1;
         return opened;
     }
     opened.looked = true;
-    if (step.onDevice && *step.onDevice != quint64(opened.self.st_dev)) {
+    if (step.onDevice && *step.onDevice != deviceOf(opened.self)) {
         opened.error = EXDEV; // another volume is mounted here
         close(opened.fd);
         opened.fd = -1;
@@ -182,8 +191,9 @@ OpenedFolder openForListing(const QByteArray &encoded, const WalkStep &step)
 template <class Take> int readEntries(const OpenedFolder &opened, const WalkStep &step, Take &&take)
 {
     EntryReader reader(opened.fd);
-    int untilPause =
-        opened.self.st_size >= WalkStep::LargeDirectoryBytes ? 1 : WalkStep::ReadingPauseEntries;
+    int untilPause = qint64(opened.self.stx_size) >= WalkStep::LargeDirectoryBytes
+                         ? 1
+                         : WalkStep::ReadingPauseEntries;
     for (;;) {
         if (step.whileReading && --untilPause == 0) {
             untilPause = WalkStep::ReadingPauseEntries;
@@ -198,10 +208,25 @@ template <class Take> int readEntries(const OpenedFolder &opened, const WalkStep
     }
 }
 
-FolderStamp stampOf(const struct stat &st)
+// The one place a stamp is made, from the look at an opened folder and
+// from the look that proves one unchanged alike.
+FolderStamp stampOf(const struct statx &look)
 {
-    return {quint64(st.st_dev),        quint64(st.st_ino),          qint64(st.st_mtim.tv_sec),
-            qint64(st.st_ctim.tv_sec), quint32(st.st_mtim.tv_nsec), quint32(st.st_ctim.tv_nsec)};
+    return {deviceOf(look),
+            quint64(look.stx_ino),
+            qint64(look.stx_mtime.tv_sec),
+            qint64(look.stx_ctime.tv_sec),
+            quint32(look.stx_mtime.tv_nsec),
+            quint32(look.stx_ctime.tv_nsec)};
+}
+
+// Whether what the folder shows depends on a key being there: the names of
+// an encrypted folder (fscrypt on ext4 or f2fs) change when its key is added
+// or removed, and its stamp does not.
+bool isEncrypted(const struct statx &look)
+{
+    return (look.stx_attributes_mask & STATX_ATTR_ENCRYPTED) &&
+           (look.stx_attributes & STATX_ATTR_ENCRYPTED);
 }
 
 // Whether a folder's times are too near the moment it was looked at to
@@ -252,8 +277,8 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
         DirectoryListing result;
         const OpenedFolder opened = openForListing(path.localBytes(), step);
         if (opened.looked) {
-            result.device = quint64(opened.self.st_dev);
-            result.bytes = qint64(opened.self.st_size);
+            result.device = deviceOf(opened.self);
+            result.bytes = qint64(opened.self.stx_size);
         }
         result.error = opened.error;
         if (opened.fd >= 0)
@@ -281,7 +306,8 @@ OpenedFolder openToRead(const FilePath &path, const WalkStep &step, FolderEntrie
     OpenedFolder opened = openForListing(path.localBytes(), step);
     if (opened.looked) {
         entries.stamp = stampOf(opened.self);
-        entries.bytes = qint64(opened.self.st_size);
+        entries.bytes = qint64(opened.self.stx_size);
+        entries.encrypted = isEncrypted(opened.self);
         entries.racy = isRacy(entries.stamp, lookedAt);
     }
     entries.error = opened.error;
@@ -488,16 +514,18 @@ std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkStep &st
         return std::nullopt;
     struct statx look;
     const int flags = AT_NO_AUTOMOUNT | (step.refuseLink ? AT_SYMLINK_NOFOLLOW : 0);
-    constexpr unsigned wanted = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME;
-    if (statx(AT_FDCWD, encoded.constData(), flags, wanted, &look) != 0 ||
-        (look.stx_mask & wanted) != wanted || !S_ISDIR(look.stx_mode))
+    if (statx(AT_FDCWD, encoded.constData(), flags, FolderLook, &look) != 0 ||
+        (look.stx_mask & FolderLook) != FolderLook || !S_ISDIR(look.stx_mode) || isEncrypted(look))
         return std::nullopt;
-    return FolderStamp{quint64(makedev(look.stx_dev_major, look.stx_dev_minor)),
-                       quint64(look.stx_ino),
-                       qint64(look.stx_mtime.tv_sec),
-                       qint64(look.stx_ctime.tv_sec),
-                       quint32(look.stx_mtime.tv_nsec),
-                       quint32(look.stx_ctime.tv_nsec)};
+    return stampOf(look);
+}
+
+int OpenFolderAsAWalk(const FilePath &path, const WalkStep &step)
+{
+    const OpenedFolder opened = openForListing(path.localBytes(), step);
+    if (opened.fd >= 0)
+        close(opened.fd);
+    return opened.error;
 }
 
 bool FolderContents::isSpecial(const QString &file) const

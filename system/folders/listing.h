@@ -112,6 +112,9 @@ struct FolderEntries
     /// read may have left its times as they were (a file system keeps them
     /// to its own clock's tick, or to the second): never proof of anything.
     bool racy = false;
+    /// Its names hang on an encryption key being there or not: never proof
+    /// of anything either.
+    bool encrypted = false;
     int error = 0;
 
     bool ok() const { return error == 0; }
@@ -136,8 +139,14 @@ DirectoryListing ReadAndListFolder(const FilePath &path, const FilePattern &patt
                                    FolderEntries *entries = nullptr);
 /// The folder's stamp now, by a single look that reads nothing of it (a
 /// mount point of `step` left untouched, a link refused if it says so):
-/// nullopt when it is not a folder that can be looked at.
+/// nullopt when it is not a folder that can be looked at, or one whose
+/// stamp proves nothing (an encrypted folder).
 std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkStep &step = {});
+/// Opens the folder at `path` as a walk would to read it, and closes it
+/// again: 0 when this process may read it now, else the errno the walk
+/// would skip it with. The proof of a right that a stamp cannot give (a
+/// look says yes where a sandbox refuses the open).
+int OpenFolderAsAWalk(const FilePath &path, const WalkStep &step = {});
 
 /// What a folder holds, as the lists take it: the names as the texts the
 /// lists hold, each list sorted in the program's order. One reading serves

@@ -200,7 +200,8 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
         ++m_trees.m_read;
         m_read.store(true, std::memory_order_relaxed);
     }
-    if (folder->entries.ok() && !folder->entries.racy && listing.error != ECANCELED) {
+    if (folder->entries.ok() && !folder->entries.racy && !folder->entries.encrypted &&
+        listing.error != ECANCELED) {
         // Bytes of its own, not a share of the walk's path (see "What
         // ThreadSanitizer sees" in docs/threads.md): it outlives the walk,
         // and another thread lets go of it.
@@ -208,7 +209,8 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
         folder->lastWalk.store(m_number, std::memory_order_relaxed);
         m_trees.remember(std::move(folder));
     } else if (folder->entries.error != ECANCELED) {
-        // Unreadable, or too freshly changed to prove anything: read again next time.
+        // Unreadable, too freshly changed to prove anything, or encrypted:
+        // read again next time.
         m_trees.forget(key);
     }
     return listing;
