@@ -14,14 +14,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fscrypt.h>
+#include <linux/landlock.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,6 +41,9 @@ private slots:
     void aFuseFolderIsReadEveryTime();
     void aKeptFileIsTrustedOnlyWholeAndOwn_data();
     void aKeptFileIsTrustedOnlyWholeAndOwn();
+    void aFolderIsListedFromMemoryOnlyForWhoMayReadIt_data();
+    void aFolderIsListedFromMemoryOnlyForWhoMayReadIt();
+    void anEncryptedFolderIsNeverRemembered();
     void theLeastRecentlySearchedAreLetGoOfFirst();
     void theCacheFileIsFoundByItsBytes();
 };
@@ -569,6 +577,177 @@ void TestRememberedTrees::aKeptFileIsTrustedOnlyWholeAndOwn()
     QVERIFY(S_ISREG(st.st_mode));
     QCOMPARE(st.st_mode & 0777, 0600u);
     QCOMPARE(st.st_uid, geteuid());
+}
+
+namespace {
+
+// Whether this kernel lets a process fence itself in (Landlock).
+bool canSandbox()
+{
+    return syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) > 0;
+}
+
+// What tree_walker found and skipped, run as `prefix` says (setpriv and its
+// options, or nothing) with `options`; "failed" when it did not run through.
+QByteArray walkApart(const QList<QByteArray> &prefix, const QList<QByteArray> &options)
+{
+    QTemporaryDir out;
+    const QByteArray file = QFile::encodeName(out.filePath("out"));
+    chmod(QFile::encodeName(out.path()).constData(), 0777); // for a walker of another user
+    if (!run(prefix + QList<QByteArray>{TREE_WALKER, file} + options))
+        return "failed";
+    QFile f(QString::fromLocal8Bit(file));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no output");
+}
+
+} // namespace
+
+void TestRememberedTrees::aFolderIsListedFromMemoryOnlyForWhoMayReadIt_data()
+{
+    // How the remembering walk that comes first runs, and how the second
+    // (which must give what a walk without memory gives) runs.
+    QTest::addColumn<QByteArrayList>("first");
+    QTest::addColumn<QByteArrayList>("second");
+    QTest::addColumn<QByteArrayList>("walkerOptions"); // the second's
+    QTest::addColumn<bool>("needsRoot");
+    QTest::addColumn<bool>("ownMemory"); // the second remembers only what it read itself
+    const QByteArray setpriv = "/usr/bin/setpriv";
+    QTest::newRow("a sandbox taken on after the process's own walk")
+        << QByteArrayList{} << QByteArrayList{}
+        << QByteArrayList{"--no-new-privs", "--sandbox-below", "OTHER", "--sandbox-after-a-walk"}
+        << false << true;
+    QTest::newRow("a sandboxed process, the kept file from one without")
+        << QByteArrayList{} << QByteArrayList{}
+        << QByteArrayList{"--no-new-privs", "--sandbox-below", "OTHER"} << false << false;
+    QTest::newRow("the rights to read any folder dropped")
+        << QByteArrayList{} << QByteArrayList{setpriv, "--inh-caps=-all", "--bounding-set=-all"}
+        << QByteArrayList{} << true << false;
+    QTest::newRow("a group left") << QByteArrayList{setpriv, "--reuid=5000", "--regid=5000",
+                                                    "--groups=4242"}
+                                  << QByteArrayList{setpriv, "--reuid=5000", "--regid=5000",
+                                                    "--clear-groups"}
+                                  << QByteArrayList{} << true << false;
+}
+
+void TestRememberedTrees::aFolderIsListedFromMemoryOnlyForWhoMayReadIt()
+{
+    // A folder's stamp says nothing of who reads it: a right lost leaves it
+    // as it was. What was remembered with the right must not list it for a
+    // reader without it, who gets what a walk gives: the folder skipped.
+    QFETCH(QByteArrayList, first);
+    QFETCH(QByteArrayList, second);
+    QFETCH(QByteArrayList, walkerOptions);
+    QFETCH(bool, needsRoot);
+    QFETCH(bool, ownMemory);
+    if (needsRoot && geteuid() != 0)
+        QSKIP("another process's credentials can be set up by root alone");
+    if (!needsRoot && !canSandbox())
+        QSKIP("this kernel has no Landlock to fence a process in");
+    const QString base = trustedBase();
+    if (base.isEmpty())
+        QSKIP("no volume here whose folders' times can be trusted");
+    QTemporaryDir dir(base + "/rights-XXXXXX");
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray start = root + "/start", other = root + "/other";
+    const QByteArray kept = root + "/cache/trees";
+    for (const QByteArray &folder :
+         {start, start + "/closed", start + "/open", other, root + "/cache"})
+        QVERIFY(mkdir(folder.constData(), 0755) == 0 || errno == EEXIST);
+    for (const QByteArray &file :
+         {start + "/top.txt", start + "/closed/inside.txt", start + "/open/beside.txt"})
+        QVERIFY(QFile(QString::fromLocal8Bit(file)).open(QIODevice::WriteOnly));
+    if (needsRoot) {
+        // Another user's folder, which root reads by its rights alone and
+        // the walker's user by its group.
+        QVERIFY(chown((start + "/closed").constData(), Nobody, 4242) == 0);
+        QVERIFY(chmod((start + "/closed").constData(), 0750) == 0);
+        chmod(root.constData(), 0755);
+        if (!first.isEmpty())
+            QVERIFY(chown((root + "/cache").constData(), 5000, 5000) == 0);
+    }
+    std::replace(walkerOptions.begin(), walkerOptions.end(), QByteArray("OTHER"), other);
+    // Past the changes' times, so that every folder is remembered.
+    const qint64 ready = nowNanoseconds() + 110'000'000;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+
+    const QByteArray read = walkApart(first, {start, "*.txt", kept});
+    QVERIFY2(read.contains("inside.txt"), read.constData());
+    const QByteArray fresh = walkApart(second, QByteArrayList{start, "*.txt"} + walkerOptions);
+    QVERIFY2(!fresh.contains("inside.txt") && fresh.contains("skipped"), fresh.constData());
+    const QByteArray memory = ownMemory ? kept + ".own" : kept;
+    QCOMPARE(walkApart(second, QByteArrayList{start, "*.txt", memory} + walkerOptions), fresh);
+}
+
+void TestRememberedTrees::anEncryptedFolderIsNeverRemembered()
+{
+    // fscrypt needs an ext4 volume made for it, a key and root; the rule is
+    // that a folder the kernel says is encrypted is read at every walk.
+    if (!ownMountNamespace())
+        QSKIP("not root, or no mount namespace for an encrypted volume here");
+    QTemporaryDir dir(trustedBase() + "/crypt-XXXXXX");
+    const QString at = dir.filePath("volume");
+    const QString mkfs = QStandardPaths::findExecutable("mkfs.ext4", {"/usr/sbin", "/sbin"});
+    const QString mount = QStandardPaths::findExecutable("mount", {"/usr/bin", "/bin"});
+    QFile img(dir.filePath("image"));
+    QVERIFY(img.open(QIODevice::WriteOnly) && img.resize(16 << 20));
+    img.close();
+    if (mkfs.isEmpty() || !run({QFile::encodeName(mkfs), "-q", "-F", "-O", "encrypt",
+                                QFile::encodeName(img.fileName())}))
+        QSKIP("no mkfs.ext4 here that makes an encrypted volume");
+    QDir().mkpath(at);
+    if (!run({QFile::encodeName(mount), "-o", "loop", QFile::encodeName(img.fileName()),
+              QFile::encodeName(at)}))
+        QSKIP("no loop device to mount a volume on");
+    const auto unmount =
+        qScopeGuard([&] { umount2(QFile::encodeName(at).constData(), MNT_DETACH); });
+    const QByteArray volume = QFile::encodeName(at);
+    const int root = open(volume.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(root >= 0);
+    // A key of the volume, and a folder under it.
+    alignas(fscrypt_add_key_arg) char keyArg[sizeof(fscrypt_add_key_arg) + 64] = {};
+    auto *add = reinterpret_cast<fscrypt_add_key_arg *>(keyArg);
+    add->key_spec.type = FSCRYPT_KEY_SPEC_TYPE_IDENTIFIER;
+    add->raw_size = 64;
+    for (int i = 0; i < 64; ++i)
+        add->raw[i] = char(i * 7 + 1);
+    if (ioctl(root, FS_IOC_ADD_ENCRYPTION_KEY, add) != 0) {
+        close(root);
+        QSKIP("this kernel adds no fscrypt key here");
+    }
+    const QByteArray privateFolder = volume + "/private";
+    QVERIFY(mkdir(privateFolder.constData(), 0755) == 0);
+    fscrypt_policy_v2 policy{};
+    policy.version = FSCRYPT_POLICY_V2;
+    policy.contents_encryption_mode = FSCRYPT_MODE_AES_256_XTS;
+    policy.filenames_encryption_mode = FSCRYPT_MODE_AES_256_CTS;
+    policy.flags = FSCRYPT_POLICY_FLAGS_PAD_32;
+    std::memcpy(policy.master_key_identifier, add->key_spec.u.identifier,
+                FSCRYPT_KEY_IDENTIFIER_SIZE);
+    const int folder = open(privateFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    const bool set = ioctl(folder, FS_IOC_SET_ENCRYPTION_POLICY, &policy) == 0;
+    close(folder);
+    if (!set) {
+        close(root);
+        QSKIP("this kernel sets no fscrypt policy here");
+    }
+    QVERIFY(QFile(QString::fromLocal8Bit(privateFolder + "/diary.txt")).open(QIODevice::WriteOnly));
+    // Past the changes' times, so that every folder is remembered.
+    const qint64 ready = nowNanoseconds() + 110'000'000;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+
+    RememberedTrees memory;
+    const WalkResult unlocked = walk(volume, "*.txt", {}, WalkMode::ReadAhead, &memory);
+    QVERIFY(unlocked.found.contains(privateFolder + "/diary.txt"));
+    // Locked: the names it shows now are the encoded ones.
+    fscrypt_remove_key_arg remove{};
+    remove.key_spec = add->key_spec;
+    const bool locked = ioctl(root, FS_IOC_REMOVE_ENCRYPTION_KEY, &remove) == 0;
+    close(root);
+    QVERIFY(locked);
+    const WalkResult fresh = walk(volume, "*.*", {}, WalkMode::ReadAhead, nullptr);
+    QVERIFY(!fresh.found.contains(privateFolder + "/diary.txt"));
+    QCOMPARE(walk(volume, "*.*", {}, WalkMode::ReadAhead, &memory).found, fresh.found);
 }
 
 void TestRememberedTrees::theLeastRecentlySearchedAreLetGoOfFirst()

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,7 +176,20 @@ std::unique_ptr<RememberedTrees::Walk> RememberedTrees::beginWalk(const FilePath
     // remembered of the old one is worth a look.
     if (another)
         forgetVolume(volume->device);
-    return std::unique_ptr<Walk>(new Walk(*this, start, ++m_walks));
+    const bool openEach = prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;
+    return std::unique_ptr<Walk>(new Walk(*this, start, ++m_walks, openEach));
+}
+
+bool RememberedTrees::Walk::mayList(RememberedFolder &known, const FilePath &path,
+                                    const WalkStep &step)
+{
+    if (!m_openEach && known.readableHere.load(std::memory_order_relaxed))
+        return true;
+    if (OpenFolderAsAWalk(path, step) != 0)
+        return false; // read, and so skipped as a walk skips it
+    if (!m_openEach)
+        known.readableHere.store(true, std::memory_order_relaxed);
+    return true;
 }
 
 DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePattern &pattern,
@@ -184,7 +198,7 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
     const QByteArray &key = path.localBytes();
     if (const std::shared_ptr<RememberedFolder> known = m_trees.find(key)) {
         const std::optional<FolderStamp> now = LookAtFolder(path, step);
-        if (now && *now == known->entries.stamp) {
+        if (now && *now == known->entries.stamp && mayList(*known, path, step)) {
             known->lastWalk.store(m_number, std::memory_order_relaxed);
             DirectoryListing listing = ListEntries(known->entries, path, pattern, options, step);
             // Gone between the look and a look inside it: read, and say so as a reading does.
@@ -300,8 +314,12 @@ void RememberedTrees::load()
             if (!m_volumes.contains(it.key()))
                 m_volumes.insert(it.key(), it.value());
     }
+    // Read with other rights than this process's: each folder is opened
+    // before it is first listed from it.
+    const bool sameReader = contents->rights == TreeFileOrigin::Here().rights;
     uint32_t latest = 0;
     for (std::shared_ptr<RememberedFolder> &folder : contents->folders) {
+        folder->readableHere.store(sameReader, std::memory_order_relaxed);
         const uint32_t walk = folder->lastWalk.load(std::memory_order_relaxed);
         if (int32_t(walk - latest) > 0)
             latest = walk;
@@ -335,7 +353,12 @@ bool RememberedTrees::save(QString *error)
         const std::lock_guard volumes(m_volumesMutex);
         contents.volumes = m_volumes;
     }
+    // Only what this process has shown it may read: the file says it was
+    // read with this process's rights.
     contents.folders = everything();
+    std::erase_if(contents.folders, [](const std::shared_ptr<RememberedFolder> &folder) {
+        return !folder->readableHere.load(std::memory_order_relaxed);
+    });
     // Only the volumes the folders lie on.
     QHash<quint64, quint64> used;
     for (const std::shared_ptr<RememberedFolder> &folder : contents.folders) {

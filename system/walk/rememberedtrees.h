@@ -24,6 +24,11 @@ struct RememberedFolder
     /// The last walk that listed it, for letting go of the least recently
     /// searched first.
     std::atomic<uint32_t> lastWalk{0};
+    /// Whether this process has shown it may read the folder: true for one
+    /// it read itself; for one from a file written by a process of other
+    /// rights, once it has opened it. A right lost never shows in the
+    /// folder's stamp.
+    std::atomic<bool> readableHere{true};
 
     /// What it holds in memory, roughly.
     size_t bytes() const;
@@ -38,6 +43,13 @@ struct RememberedFolder
 /// does not (a link's target, a file's right to be executed) is looked at
 /// again at every listing. So a walk gives exactly what it would without
 /// the memory, and takes no watch on anything.
+///
+/// Exact for whoever reads, too: what this process read answers for it
+/// while the stamps hold, as its rights cannot change under it; what the
+/// kept file brings answers as it is only when its writer had the very same
+/// rights (ReaderRights()), and is otherwise opened, folder by folder, before
+/// it is listed. A process with no_new_privs opens every folder it lists
+/// from memory. An encrypted folder is never remembered.
 ///
 /// Bounded: past `budget` bytes, the folders least recently searched are
 /// let go of when a walk ends. Safe for any thread.
@@ -155,12 +167,19 @@ public:
 
 private:
     friend class RememberedTrees;
-    Walk(RememberedTrees &trees, const FilePath &start, uint32_t number)
-        : m_trees(trees), m_start(start), m_number(number)
+    Walk(RememberedTrees &trees, const FilePath &start, uint32_t number, bool openEach)
+        : m_trees(trees), m_start(start), m_number(number), m_openEach(openEach)
     {
     }
+    // Whether the walk may list a remembered folder whose stamp holds:
+    // proved by opening it where the folder's record alone cannot say so.
+    bool mayList(RememberedFolder &known, const FilePath &path, const WalkStep &step);
+
     RememberedTrees &m_trees;
     const FilePath m_start;
     const uint32_t m_number;
+    // A process with no_new_privs may be in a Landlock sandbox, which shows
+    // in nothing a process can read of itself: it opens every folder.
+    const bool m_openEach;
     std::atomic<bool> m_read{false}; // a folder was read whole, not proved
 };

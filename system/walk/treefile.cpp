@@ -13,10 +13,10 @@ namespace {
 
 constexpr char Magic[8] = {'T', 'R', 'W', 'L', 'T', 'R', 'E', 'E'};
 // Raised whenever what is written changes in any way.
-constexpr quint32 Version = 1;
+constexpr quint32 Version = 2;
 constexpr qsizetype MachineBytes = 32;
-// Magic, version, user, machine, checksum, length.
-constexpr qsizetype HeaderBytes = 8 + 4 + 4 + MachineBytes + 8 + 8;
+// Magic, version, user, machine, rights, checksum, length.
+constexpr qsizetype HeaderBytes = 8 + 4 + 4 + MachineBytes + 8 + 8 + 8;
 
 // FNV-1a, eight bytes a step: any change of a byte changes it, and a file
 // of some megabytes is summed in a few milliseconds.
@@ -113,11 +113,35 @@ void writeHeader(QByteArray &out, const TreeFileOrigin &origin, QByteArrayView p
     h.number(Version);
     h.number(origin.user);
     h.bytes(machineField(origin.machine));
+    h.number(origin.rights);
     h.number(checksum(payload));
     h.number(quint64(payload.size()));
 }
 
 } // namespace
+
+const QByteArray &ReaderRights()
+{
+    static const QByteArray rights = [] {
+        QByteArray kept;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n'))
+                for (const char *field :
+                     {"Uid:", "Gid:", "Groups:", "CapEff:", "NoNewPrivs:", "Seccomp:"})
+                    if (line.startsWith(field))
+                        kept += line.simplified() + '\n';
+        } else {
+            // Nothing to tell this process's rights by: a digest no file holds.
+            kept = "unknown " + QByteArray::number(quint64(getpid()));
+        }
+        QFile label(QStringLiteral("/proc/self/attr/current"));
+        if (label.open(QIODevice::ReadOnly))
+            kept += "label " + label.readAll().trimmed() + '\n';
+        return kept;
+    }();
+    return rights;
+}
 
 TreeFileOrigin TreeFileOrigin::Here()
 {
@@ -126,6 +150,7 @@ TreeFileOrigin TreeFileOrigin::Here()
     QFile id(QStringLiteral("/etc/machine-id"));
     if (id.open(QIODevice::ReadOnly))
         origin.machine = id.read(MachineBytes).trimmed();
+    origin.rights = checksum(ReaderRights());
     return origin;
 }
 
@@ -183,11 +208,12 @@ std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeF
     Reader header(bytes.first(HeaderBytes));
     QByteArrayView magic, machine;
     quint32 version = 0, user = 0;
-    quint64 sum = 0, length = 0;
+    quint64 rights = 0, sum = 0, length = 0;
     header.bytes(8, magic);
     header.number(version);
     header.number(user);
     header.bytes(MachineBytes, machine);
+    header.number(rights);
     header.number(sum);
     if (!header.number(length) || version != Version || user != origin.user ||
         machine != machineField(origin.machine) || length != quint64(bytes.size() - HeaderBytes))
@@ -197,6 +223,7 @@ std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeF
         return std::nullopt;
 
     TreeFileContents contents;
+    contents.rights = rights;
     Reader r(payload);
     quint32 volumes = 0;
     if (!r.number(volumes) || !r.has(size_t(volumes) * 16))
