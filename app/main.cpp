@@ -5,6 +5,7 @@
 #include "controls/look.h"
 #include "controls/windows.h"
 #include "system/files/currentfolders.h"
+#include "system/files/files.h"
 #include "system/walk/backgroundwalk.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread: a settings write or a save past a file-size limit
+    // fails and is said, rather than ending the program.
+    IgnoreFileSizeSignal();
     std::optional<StartLocation> location;
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv, &location))
         return *answered;

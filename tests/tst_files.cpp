@@ -117,6 +117,7 @@ void TestFiles::failedReplaceLeavesTheOldFile()
     // the old file stays whole, and no temporary file is left.
     TestDir dir;
     const QString path = dir.file("settings", "old");
+    IgnoreFileSizeSignal(); // as the program does at its start
     rlimit before;
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
     rlimit tight = before;

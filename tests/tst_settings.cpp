@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "shared/settings.h"
+#include "system/files/files.h"
 #include "shared/sharedstate.h"
 #include "system/names/filenames.h"
 #include "testdir.h"
@@ -297,20 +298,17 @@ void TestSettings::failedWriteKeepsOldFile()
     m_config->file("trawler/TRAWLER.INI", old);
     Shared().ViewerPath = QString(200, 'x');
 
-    // Writes past a few bytes fail, as under `ulimit -f`: by default the
-    // signal that brings would end the program before it could say so.
+    // Writes past a few bytes fail, as under `ulimit -f`; the signal that
+    // brings is ignored as the program ignores it from its start.
     struct rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
     struct rlimit small = saved;
     small.rlim_cur = 16;
-    std::signal(SIGXFSZ, SIG_DFL);
+    IgnoreFileSizeSignal();
     setrlimit(RLIMIT_FSIZE, &small);
     QString error;
     const bool ok = WriteSettings(&error);
     setrlimit(RLIMIT_FSIZE, &saved);
-    struct sigaction after;
-    sigaction(SIGXFSZ, nullptr, &after);
-    QVERIFY(after.sa_handler == SIG_DFL); // as it was before the write
 
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());

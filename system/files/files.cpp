@@ -190,16 +190,15 @@ bool replace(const FilePath &target, const QByteArray &data, QString *error,
 
 } // namespace
 
+void IgnoreFileSizeSignal()
+{
+    struct sigaction ignoring = {};
+    ignoring.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignoring, nullptr);
+}
+
 bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error,
                            std::optional<unsigned> mode)
 {
-    // Under a file-size limit, a write past it would end the program with
-    // SIGXFSZ; ignored, the write fails with EFBIG and is reported.
-    struct sigaction ignoring = {};
-    struct sigaction before = {};
-    ignoring.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignoring, &before);
-    const bool written = replace(target, data, error, mode);
-    sigaction(SIGXFSZ, &before, nullptr);
-    return written;
+    return replace(target, data, error, mode);
 }

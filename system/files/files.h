@@ -39,10 +39,15 @@ QByteArray HomeFolderBytes();
 /// new ones are made with, less the umask.
 bool MakeFolders(const FilePath &folder, QString *error, unsigned mode = 0777);
 
+/// Makes a write past the process's file-size limit fail with EFBIG rather
+/// than end the program with SIGXFSZ. Once, as the process starts and before
+/// any thread: what a signal does is the whole process's, and threads that
+/// set it and put it back around their writes could leave it wrong.
+void IgnoreFileSizeSignal();
+
 /// Replaces `target` with `data` atomically, its permissions kept (or, with
 /// `mode`, set so before the file has its name): a crash, a full disk or a
-/// file-size limit leaves the old file as it was (SIGXFSZ is ignored
-/// meanwhile, so the write fails with EFBIG instead of ending the program).
+/// file-size limit (see IgnoreFileSizeSignal) leaves the old file as it was.
 /// False, with the system's reason in `error`, on failure.
 bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error,
                            std::optional<unsigned> mode = std::nullopt);
