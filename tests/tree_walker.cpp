@@ -47,7 +47,21 @@ public:
     QByteArrayList lines;
 };
 
-// Reading folders outside `below` refused from now on.
+// Folders the sandbox lets the process read.
+bool allowReading(int ruleset, const char *below)
+{
+    landlock_path_beneath_attr rule{};
+    rule.allowed_access = LANDLOCK_ACCESS_FS_READ_DIR;
+    rule.parent_fd = open(below, O_PATH | O_CLOEXEC);
+    const bool added = rule.parent_fd >= 0 && syscall(SYS_landlock_add_rule, ruleset,
+                                                      LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0;
+    if (rule.parent_fd >= 0)
+        close(rule.parent_fd);
+    return added;
+}
+
+// Reading folders outside `below` refused from now on; /proc stays readable,
+// for the sanitizers' look at the process's own threads at its end.
 bool sandboxBelow(const QByteArray &below)
 {
     landlock_ruleset_attr ruleset{};
@@ -55,20 +69,22 @@ bool sandboxBelow(const QByteArray &below)
     const int fd = int(syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
     if (fd < 0)
         return false;
-    landlock_path_beneath_attr rule{};
-    rule.allowed_access = LANDLOCK_ACCESS_FS_READ_DIR;
-    rule.parent_fd = open(below.constData(), O_PATH | O_CLOEXEC);
-    const bool done =
-        rule.parent_fd >= 0 &&
-        syscall(SYS_landlock_add_rule, fd, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0 &&
-        syscall(SYS_landlock_restrict_self, fd, 0) == 0;
-    if (rule.parent_fd >= 0)
-        close(rule.parent_fd);
+    const bool done = allowReading(fd, below.constData()) && allowReading(fd, "/proc") &&
+                      syscall(SYS_landlock_restrict_self, fd, 0) == 0;
     close(fd);
     return done;
 }
 
 } // namespace
+
+// LeakSanitizer stops every thread at the end to look for leaks; threads
+// started before the sandbox lie outside it, where a sandboxed process may
+// not stop them, and it would report their objects as leaked. Read by the
+// sanitizers alone.
+extern "C" const char *__lsan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 int main(int argc, char **argv)
 {
