@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shared/settings.h"
-#include "system/files/files.h"
 #include "shared/sharedstate.h"
+#include "system/files/files.h"
 #include "system/names/filenames.h"
 #include "testdir.h"
 
