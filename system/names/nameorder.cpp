@@ -60,15 +60,6 @@ QByteArray foldedKey(const char *raw, size_t length)
     return DecodeFileName(raw, qsizetype(length)).toCaseFolded().toUtf8();
 }
 
-std::string sortKey(const QByteArray &raw)
-{
-    std::string key(size_t(raw.size()), '\0');
-    if (asciiKey(key.data(), raw.constData(), key.size()))
-        return key;
-    const QByteArray folded = foldedKey(raw.constData(), size_t(raw.size()));
-    return {folded.constData(), size_t(folded.size())};
-}
-
 } // namespace
 
 void NameSorter::Arena::grow(size_t needed)
@@ -325,10 +316,19 @@ QStringList NameSorter::sortedTexts() const
     return out;
 }
 
+std::string NameSortKey(QByteArrayView raw)
+{
+    std::string key(size_t(raw.size()), '\0');
+    if (asciiKey(key.data(), raw.data(), key.size()))
+        return key;
+    const QByteArray folded = foldedKey(raw.data(), size_t(raw.size()));
+    return {folded.constData(), size_t(folded.size())};
+}
+
 bool NameLessThan(const QString &a, const QString &b)
 {
     const QByteArray ra = EncodeFileName(a), rb = EncodeFileName(b);
-    const int c = sortKey(ra).compare(sortKey(rb));
+    const int c = NameSortKey(ra).compare(NameSortKey(rb));
     return c != 0 ? c < 0
                   : std::string_view(ra.constData(), size_t(ra.size())) <
                         std::string_view(rb.constData(), size_t(rb.size()));

@@ -16,6 +16,9 @@
 /// The program's one order of names, everywhere names are listed or sorted:
 /// compared without regard to case, ties broken by the exact name.
 bool NameLessThan(const QString &a, const QString &b);
+/// The key that order sorts a name's bytes by, before the bytes themselves:
+/// for a reader of names that must come in the program's order.
+std::string NameSortKey(QByteArrayView raw);
 void SortNames(QStringList &names);
 /// Where `name` is, or would go, in `names` sorted by NameLessThan: the first
 /// row that does not sort before it.

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "system/walk/treefile.h"
 
+#include "system/names/nameorder.h"
+
 #include <QFile>
 #include <QtEndian>
 
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -94,15 +99,10 @@ QByteArray machineField(const QByteArray &machine)
 }
 
 // A name a folder can hold: not "." or "..", no "/" and no NUL.
-bool soundName(QByteArrayView name)
+bool canBeAName(QByteArrayView name)
 {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
            !name.contains('\0');
-}
-
-bool soundPath(QByteArrayView path)
-{
-    return path.startsWith('/') && !path.contains('\0');
 }
 
 // The header of a file of `payload`, appended to `out`.
@@ -141,6 +141,25 @@ const QByteArray &ReaderRights()
         return kept;
     }();
     return rights;
+}
+
+// A path as a walk spells a folder: absolute, each part a name, so that one
+// folder has one record.
+bool IsWalkPath(QByteArrayView path)
+{
+    if (path == "/")
+        return true;
+    if (!path.startsWith('/') || path.endsWith('/'))
+        return false;
+    for (qsizetype at = 1; at <= path.size();) {
+        qsizetype end = path.indexOf('/', at);
+        if (end < 0)
+            end = path.size();
+        if (!canBeAName(path.sliced(at, end - at)))
+            return false;
+        at = end + 1;
+    }
+    return true;
 }
 
 TreeFileOrigin TreeFileOrigin::Here()
@@ -243,7 +262,7 @@ std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeF
         quint32 pathLength = 0, lastWalk = 0, names = 0;
         QByteArrayView path;
         quint64 device = 0, inode = 0;
-        if (!r.number(pathLength) || !r.bytes(qsizetype(pathLength), path) || !soundPath(path) ||
+        if (!r.number(pathLength) || !r.bytes(qsizetype(pathLength), path) || !IsWalkPath(path) ||
             !r.number(device) || !r.number(inode) || !r.number(e.stamp.modifiedSeconds) ||
             !r.number(e.stamp.modifiedNanoseconds) || !r.number(e.stamp.changedSeconds) ||
             !r.number(e.stamp.changedNanoseconds) || !r.number(e.bytes) || !r.number(lastWalk) ||
@@ -270,14 +289,26 @@ std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeF
         ends.reserve(names);
         e.kinds.reserve(names);
         char *out = block.data();
+        // Each name once, in the program's order, as a listing gives them.
+        std::string key, lastKey;
+        QByteArrayView last;
         for (quint32 n = 0; n < names; ++n) {
             quint8 kind = 0, nameLength = 0;
             QByteArrayView name;
             r.number(kind);
             r.number(nameLength);
             r.bytes(nameLength, name);
-            if (kind > FolderEntries::Link || !soundName(name))
+            if (kind > FolderEntries::Link || !canBeAName(name))
                 return std::nullopt;
+            key = NameSortKey(name);
+            if (n > 0) {
+                const int c = key.compare(lastKey);
+                if (c < 0 || (c == 0 && std::string_view(name.data(), size_t(name.size())) <=
+                                            std::string_view(last.data(), size_t(last.size()))))
+                    return std::nullopt;
+            }
+            std::swap(key, lastKey);
+            last = name;
             std::memcpy(out, name.data(), size_t(name.size()));
             out += name.size();
             ends.push_back(uint32_t(out - block.constData()));

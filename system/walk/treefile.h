@@ -34,6 +34,11 @@ struct TreeFileOrigin
 /// counts from the next login.
 const QByteArray &ReaderRights();
 
+/// Whether `path` is spelled as a walk spells the folders it reads: absolute,
+/// with no empty part, no "." and no "..", no "/" at its end (but the root).
+/// A folder is remembered under that spelling alone, so that it has one record.
+bool IsWalkPath(QByteArrayView path);
+
 /// What a file of remembered trees holds: the folders, and the identity of
 /// each volume they lie on (device: the file system's own id).
 struct TreeFileContents
