@@ -41,6 +41,9 @@ private slots:
     void aFuseFolderIsReadEveryTime();
     void aKeptFileIsTrustedOnlyWholeAndOwn_data();
     void aKeptFileIsTrustedOnlyWholeAndOwn();
+    void theReaderRefusesWhatNoWalkWrites_data();
+    void theReaderRefusesWhatNoWalkWrites();
+    void aStartSpelledOtherwiseIsNotRememberedAgain();
     void aFolderIsListedFromMemoryOnlyForWhoMayReadIt_data();
     void aFolderIsListedFromMemoryOnlyForWhoMayReadIt();
     void anEncryptedFolderIsNeverRemembered();
@@ -577,6 +580,89 @@ void TestRememberedTrees::aKeptFileIsTrustedOnlyWholeAndOwn()
     QVERIFY(S_ISREG(st.st_mode));
     QCOMPARE(st.st_mode & 0777, 0600u);
     QCOMPARE(st.st_uid, geteuid());
+}
+
+void TestRememberedTrees::theReaderRefusesWhatNoWalkWrites_data()
+{
+    // A file whose checksum holds may still say what no walk could have
+    // written (by hand, or by a fault): refused whole, as a damaged one is.
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<quint32>("nanoseconds");
+    const QByteArrayList names{"a.txt", "B.txt", "c"};
+    QTest::newRow("as a walk writes it") << QByteArray("/t") << names << 5u;
+    QTest::newRow("the root") << QByteArray("/") << names << 5u;
+    QTest::newRow("a name with a slash") << QByteArray("/t") << QByteArrayList{"a/b"} << 5u;
+    QTest::newRow("a name \"..\"") << QByteArray("/t") << QByteArrayList{".."} << 5u;
+    QTest::newRow("a name with a NUL")
+        << QByteArray("/t") << QByteArrayList{QByteArray("a\0b", 3)} << 5u;
+    QTest::newRow("names out of order")
+        << QByteArray("/t") << QByteArrayList{"B.txt", "a.txt"} << 5u;
+    QTest::newRow("a name twice") << QByteArray("/t") << QByteArrayList{"a.txt", "a.txt"} << 5u;
+    QTest::newRow("a second of nanoseconds") << QByteArray("/t") << names << 1'000'000'000u;
+    QTest::newRow("a path with \"..\"") << QByteArray("/a/../a") << names << 5u;
+    QTest::newRow("a path with \".\"") << QByteArray("/t/./a") << names << 5u;
+    QTest::newRow("a path with two slashes") << QByteArray("//t") << names << 5u;
+    QTest::newRow("a path that ends in a slash") << QByteArray("/t/") << names << 5u;
+    QTest::newRow("a relative path") << QByteArray("t") << names << 5u;
+}
+
+void TestRememberedTrees::theReaderRefusesWhatNoWalkWrites()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArrayList, names);
+    QFETCH(quint32, nanoseconds);
+    auto folder = std::make_shared<RememberedFolder>();
+    folder->path = path;
+    QByteArray block;
+    std::vector<uint32_t> ends;
+    for (const QByteArray &name : names) {
+        block += name;
+        ends.push_back(uint32_t(block.size()));
+        folder->entries.kinds.push_back(FolderEntries::Regular);
+    }
+    folder->entries.names = NameList(block, ends);
+    folder->entries.stamp = {7, 11, 1'000'000'000, 1'000'000'000, nanoseconds, 5};
+    TreeFileContents contents;
+    contents.volumes.insert(7, 99);
+    contents.folders.push_back(folder);
+    const TreeFileOrigin here = TreeFileOrigin::Here();
+    const bool sound = QByteArray(QTest::currentDataTag()).startsWith("as a walk") ||
+                       QByteArray(QTest::currentDataTag()) == "the root";
+    const std::optional<TreeFileContents> read =
+        DecodeTreeFile(EncodeTreeFile(here, contents), here);
+    QCOMPARE(read.has_value(), sound);
+    if (sound) {
+        QCOMPARE(read->folders.size(), size_t(1));
+        QCOMPARE(read->folders.front()->path, path);
+        QCOMPARE(read->folders.front()->entries.names.size(), names.size());
+    }
+}
+
+void TestRememberedTrees::aStartSpelledOtherwiseIsNotRememberedAgain()
+{
+    // One folder, one record: a walk from "//t", "/./t" or "t/" gives what a
+    // walk gives and remembers nothing under that spelling.
+    QTemporaryDir scratch(trustedBase() + "/spelled-XXXXXX");
+    const QByteArray tree = QFile::encodeName(scratch.path()) + "/t";
+    for (const char *folder : {"", "/a", "/a/b"})
+        mkdir((tree + folder).constData(), 0755);
+    close(open((tree + "/a/b/x.txt").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    const qint64 ready = nowNanoseconds() + 110'000'000;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    RememberedTrees memory;
+    walk(tree, "*.txt", {}, WalkMode::ReadAhead, &memory);
+    memory.settle();
+    const size_t folders = memory.folders();
+    QCOMPARE(folders, size_t(3));
+    const QByteArray base = QFile::encodeName(scratch.path());
+    for (const QByteArray &spelled : {"/" + tree, base + "/./t", tree + "/"}) {
+        const WalkResult plain = walk(spelled, "*.txt", {}, WalkMode::ReadAhead, nullptr);
+        QCOMPARE(plain.found.size(), 1);
+        QCOMPARE(walk(spelled, "*.txt", {}, WalkMode::ReadAhead, &memory).found, plain.found);
+        memory.settle();
+        QCOMPARE(memory.folders(), folders);
+    }
 }
 
 namespace {

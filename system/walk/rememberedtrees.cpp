@@ -161,6 +161,10 @@ void RememberedTrees::keepWithinBudget()
 
 std::unique_ptr<RememberedTrees::Walk> RememberedTrees::beginWalk(const FilePath &start)
 {
+    // A start spelled otherwise ("//t", "/./t", "/t/") would remember its
+    // folders a second time under that spelling: such a walk reads them all.
+    if (!IsWalkPath(start.localBytes()))
+        return nullptr;
     const std::optional<VolumeIdentity> volume = IdentifyVolume(start);
     if (!volume || !KeepsFolderTimes(volume->type))
         return nullptr;
