@@ -44,6 +44,8 @@ private slots:
     void theReaderRefusesWhatNoWalkWrites_data();
     void theReaderRefusesWhatNoWalkWrites();
     void aStartSpelledOtherwiseIsNotRememberedAgain();
+    void theCacheFolderIsTheUsersOwn_data();
+    void theCacheFolderIsTheUsersOwn();
     void aFolderIsListedFromMemoryOnlyForWhoMayReadIt_data();
     void aFolderIsListedFromMemoryOnlyForWhoMayReadIt();
     void anEncryptedFolderIsNeverRemembered();
@@ -662,6 +664,86 @@ void TestRememberedTrees::aStartSpelledOtherwiseIsNotRememberedAgain()
         QCOMPARE(walk(spelled, "*.txt", {}, WalkMode::ReadAhead, &memory).found, plain.found);
         memory.settle();
         QCOMPARE(memory.folders(), folders);
+    }
+}
+
+void TestRememberedTrees::theCacheFolderIsTheUsersOwn_data()
+{
+    QTest::addColumn<QString>("folder"); // what the program's cache folder is before the save
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<uint>("modeAfter");
+    QTest::newRow("missing") << "missing" << true << 0700u;
+    QTest::newRow("made by hand for all to read") << "open" << true << 0700u;
+    QTest::newRow("a link to another folder") << "link" << false << 0u;
+    QTest::newRow("made read-only by the user") << "read-only" << (geteuid() == 0) << 0500u;
+    QTest::newRow("another user's") << "another's" << false << 0755u;
+    QTest::newRow("with what killed saves left") << "leftovers" << true << 0700u;
+}
+
+void TestRememberedTrees::theCacheFolderIsTheUsersOwn()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, saved);
+    QFETCH(uint, modeAfter);
+    if (folder == "another's" && geteuid() != 0)
+        QSKIP("a folder of another user's can only be made by root");
+    QTemporaryDir scratch(trustedBase() + "/cachefolder-XXXXXX");
+    const QByteArray base = QFile::encodeName(scratch.path());
+    const QByteArray tree = base + "/t", cache = base + "/cache/trawler";
+    mkdir(tree.constData(), 0755);
+    mkdir((base + "/cache").constData(), 0755);
+    const QByteArray elsewhere = base + "/elsewhere";
+    mkdir(elsewhere.constData(), 0755);
+    pid_t gone = 0;
+    if (folder == "link") {
+        QCOMPARE(symlink(elsewhere.constData(), cache.constData()), 0);
+    } else if (folder != "missing") {
+        QCOMPARE(mkdir(cache.constData(), 0755), 0);
+        chmod(cache.constData(), folder == "read-only" ? 0500 : 0755);
+        if (folder == "another's")
+            QCOMPARE(chown(cache.constData(), Nobody, Nobody), 0);
+        if (folder == "leftovers") {
+            // A process that is gone, and one that lives (this one's parent).
+            gone = fork();
+            if (gone == 0)
+                _exit(0);
+            QCOMPARE(waitpid(gone, nullptr, 0), gone);
+            for (pid_t pid : {gone, getppid()})
+                QVERIFY(
+                    QFile(QString::fromLocal8Bit(cache + "/trees.tmp-" + QByteArray::number(pid)))
+                        .open(QIODevice::WriteOnly));
+        }
+    }
+    const qint64 ready = nowNanoseconds() + 110'000'000;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    RememberedTrees memory;
+    memory.keepIn(FilePath::fromLocalBytes(cache + "/trees"));
+    walk(tree, "*.txt", {}, WalkMode::ReadAhead, &memory);
+    memory.settle();
+    QString why;
+    QCOMPARE(memory.save(&why), saved);
+    QCOMPARE(why.isEmpty(), saved);
+    struct stat st;
+    if (folder == "link") {
+        QCOMPARE(lstat(cache.constData(), &st), 0);
+        QVERIFY(S_ISLNK(st.st_mode)); // left as it was, and what it leads to too
+        QCOMPARE(stat(elsewhere.constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0755u);
+        QCOMPARE(QDir(QString::fromLocal8Bit(elsewhere))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+        return;
+    }
+    QCOMPARE(stat(cache.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, modeAfter);
+    if (folder == "another's")
+        QCOMPARE(st.st_uid, Nobody);
+    QCOMPARE(QFile::exists(QString::fromLocal8Bit(cache + "/trees")), saved);
+    if (folder == "leftovers") {
+        QVERIFY(!QFile::exists(
+            QString::fromLocal8Bit(cache + "/trees.tmp-" + QByteArray::number(gone))));
+        QVERIFY(QFile::exists(
+            QString::fromLocal8Bit(cache + "/trees.tmp-" + QByteArray::number(getppid()))));
     }
 }
 

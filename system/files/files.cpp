@@ -5,7 +5,9 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -136,30 +138,64 @@ bool MakeFolders(const FilePath &folder, QString *error, unsigned mode)
 
 namespace {
 
+// "<name>.tmp-<pid>": a write's named file, by a process that may be gone.
+std::optional<pid_t> temporaryOf(const char *entry, const QByteArray &name)
+{
+    const QByteArray marker = name + ".tmp-";
+    const qsizetype length = qsizetype(std::strlen(entry));
+    if (length <= marker.size() || std::strncmp(entry, marker.constData(), size_t(marker.size())))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pid = QByteArray(entry + marker.size(), length - marker.size()).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > INT_MAX || QByteArray::number(pid) != entry + marker.size())
+        return std::nullopt;
+    return pid_t(pid);
+}
+
+// Removes what writes of `name` left in the folder when their process was
+// killed between the file's two names; a living process's is its own.
+void removeLeftovers(int folderFd, const QByteArray &name)
+{
+    const int listed = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR *folder = fdopendir(listed);
+    if (!folder) {
+        close(listed);
+        return;
+    }
+    while (const dirent *entry = readdir(folder)) {
+        const std::optional<pid_t> pid = temporaryOf(entry->d_name, name);
+        if (pid && *pid != getpid() && kill(*pid, 0) != 0 && errno == ESRCH)
+            unlinkat(folderFd, entry->d_name, 0);
+    }
+    closedir(folder);
+}
+
 // The data goes into a file that has no name until it is whole (O_TMPFILE),
 // which is then given a name beside the target and renamed over it. A crash
 // or a full disk leaves the old file as it was and, but for the instant
-// between the two names, no temporary file behind. Where the file system
-// has no unnamed files, a named temporary file takes its place and is
-// removed when the write fails.
-bool replace(const FilePath &target, const QByteArray &data, QString *error,
-             std::optional<unsigned> mode)
+// between the two names, no temporary file behind; what such an instant
+// left is removed at the next write. Where the file system has no unnamed
+// files, a named temporary file takes its place and is removed when the
+// write fails.
+bool replaceAt(int folderFd, const QByteArray &name, const QByteArray &data, QString *error,
+               std::optional<unsigned> mode)
 {
     auto failed = [error](int code) {
         *error = ErrnoText(code);
         return false;
     };
-    const FilePath folder = target.parent();
+    removeLeftovers(folderFd, name);
     struct stat old;
-    const bool existed = stat(target.localPath(), &old) == 0;
-    const FilePath temporary =
-        folder.child(target.baseName() + ".tmp-" + QByteArray::number(getpid()));
+    const bool existed = fstatat(folderFd, name.constData(), &old, 0) == 0;
+    const QByteArray temporary = name + ".tmp-" + QByteArray::number(getpid());
 
     bool named = false;
     const mode_t made = mode ? mode_t(*mode) : 0666;
-    int fd = open(folder.localPath(), O_TMPFILE | O_WRONLY | O_CLOEXEC, made);
+    int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, made);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        fd = open(temporary.localPath(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, made);
+        fd = openat(folderFd, temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, made);
         named = fd >= 0;
     }
     if (fd < 0)
@@ -167,7 +203,7 @@ bool replace(const FilePath &target, const QByteArray &data, QString *error,
     auto discard = [&](int code) {
         close(fd);
         if (named)
-            unlink(temporary.localPath());
+            unlinkat(folderFd, temporary.constData(), 0);
         return failed(code);
     };
     if ((mode || existed) && fchmod(fd, mode ? mode_t(*mode) : old.st_mode & 07777) != 0)
@@ -176,19 +212,56 @@ bool replace(const FilePath &target, const QByteArray &data, QString *error,
         return discard(errno);
     if (!named) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        unlink(temporary.localPath()); // one left by a crash of this process id
-        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.localPath(),
+        unlinkat(folderFd, temporary.constData(), 0); // one left by a crash of this process id
+        if (linkat(AT_FDCWD, self.constData(), folderFd, temporary.constData(),
                    AT_SYMLINK_FOLLOW) != 0)
             return discard(errno);
         named = true;
     }
-    if (rename(temporary.localPath(), target.localPath()) != 0)
+    if (renameat(folderFd, temporary.constData(), folderFd, name.constData()) != 0)
         return discard(errno);
     close(fd);
     return true;
 }
 
 } // namespace
+
+int OpenOwnFolder(const FilePath &folder, bool make, QString *error)
+{
+    const auto failed = [&](int code) {
+        *error = QStringLiteral("Cannot use the folder %1: %2")
+                     .arg(folder.displayText(), ErrnoText(code));
+        return -1;
+    };
+    if (make && mkdir(folder.localPath(), 0700) != 0 && errno != EEXIST)
+        return failed(errno);
+    // A place to work relative to, not to read: a sandbox that lets the
+    // program write its cache but not list it still lets it save.
+    const int fd = open(folder.localPath(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno == ENOTDIR ? ELOOP : errno);
+    struct stat st;
+    const int looked = fstat(fd, &st) == 0 ? 0 : errno;
+    if (looked != 0 || st.st_uid != geteuid()) {
+        close(fd);
+        return failed(looked != 0 ? looked : EPERM); // another user's is not ours to use
+    }
+    // Made by an earlier version, or by hand: what it holds is the user's
+    // alone. Rights the user took from it are not given back.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if ((st.st_mode & 077) && chmod(self.constData(), st.st_mode & 0700) != 0) {
+        const int code = errno;
+        close(fd);
+        return failed(code);
+    }
+    return fd;
+}
+
+bool ReplaceFileAtomicallyAt(int folderFd, const QByteArray &name, const QByteArray &data,
+                             QString *error, std::optional<unsigned> mode)
+{
+    return replaceAt(folderFd, name, data, error, mode);
+}
 
 void IgnoreFileSizeSignal()
 {
@@ -200,5 +273,12 @@ void IgnoreFileSizeSignal()
 bool ReplaceFileAtomically(const FilePath &target, const QByteArray &data, QString *error,
                            std::optional<unsigned> mode)
 {
-    return replace(target, data, error, mode);
+    const int folderFd = open(target.parent().localPath(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        *error = ErrnoText(errno);
+        return false;
+    }
+    const bool written = replaceAt(folderFd, target.baseName(), data, error, mode);
+    close(folderFd);
+    return written;
 }

@@ -39,6 +39,17 @@ QByteArray HomeFolderBytes();
 /// new ones are made with, less the umask.
 bool MakeFolders(const FilePath &folder, QString *error, unsigned mode = 0777);
 
+/// Opens a folder that is the program's own (a cache folder), made 0700
+/// when missing and `make` says so: never through a link, and only when this
+/// user owns it. Group and others lose any rights they had on it; rights the
+/// user took from it are left as they are. The descriptor, or -1 with why
+/// in `error`.
+int OpenOwnFolder(const FilePath &folder, bool make, QString *error);
+
+/// ReplaceFileAtomically, for the file `name` in a folder opened so.
+bool ReplaceFileAtomicallyAt(int folderFd, const QByteArray &name, const QByteArray &data,
+                             QString *error, std::optional<unsigned> mode = std::nullopt);
+
 /// Makes a write past the process's file-size limit fail with EFBIG rather
 /// than end the program with SIGXFSZ. Once, as the process starts and before
 /// any thread: what a signal does is the whole process's, and threads that

@@ -6,6 +6,8 @@
 #include "system/threads/workercrew.h"
 #include "system/walk/treefile.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -287,11 +289,18 @@ void RememberedTrees::load()
     if (!kept)
         return;
     const FilePath file = *kept;
-    const int fd = open(file.localPath(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    // Read only from a folder of the user's own, never through a link.
+    QString why;
+    const int folder = OpenOwnFolder(file.parent(), false, &why);
+    if (folder < 0)
+        return;
+    const QByteArray name = file.baseName();
+    const int fd = openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     // Never trusted, and out of the way of the next save.
-    const auto setAside = [&file] {
-        rename(file.localPath(), (file.localBytes() + ".set-aside").constData());
+    const auto setAside = [&] {
+        renameat(folder, name.constData(), folder, (name + ".set-aside").constData());
     };
+    const auto closeFolder = qScopeGuard([folder] { close(folder); });
     if (fd < 0) {
         if (errno == ELOOP) // a link where the file should be is not ours to trust
             setAside();
@@ -374,11 +383,14 @@ bool RememberedTrees::save(QString *error)
     contents.folders.clear();
     QString why;
     const FilePath folder = file->parent();
-    bool written = MakeFolders(folder, &why, 0700);
+    // The folder above is the user's to place (a link to another disk, say);
+    // the program's own is never followed, nor made or mended but its own.
+    bool written = MakeFolders(folder.parent(), &why, 0700);
     if (written) {
-        // Made by an earlier version, or by hand: what it holds is the user's alone.
-        chmod(folder.localPath(), 0700);
-        written = ReplaceFileAtomically(*file, bytes, &why, 0600);
+        const int fd = OpenOwnFolder(folder, true, &why);
+        written = fd >= 0 && ReplaceFileAtomicallyAt(fd, file->baseName(), bytes, &why, 0600);
+        if (fd >= 0)
+            close(fd);
     }
     if (written) {
         const std::lock_guard lock(m_fileMutex);
