@@ -117,8 +117,10 @@ bool ownMountNamespace()
 
 // Runs a command to its end, as fork() and exec() (QProcess's vfork() would
 // share this process's memory with the child, which ThreadSanitizer does
-// not bear); true when it succeeded.
-bool run(const QList<QByteArray> &command)
+// not bear); true when it succeeded. What it writes goes to `output` when
+// given, and the wait's status to `status`.
+bool run(const QList<QByteArray> &command, const QByteArray &output = "/dev/null",
+         int *status = nullptr)
 {
     std::vector<char *> argv;
     for (const QByteArray &word : command)
@@ -126,15 +128,17 @@ bool run(const QList<QByteArray> &command)
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        const int out = open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    int waited = 0;
+    const bool ended = child > 0 && waitpid(child, &waited, 0) == child;
+    if (status)
+        *status = ended ? waited : -1;
+    return ended && WIFEXITED(waited) && WEXITSTATUS(waited) == 0;
 }
 
 // An ext4 volume whose inodes are too small for anything finer than whole
@@ -762,8 +766,13 @@ QByteArray walkApart(const QList<QByteArray> &prefix, const QList<QByteArray> &o
     QTemporaryDir out;
     const QByteArray file = QFile::encodeName(out.filePath("out"));
     chmod(QFile::encodeName(out.path()).constData(), 0777); // for a walker of another user
-    if (!run(prefix + QList<QByteArray>{TREE_WALKER, file} + options))
-        return "failed";
+    const QByteArray said = QFile::encodeName(out.filePath("said"));
+    int status = 0;
+    if (!run(prefix + QList<QByteArray>{TREE_WALKER, file} + options, said, &status)) {
+        QFile f(QString::fromLocal8Bit(said));
+        return "failed with status " + QByteArray::number(status) + ": " +
+               (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
     QFile f(QString::fromLocal8Bit(file));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no output");
 }
