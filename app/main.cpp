@@ -4,9 +4,11 @@
 #include "app/startupdecision.h"
 #include "controls/look.h"
 #include "controls/windows.h"
+#include "shared/settings.h"
 #include "system/files/currentfolders.h"
 #include "system/files/files.h"
 #include "system/walk/backgroundwalk.h"
+#include "system/walk/rememberedtrees.h"
 
 #include <QApplication>
 
@@ -51,9 +53,14 @@ int main(int argc, char *argv[])
     InstallStartUpDecision();
     ShowWindow<SplashWindow>();
     const int status = app.exec();
-    if (BackgroundWalk::Running() > 0) {
-        // A search still reading (stuck on a hung mount, say) is not waited
-        // for: everything is written, and the process ends here.
+    // What the searches learned is being saved beside them: waited for as
+    // the settings write is, for a bounded moment, never for a hung share.
+    RememberedTrees *trees = RememberedTrees::ProgramIfMade();
+    const bool saved = !trees || trees->settleWithin(WriteWaitMilliseconds);
+    if (BackgroundWalk::Running() > 0 || !saved) {
+        // A search still reading (stuck on a hung mount, say), or a save
+        // still waiting, is not waited for: everything is written, and the
+        // process ends here, before anything it may still use is destroyed.
         std::fflush(nullptr);
         std::_Exit(status);
     }

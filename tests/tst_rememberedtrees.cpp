@@ -9,6 +9,7 @@
 #include "system/walk/treefile.h"
 #include "system/walk/treewalk.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@ private slots:
     void aWalkThatRemembersGivesWhatAWalkGives_data();
     void aWalkThatRemembersGivesWhatAWalkGives();
     void aFuseFolderIsReadEveryTime();
+    void aHungCacheFolderHoldsNoWalkAndNoEnd();
     void aKeptFileIsTrustedOnlyWholeAndOwn_data();
     void aKeptFileIsTrustedOnlyWholeAndOwn();
     void theReaderRefusesWhatNoWalkWrites_data();
@@ -487,6 +489,45 @@ void TestRememberedTrees::aFuseFolderIsReadEveryTime()
         QCOMPARE(fuse.openings(), i);
     }
     QCOMPARE(memory.folders(), remembered);
+}
+
+void TestRememberedTrees::aHungCacheFolderHoldsNoWalkAndNoEnd()
+{
+    // The kept file on a share that has stopped answering: the first walk
+    // waits for its reading a bounded moment and then reads every folder,
+    // the next does not wait at all, and the end of the program may wait for
+    // the save for a bounded moment too.
+    QTemporaryDir scratch(trustedBase() + "/hungcache-XXXXXX");
+    const QByteArray local = QFile::encodeName(scratch.path()) + "/local";
+    mkdir(local.constData(), 0755);
+    mkdir((local + "/sub").constData(), 0755);
+    close(open((local + "/sub/a.txt").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    HungMount fuse;
+    const QString why = fuse.mount(scratch.filePath("share"));
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    const auto unmount = qScopeGuard([&] { fuse.unmount(); });
+    QVERIFY(fuse.hangEverything());
+    const qint64 ready = nowNanoseconds() + 110'000'000;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    RememberedTrees memory;
+    memory.keepIn(FilePath::fromText(fuse.path("cache/trawler/trees")));
+    memory.loadBeside();
+    QElapsedTimer clock;
+    clock.start();
+    WalkResult r = walk(local, "*.txt", {}, WalkMode::ReadAhead, &memory);
+    QCOMPARE(r.found, QByteArrayList{local + "/sub/a.txt"});
+    QCOMPARE(memory.foldersRead(), 2);
+    QVERIFY(clock.elapsed() >= RememberedTrees::LoadWaitMilliseconds / 2);
+    clock.restart();
+    r = walk(local, "*.txt", {}, WalkMode::ReadAhead, &memory);
+    QCOMPARE(r.found, QByteArrayList{local + "/sub/a.txt"});
+    QVERIFY2(clock.elapsed() < RememberedTrees::LoadWaitMilliseconds / 2,
+             "the second walk waited for the kept file again");
+    // The save after a walk waits on the share: the end may not wait for it.
+    QVERIFY(!memory.settleWithin(100));
+    fuse.release();
+    QVERIFY(memory.settleWithin(10000));
 }
 
 void TestRememberedTrees::aKeptFileIsTrustedOnlyWholeAndOwn_data()
@@ -955,6 +996,28 @@ void TestRememberedTrees::theLeastRecentlySearchedAreLetGoOfFirst()
         walk(base + tree, "*.*", {}, WalkMode::ReadAhead, &memory);
         memory.settle();
         QVERIFY(memory.bytes() <= oneTree * 5 / 2);
+    }
+    // The bound holds during a walk too: a walk of all three, one folder at
+    // a time, never holds more than the room for one tree.
+    {
+        RememberedTrees small(oneTree);
+        struct Watching : Collect
+        {
+            RememberedTrees *memory = nullptr;
+            size_t most = 0;
+            bool found(FilePath &&directory, NameList &&files) override
+            {
+                most = std::max(most, memory->bytes());
+                return Collect::found(std::move(directory), std::move(files));
+            }
+        } watching;
+        watching.memory = &small;
+        QCOMPARE(WalkTree(FilePath::fromLocalBytes(base), FilePattern("*.*"), {}, watching,
+                          WalkMode::Sequential, {}, &small),
+                 WalkEnd::Finished);
+        QCOMPARE(watching.paths.size(), 3 * 40 * 50);
+        QVERIFY2(watching.most <= oneTree, qPrintable(QString::number(watching.most)));
+        small.settle();
     }
     // The first tree searched went first; the last two are whole.
     const int read = memory.foldersRead();

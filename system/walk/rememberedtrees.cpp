@@ -31,16 +31,29 @@ RememberedTrees::RememberedTrees(size_t budget) : m_budget(budget) {}
 RememberedTrees::~RememberedTrees()
 {
     settle();
+    // A reading of the kept file still under way uses this to its end.
+    std::unique_lock lock(m_loadMutex);
+    m_loadDone.wait(lock, [this] { return m_loadState.load() != Loading; });
 }
+
+namespace {
+std::atomic<RememberedTrees *> s_program{nullptr};
+} // namespace
 
 RememberedTrees &RememberedTrees::Program()
 {
     static RememberedTrees *program = [] {
         auto *trees = new RememberedTrees;
         trees->keepIn(CacheFile());
+        s_program = trees;
         return trees;
     }();
     return *program;
+}
+
+RememberedTrees *RememberedTrees::ProgramIfMade()
+{
+    return s_program.load();
 }
 
 FilePath RememberedTrees::CacheFile()
@@ -61,7 +74,15 @@ void RememberedTrees::keepIn(const FilePath &file)
 
 void RememberedTrees::loadBeside()
 {
-    WorkerCrew::instance().run([this] { ensureLoaded(); });
+    int state = NotLoaded;
+    if (!m_loadState.compare_exchange_strong(state, Loading))
+        return;
+    WorkerCrew::instance().run([this] {
+        load();
+        const std::lock_guard lock(m_loadMutex);
+        m_loadState = Loaded;
+        m_loadDone.notify_all();
+    });
 }
 
 size_t RememberedTrees::folders() const
@@ -143,6 +164,10 @@ void RememberedTrees::forgetUnlistedBelow(const QByteArray &start, uint32_t walk
 void RememberedTrees::keepWithinBudget()
 {
     if (m_bytes.load() <= m_budget)
+        return;
+    // Another thread letting go already brings it down for this one too.
+    const std::unique_lock trimming(m_trimMutex, std::try_to_lock);
+    if (!trimming.owns_lock())
         return;
     std::vector<std::shared_ptr<RememberedFolder>> all = everything();
     // The least recently searched first; within a walk, the deepest first,
@@ -228,6 +253,7 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
         folder->path = QByteArray(key.constData(), key.size());
         folder->lastWalk.store(m_number, std::memory_order_relaxed);
         m_trees.remember(std::move(folder));
+        m_trees.keepWithinBudget(); // a bound during a walk too, not only after it
     } else if (folder->entries.error != ECANCELED) {
         // Unreadable, too freshly changed to prove anything, or encrypted:
         // read again next time.
@@ -259,19 +285,12 @@ void RememberedTrees::Walk::end(bool whole)
 
 void RememberedTrees::ensureLoaded()
 {
-    int state = m_loadState.load();
-    if (state == Loaded)
+    if (m_loadState.load() == Loaded)
         return;
-    if (state == NotLoaded && m_loadState.compare_exchange_strong(state, Loading)) {
-        load();
-        const std::lock_guard lock(m_loadMutex);
-        m_loadState = Loaded;
-        m_loadDone.notify_all();
-        return;
-    }
-    // Being read beside: waited for a while, not for ever (the cache folder
-    // may be on a share that has stopped answering); without it, the walk
-    // only reads every folder.
+    // Read beside, never on the walk's thread: waited for a while, not for
+    // ever (the cache folder may be on a share that has stopped answering);
+    // without it, the walk only reads every folder.
+    loadBeside();
     std::unique_lock lock(m_loadMutex);
     if (m_loadGivenUp)
         return;
@@ -445,6 +464,14 @@ void RememberedTrees::settle()
 {
     std::unique_lock lock(m_savesMutex);
     m_savesDone.wait(lock, [this] {
+        return m_tidyingsDone == m_tidyingsAsked && m_savesWritten >= m_savesAsked;
+    });
+}
+
+bool RememberedTrees::settleWithin(int milliseconds)
+{
+    std::unique_lock lock(m_savesMutex);
+    return m_savesDone.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] {
         return m_tidyingsDone == m_tidyingsAsked && m_savesWritten >= m_savesAsked;
     });
 }

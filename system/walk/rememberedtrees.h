@@ -52,11 +52,14 @@ struct RememberedFolder
 /// from memory. An encrypted folder is never remembered.
 ///
 /// Bounded: past `budget` bytes, the folders least recently searched are
-/// let go of when a walk ends. Safe for any thread.
+/// let go of, during a walk as soon as it passes the budget. Safe for any
+/// thread.
 class RememberedTrees
 {
 public:
     static constexpr size_t DefaultBudget = size_t(64) << 20;
+    /// How long a walk waits for the kept file being read beside it, once.
+    static constexpr int LoadWaitMilliseconds = 1000;
 
     explicit RememberedTrees(size_t budget = DefaultBudget);
     ~RememberedTrees();
@@ -66,6 +69,8 @@ public:
     /// The program's own, kept in the user's cache folder (CacheFile()).
     /// Never destroyed: a save may still be under way as the program ends.
     static RememberedTrees &Program();
+    /// The program's own, when a search has made it; else null.
+    static RememberedTrees *ProgramIfMade();
     /// $XDG_CACHE_HOME/trawler/trees, by default ~/.cache/trawler/trees.
     static FilePath CacheFile();
 
@@ -95,6 +100,9 @@ public:
     /// (letting go of what is gone or past the budget, saving) is done:
     /// for tests and benchmarks, and before it is destroyed.
     void settle();
+    /// The same, waiting `milliseconds` at most (the cache folder may sit on
+    /// a share that has stopped answering): false when that was not enough.
+    bool settleWithin(int milliseconds);
     /// Whether the kept file was read and trusted (set after the first walk or load).
     bool loadedFromFile() const { return m_fromFile.load(); }
 
@@ -114,6 +122,7 @@ private:
     void forgetVolume(quint64 device);
     void forgetUnlistedBelow(const QByteArray &start, uint32_t walk);
     void keepWithinBudget();
+    std::mutex m_trimMutex; // one letting go at a time
     void ensureLoaded();
     void load();
     bool unsaved();
@@ -129,8 +138,6 @@ private:
     std::mutex m_volumesMutex;
     QHash<quint64, quint64> m_volumes; // device: the file system's id, as last seen
 
-    // How long a walk waits for the kept file being read beside it.
-    static constexpr int LoadWaitMilliseconds = 1000;
     std::mutex m_fileMutex; // m_file and m_savedChanges
     std::optional<FilePath> m_file;
     uint64_t m_savedChanges = 0; // m_changes as last written
