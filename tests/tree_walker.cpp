@@ -77,15 +77,6 @@ bool sandboxBelow(const QByteArray &below)
 
 } // namespace
 
-// LeakSanitizer stops every thread at the end to look for leaks; threads
-// started before the sandbox lie outside it, where a sandboxed process may
-// not stop them, and it would report their objects as leaked. Read by the
-// sanitizers alone.
-extern "C" const char *__lsan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -809,7 +809,12 @@ QByteArray walkApart(const QList<QByteArray> &prefix, const QList<QByteArray> &o
     chmod(QFile::encodeName(out.path()).constData(), 0777); // for a walker of another user
     const QByteArray said = QFile::encodeName(out.filePath("said"));
     int status = 0;
-    if (!run(prefix + QList<QByteArray>{TREE_WALKER, file} + options, said, &status)) {
+    // LeakSanitizer stops every thread at the end to look for leaks; threads
+    // started before a sandbox lie outside it, where the sandboxed process
+    // may not stop them, and it would call their objects leaked.
+    const QByteArray sanitizer = "ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS") + ":detect_leaks=0";
+    if (!run(prefix + QList<QByteArray>{"/usr/bin/env", sanitizer, TREE_WALKER, file} + options,
+             said, &status)) {
         QFile f(QString::fromLocal8Bit(said));
         return "failed with status " + QByteArray::number(status) + ": " +
                (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
