@@ -32,6 +32,9 @@ scripts/fuzz.sh 30
 build default
 # The menu entry, the AppStream entry and the Debian package, installed and removed.
 scripts/package-test.sh
+# Every suite again as an ordinary user, where rights hold as they do for
+# the program's users (as root, any folder can be read).
+scripts/test-as-user.sh
 # Last, so that CTest's summary closes the output: as from a Wayland session,
 # which every suite must set aside for the display it starts.
 QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-x run_tests default

@@ -79,11 +79,14 @@ void TestSound::ignoresInputWhilePlaying()
     NEED_SOUND(true);
     TestDir dir;
     const QString wave = makeWave(dir, "tone.wav", 0.5, 16);
+    QVERIFY(
+        !wave.isEmpty()); // without it nothing plays, and the timer below would outlive the test
     QLineEdit edit;
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     bool painted = false;
-    QTimer::singleShot(200, [&] {
+    // With the edit as its context: gone with it, it can never fire into a later test.
+    QTimer::singleShot(200, &edit, [&] {
         QTest::keyClicks(&edit, "typed");
         edit.repaint();
         painted = true;

@@ -74,7 +74,7 @@ xdotool key alt+q
 deadline=$((SECONDS + 10))
 while kill -0 "$TRAWLER_PID" 2>/dev/null && ((SECONDS <= deadline)); do sleep 0.1; done
 kill -0 "$TRAWLER_PID" 2>/dev/null && fail "the program is still running after Quit"
-printf '%s\r\n' "$viewer" "$editor" "$archiver" '*.CPP' / "$home/notes" ' 5 ' >"$WORK/expected.ini"
+printf '%s\r\n' "$viewer" "$editor" "$archiver" '*.CPP' "$DRIVE" "$home/notes" ' 5 ' >"$WORK/expected.ini"
 cmp "$XDG_CONFIG_HOME/trawler/TRAWLER.INI" "$WORK/expected.ini" || {
     od -c "$XDG_CONFIG_HOME/trawler/TRAWLER.INI" >&2
     fail "the settings file is not as expected"

@@ -9,7 +9,7 @@ mkdir -p "$home/letters/2026" "$home/notes" "$XDG_CONFIG_HOME/trawler"
 touch "$home/letters/2026/april.txt" "$home/notes/plan.cpp" "$home/notes/ideas.txt"
 editor=$WORK/bin/editor
 recorder "$editor" "$WORK/editor.args"
-printf '%s\r\n' /usr/bin/true "$editor" /usr/bin/true '*.cpp' / "$home/notes" ' 0 ' \
+printf '%s\r\n' /usr/bin/true "$editor" /usr/bin/true '*.cpp' "$DRIVE" "$home/notes" ' 0 ' \
     >"$XDG_CONFIG_HOME/trawler/TRAWLER.INI"
 (cd "$home" && exec "$TRAWLER") >"$WORK/trawler.log" 2>&1 &
 PIDS+=($!)

@@ -13,6 +13,9 @@ fi
 TRAWLER=$(realpath "$1")
 E2E=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
+# The drive the browser shows for the tests' folders: the mount point they
+# lie on ("/", or "/tmp" where /tmp is a volume of its own).
+DRIVE=$(stat -c %m "$WORK")
 export XDG_CONFIG_HOME=$WORK/config
 export XDG_CACHE_HOME=$WORK/cache
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

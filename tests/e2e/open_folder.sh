@@ -10,7 +10,7 @@ home=$WORK/home
 folder=$home/caf$'\xe9'
 mkdir -p "$folder" "$home/notes" "$home/remembered" "$XDG_CONFIG_HOME/trawler"
 touch "$folder/letter.txt" "$home/notes/a.txt" "$home/notes/plan.cpp" "$home/notes/z.txt"
-printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.txt' / "$home/remembered" ' 0 ' \
+printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.txt' "$DRIVE" "$home/remembered" ' 0 ' \
     >"$XDG_CONFIG_HOME/trawler/TRAWLER.INI"
 
 # The Exec line as a file manager runs it: %f is the one path, as one word.

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 home=$WORK/home
 mkdir -p "$home/docs" "$XDG_CONFIG_HOME/trawler"
 touch "$home/docs/letter.txt" "$home/docs/notes.txt" "$home/docs/song.wav"
-printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.*' / "$home/docs" ' 0 ' \
+printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.*' "$DRIVE" "$home/docs" ' 0 ' \
     >"$XDG_CONFIG_HOME/trawler/TRAWLER.INI"
 (cd "$home" && exec "$TRAWLER") >"$WORK/trawler.log" 2>&1 &
 PIDS+=($!)
@@ -24,7 +24,7 @@ expect "list: 'Directories'"
 expect "list: 'Files'"
 expect "list item: 'letter.txt'"
 expect "label: 'Double-Click on a file to View it.'"
-[[ $(atspi label "$W" '/') == Drives ]] || fail "the drive box is not labelled Drives"
+[[ $(atspi label "$W" "$DRIVE") == Drives ]] || fail "the drive box is not labelled Drives"
 [[ $(atspi label "$W" '*.*   - All Files') == "List Files by Type" ]] ||
     fail "the type box is not labelled"
 for name in 'Pattern:' 'Drives:' 'List Files by Type:'; do expect "label: '$name'"; done
@@ -43,7 +43,7 @@ for _ in $(seq 8); do
     focus=$next
     reached["$focus"]=1
 done
-for control in 'text: Pattern' 'list: Directories' 'list: Files' 'combo box: /' \
+for control in 'text: Pattern' 'list: Directories' 'list: Files' "combo box: $DRIVE" \
     'combo box: *.*   - All Files'; do
     [[ -n ${reached[$control]:-} ]] || fail "Tab never reaches $control (reached: ${!reached[*]})"
 done
@@ -56,7 +56,7 @@ window "$S" 10 >/dev/null
 atspi tree >"$WORK/tree"
 expect "text: 'Search Criteria'"
 expect "push button: 'Search'"
-[[ $(atspi label "$S" '/') == Drives ]] || fail "the search's drive box is not labelled Drives"
+[[ $(atspi label "$S" "$DRIVE") == Drives ]] || fail "the search's drive box is not labelled Drives"
 click_on "$S" 'Search Criteria'
 xdotool key ctrl+a
 xdotool type --delay 2 '*.txt'

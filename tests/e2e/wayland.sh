@@ -18,7 +18,7 @@ until [[ -S $XDG_RUNTIME_DIR/trawler-wl ]] || ((SECONDS > deadline)); do sleep 0
 home=$WORK/home
 mkdir -p "$home/docs" "$XDG_CONFIG_HOME/trawler"
 touch "$home/docs/letter.txt"
-printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.*' / "$home/docs" ' 0 ' \
+printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.*' "$DRIVE" "$home/docs" ' 0 ' \
     >"$XDG_CONFIG_HOME/trawler/TRAWLER.INI"
 
 # Starts the program with the given environment; its platform goes to a log
