@@ -52,12 +52,18 @@ private slots:
     void aFolderIsListedFromMemoryOnlyForWhoMayReadIt();
     void anEncryptedFolderIsNeverRemembered();
     void theLeastRecentlySearchedAreLetGoOfFirst();
+    void aFolderTooFreshlyChangedProvesNothing_data();
+    void aFolderTooFreshlyChangedProvesNothing();
+    void foldersGoneFromTheDiskAreForgotten();
+    void aNewFileSystemOnTheSameDeviceIsNotTheOld();
     void theCacheFileIsFoundByItsBytes();
 };
 
 namespace {
 
 constexpr uid_t Nobody = 65534;
+// Long enough after a change that the folder it changed is remembered.
+constexpr qint64 PastRacy = RacyMargin + 10'000'000;
 
 class Collect : public TreeWalkVisitor
 {
@@ -417,12 +423,15 @@ void TestRememberedTrees::aWalkThatRemembersGivesWhatAWalkGives()
     if (geteuid() == 0)
         QCOMPARE(chown(QFile::encodeName(scratch.path()).constData(), Nobody, Nobody), 0);
     const AsUser user(Nobody);
-    const quint32 seed = QRandomGenerator::global()->generate();
-    qInfo("seed %u", seed);
+    // TRAWLER_TEST_SEED replays a run that failed.
+    bool given = false;
+    const quint32 given_seed = qEnvironmentVariable("TRAWLER_TEST_SEED").toUInt(&given);
+    const quint32 seed = given ? given_seed : QRandomGenerator::global()->generate();
+    qInfo("seed %u (TRAWLER_TEST_SEED=%u replays it)", seed, seed);
     RandomTree tree(root, seed);
     RememberedTrees memory;
     // A folder changed within this of its reading proves nothing later.
-    const qint64 margin = wholeSeconds ? 2'100'000'000 : 110'000'000;
+    const qint64 margin = wholeSeconds ? RacyMarginWholeSeconds + 100'000'000 : PastRacy;
     for (int round = 0; round < (wholeSeconds ? 8 : 16); ++round) {
         for (int i = 0; i < 12; ++i)
             tree.change();
@@ -471,7 +480,7 @@ void TestRememberedTrees::aFuseFolderIsReadEveryTime()
     // The local tree is remembered; the mount inside it is another volume,
     // passed over untouched.
     const QByteArray mounted = local + "/mount";
-    const qint64 ready = nowNanoseconds() + 110'000'000;
+    const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
     for (int i = 0; i < 2; ++i) {
         const WalkResult r = walk(local, "*.txt", {}, WalkMode::ReadAhead, &memory);
@@ -508,7 +517,7 @@ void TestRememberedTrees::aHungCacheFolderHoldsNoWalkAndNoEnd()
         QSKIP(qPrintable(why));
     const auto unmount = qScopeGuard([&] { fuse.unmount(); });
     QVERIFY(fuse.hangEverything());
-    const qint64 ready = nowNanoseconds() + 110'000'000;
+    const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
     RememberedTrees memory;
     memory.keepIn(FilePath::fromText(fuse.path("cache/trawler/trees")));
@@ -557,7 +566,7 @@ void TestRememberedTrees::aKeptFileIsTrustedOnlyWholeAndOwn()
         mkdir((tree + folder).constData(), 0755);
     for (const char *file : {"/a/x.txt", "/a/b/y.txt", "/c/z.txt", "/w.doc"})
         close(open((tree + file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-    const qint64 ready = nowNanoseconds() + 110'000'000;
+    const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
     const WalkResult walked = walk(tree, "*.txt", {}, WalkMode::ReadAhead, nullptr);
     QCOMPARE(walked.found.size(), 3);
@@ -695,7 +704,7 @@ void TestRememberedTrees::aStartSpelledOtherwiseIsNotRememberedAgain()
     for (const char *folder : {"", "/a", "/a/b"})
         mkdir((tree + folder).constData(), 0755);
     close(open((tree + "/a/b/x.txt").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-    const qint64 ready = nowNanoseconds() + 110'000'000;
+    const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
     RememberedTrees memory;
     walk(tree, "*.txt", {}, WalkMode::ReadAhead, &memory);
@@ -759,7 +768,7 @@ void TestRememberedTrees::theCacheFolderIsTheUsersOwn()
                         .open(QIODevice::WriteOnly));
         }
     }
-    const qint64 ready = nowNanoseconds() + 110'000'000;
+    const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
     RememberedTrees memory;
     memory.keepIn(FilePath::fromLocalBytes(cache + "/trees"));
@@ -890,7 +899,7 @@ void TestRememberedTrees::aFolderIsListedFromMemoryOnlyForWhoMayReadIt()
     }
     std::replace(walkerOptions.begin(), walkerOptions.end(), QByteArray("OTHER"), other);
     // Past the changes' times, so that every folder is remembered.
-    const qint64 ready = nowNanoseconds() + 110'000'000;
+    const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
 
     const QByteArray read = walkApart(first, {start, "*.txt", kept});
@@ -956,7 +965,7 @@ void TestRememberedTrees::anEncryptedFolderIsNeverRemembered()
     }
     QVERIFY(QFile(QString::fromLocal8Bit(privateFolder + "/diary.txt")).open(QIODevice::WriteOnly));
     // Past the changes' times, so that every folder is remembered.
-    const qint64 ready = nowNanoseconds() + 110'000'000;
+    const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
 
     RememberedTrees memory;
@@ -989,7 +998,7 @@ void TestRememberedTrees::theLeastRecentlySearchedAreLetGoOfFirst()
                            O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
         }
     }
-    const qint64 ready = nowNanoseconds() + 110'000'000;
+    const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
     RememberedTrees probe;
     walk(base + "/one", "*.*", {}, WalkMode::ReadAhead, &probe);
@@ -1032,6 +1041,110 @@ void TestRememberedTrees::theLeastRecentlySearchedAreLetGoOfFirst()
     walk(base + "/one", "*.*", {}, WalkMode::ReadAhead, &memory);
     QVERIFY(memory.foldersRead() > read);
     memory.settle();
+}
+
+void TestRememberedTrees::aFolderTooFreshlyChangedProvesNothing_data()
+{
+    // Times as nanoseconds before the look (negative: after it), and whether
+    // the stamp is racy.
+    QTest::addColumn<qint64>("modifiedBefore");
+    QTest::addColumn<qint64>("changedBefore");
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::addColumn<bool>("racy");
+    const qint64 old = 10 * RacyMarginWholeSeconds;
+    QTest::newRow("within the tick") << RacyMargin / 2 << old << false << true;
+    QTest::newRow("past the tick") << RacyMargin * 3 / 2 << RacyMargin * 3 / 2 << false << false;
+    QTest::newRow("the change time alone within the tick")
+        << old << RacyMargin / 2 << false << true;
+    QTest::newRow("from the future") << -RacyMargin << old << false << true;
+    QTest::newRow("whole seconds, within two")
+        << RacyMarginWholeSeconds * 3 / 4 << old << true << true;
+    QTest::newRow("whole seconds, past two")
+        << RacyMarginWholeSeconds * 5 / 4 << old << true << false;
+}
+
+void TestRememberedTrees::aFolderTooFreshlyChangedProvesNothing()
+{
+    // A change while a folder is read may leave its times as they were, to
+    // the file system's tick or second: such a stamp must prove nothing.
+    QFETCH(qint64, modifiedBefore);
+    QFETCH(qint64, changedBefore);
+    QFETCH(bool, wholeSeconds);
+    QFETCH(bool, racy);
+    const qint64 look = qint64(1'700'000'000) * 1'000'000'000 + 500'000'000;
+    const auto at = [&](qint64 before, qint64 &seconds, quint32 &nanoseconds) {
+        qint64 t = look - before;
+        if (wholeSeconds)
+            t -= t % 1'000'000'000; // a second-keeping file system rounds down
+        seconds = t / 1'000'000'000;
+        nanoseconds = quint32(t % 1'000'000'000);
+        if (!wholeSeconds && nanoseconds == 0)
+            nanoseconds = 1;
+    };
+    FolderStamp stamp;
+    at(modifiedBefore, stamp.modifiedSeconds, stamp.modifiedNanoseconds);
+    at(changedBefore, stamp.changedSeconds, stamp.changedNanoseconds);
+    const timespec lookedAt{time_t(look / 1'000'000'000), long(look % 1'000'000'000)};
+    QCOMPARE(IsRacy(stamp, lookedAt), racy);
+}
+
+void TestRememberedTrees::foldersGoneFromTheDiskAreForgotten()
+{
+    QTemporaryDir scratch(trustedBase() + "/gone-XXXXXX");
+    const QByteArray tree = QFile::encodeName(scratch.path()) + "/t";
+    for (const char *folder : {"", "/a", "/a/b", "/c"})
+        mkdir((tree + folder).constData(), 0755);
+    const qint64 ready = nowNanoseconds() + PastRacy;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    RememberedTrees memory;
+    walk(tree, "*.*", {}, WalkMode::ReadAhead, &memory);
+    memory.settle();
+    QCOMPARE(memory.folders(), size_t(4));
+    QVERIFY(QDir(QString::fromLocal8Bit(tree + "/a")).removeRecursively());
+    const qint64 again = nowNanoseconds() + PastRacy;
+    QTRY_VERIFY(nowNanoseconds() > again);
+    walk(tree, "*.*", {}, WalkMode::ReadAhead, &memory);
+    memory.settle();
+    QCOMPARE(memory.folders(), size_t(2)); // the tree and c: a and a/b are gone
+}
+
+void TestRememberedTrees::aNewFileSystemOnTheSameDeviceIsNotTheOld()
+{
+    // Another volume mounted where one was, given the same device number
+    // (tmpfs hands them out again): nothing of the old one is worth a look,
+    // not even what this walk does not come to.
+    if (!ownMountNamespace())
+        QSKIP("not root, or no mount namespace for volumes here");
+    QTemporaryDir scratch(trustedBase() + "/samedevice-XXXXXX");
+    const QByteArray at = QFile::encodeName(scratch.path()) + "/volume";
+    mkdir(at.constData(), 0755);
+    const auto mountNew = [&] {
+        return mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") == 0;
+    };
+    QVERIFY(mountNew());
+    for (const char *folder : {"/a", "/b", "/b/c"})
+        mkdir((at + folder).constData(), 0755);
+    struct stat before;
+    QCOMPARE(stat(at.constData(), &before), 0);
+    const qint64 ready = nowNanoseconds() + PastRacy;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    RememberedTrees memory;
+    walk(at, "*.*", {}, WalkMode::ReadAhead, &memory);
+    memory.settle();
+    QCOMPARE(memory.folders(), size_t(4));
+    QCOMPARE(umount2(at.constData(), 0), 0);
+    QVERIFY(mountNew());
+    const auto unmount = qScopeGuard([&] { umount2(at.constData(), MNT_DETACH); });
+    struct stat after;
+    QCOMPARE(stat(at.constData(), &after), 0);
+    if (after.st_dev != before.st_dev)
+        QSKIP("the new volume was given another device number here");
+    mkdir((at + "/a").constData(), 0755);
+    const qint64 later = nowNanoseconds() + PastRacy;
+    QTRY_VERIFY(nowNanoseconds() > later);
+    walk(at + "/a", "*.*", {}, WalkMode::ReadAhead, &memory);
+    memory.settle();
+    QCOMPARE(memory.folders(), size_t(1)); // the new a alone
 }
 
 void TestRememberedTrees::theCacheFileIsFoundByItsBytes()

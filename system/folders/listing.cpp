@@ -229,15 +229,12 @@ bool isEncrypted(const struct statx &look)
            (look.stx_attributes & STATX_ATTR_ENCRYPTED);
 }
 
-// Whether a folder's times are too near the moment it was looked at to
-// prove anything later: a change while it was read may have been given the
-// very same times. A file system keeps times to its clock's tick, and some
-// (ext4 with small inodes) to the second; a time from the future proves
-// nothing either.
-bool isRacy(const FolderStamp &stamp, const timespec &lookedAt)
+} // namespace
+
+bool IsRacy(const FolderStamp &stamp, const timespec &lookedAt)
 {
     const bool wholeSeconds = stamp.modifiedNanoseconds == 0 && stamp.changedNanoseconds == 0;
-    const qint64 margin = wholeSeconds ? 2'000'000'000 : 100'000'000; // nanoseconds
+    const qint64 margin = wholeSeconds ? RacyMarginWholeSeconds : RacyMargin;
     const qint64 since = qint64(lookedAt.tv_sec) * 1'000'000'000 + lookedAt.tv_nsec - margin;
     const auto notBefore = [since](qint64 seconds, quint32 nanoseconds) {
         const qint64 s = since / 1'000'000'000, n = since % 1'000'000'000;
@@ -246,6 +243,8 @@ bool isRacy(const FolderStamp &stamp, const timespec &lookedAt)
     return notBefore(stamp.modifiedSeconds, stamp.modifiedNanoseconds) ||
            notBefore(stamp.changedSeconds, stamp.changedNanoseconds);
 }
+
+namespace {
 
 // Names end to end, added in their order.
 class NamesInOrder
@@ -302,13 +301,13 @@ namespace {
 OpenedFolder openToRead(const FilePath &path, const WalkStep &step, FolderEntries &entries)
 {
     timespec lookedAt{};
-    clock_gettime(CLOCK_REALTIME, &lookedAt); // before the look: see isRacy
+    clock_gettime(CLOCK_REALTIME, &lookedAt); // before the look: see IsRacy
     OpenedFolder opened = openForListing(path.localBytes(), step);
     if (opened.looked) {
         entries.stamp = stampOf(opened.self);
         entries.bytes = qint64(opened.self.stx_size);
         entries.encrypted = isEncrypted(opened.self);
-        entries.racy = isRacy(entries.stamp, lookedAt);
+        entries.racy = IsRacy(entries.stamp, lookedAt);
     }
     entries.error = opened.error;
     return opened;

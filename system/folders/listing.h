@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,16 @@ struct FolderStamp
 
     bool operator==(const FolderStamp &) const = default;
 };
+
+/// Whether a folder's times are too near `lookedAt`, the moment just before
+/// it was looked at, to prove anything later: a change while it was read may
+/// have been given the very same times. A file system keeps times to its
+/// clock's tick (RacyMargin), and some (ext4 with small inodes) to the second
+/// (RacyMarginWholeSeconds, for a stamp whose times have no nanoseconds); a
+/// time from the future proves nothing either. Either time counts.
+bool IsRacy(const FolderStamp &stamp, const timespec &lookedAt);
+inline constexpr qint64 RacyMargin = 100'000'000;               // nanoseconds
+inline constexpr qint64 RacyMarginWholeSeconds = 2'000'000'000; // nanoseconds
 
 /// Every entry of a folder with what the listing's rules need of it,
 /// whatever the pattern and the switches: what a walk keeps of a folder to
