@@ -55,6 +55,7 @@ private slots:
     void aFolderTooFreshlyChangedProvesNothing_data();
     void aFolderTooFreshlyChangedProvesNothing();
     void foldersGoneFromTheDiskAreForgotten();
+    void twoInstancesKeepWhatEachLearned();
     void aNewFileSystemOnTheSameDeviceIsNotTheOld();
     void theCacheFileIsFoundByItsBytes();
 };
@@ -1106,6 +1107,35 @@ void TestRememberedTrees::foldersGoneFromTheDiskAreForgotten()
     walk(tree, "*.*", {}, WalkMode::ReadAhead, &memory);
     memory.settle();
     QCOMPARE(memory.folders(), size_t(2)); // the tree and c: a and a/b are gone
+}
+
+void TestRememberedTrees::twoInstancesKeepWhatEachLearned()
+{
+    // Two copies of the program, each searching a tree of its own, save one
+    // after the other: the last to save keeps what the other saved too.
+    QTemporaryDir scratch(trustedBase() + "/instances-XXXXXX");
+    const QByteArray base = QFile::encodeName(scratch.path());
+    for (const char *folder : {"/one", "/one/a", "/two", "/two/b"})
+        mkdir((base + folder).constData(), 0755);
+    const qint64 ready = nowNanoseconds() + PastRacy;
+    QTRY_VERIFY(nowNanoseconds() > ready);
+    const FilePath file = FilePath::fromLocalBytes(base + "/cache/trawler/trees");
+    RememberedTrees first, second;
+    walk(base + "/one", "*.*", {}, WalkMode::ReadAhead, &first);
+    walk(base + "/two", "*.*", {}, WalkMode::ReadAhead, &second);
+    first.settle();
+    second.settle();
+    first.keepIn(file);
+    QVERIFY(first.save());
+    second.keepIn(file);
+    QVERIFY(second.save());
+    RememberedTrees third;
+    third.keepIn(file);
+    walk(base + "/one", "*.*", {}, WalkMode::ReadAhead, &third);
+    walk(base + "/two", "*.*", {}, WalkMode::ReadAhead, &third);
+    QCOMPARE(third.foldersRead(), 0);
+    QCOMPARE(third.foldersProved(), 4);
+    third.settle();
 }
 
 void TestRememberedTrees::aNewFileSystemOnTheSameDeviceIsNotTheOld()

@@ -6,7 +6,7 @@
 #include "system/threads/workercrew.h"
 #include "system/walk/treefile.h"
 
-#include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,7 +37,40 @@ RememberedTrees::~RememberedTrees()
 }
 
 namespace {
+
 std::atomic<RememberedTrees *> s_program{nullptr};
+
+// Whether walk `a` came before walk `b`: their numbers go round.
+bool walkedBefore(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) < 0;
+}
+
+// What the kept file `name` in the program's folder holds, when it is the
+// user's own, a regular file of at most `most` bytes, and sound throughout;
+// `untrusted` says whether something lay there that is not (to be set aside).
+std::optional<TreeFileContents> readKeptFile(int folder, const QByteArray &name, qint64 most,
+                                             bool *untrusted)
+{
+    *untrusted = false;
+    const int fd = openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *untrusted = errno == ELOOP; // a link where the file should be is not ours to trust
+        return std::nullopt;
+    }
+    struct stat st;
+    std::optional<TreeFileContents> contents;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 077) == 0 && st.st_size <= most) {
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        if (ReadFully(fd, bytes.data(), size_t(bytes.size())))
+            contents = DecodeTreeFile(bytes, TreeFileOrigin::Here());
+    }
+    close(fd);
+    *untrusted = !contents;
+    return contents;
+}
+
 } // namespace
 
 RememberedTrees &RememberedTrees::Program()
@@ -156,7 +189,7 @@ void RememberedTrees::forgetUnlistedBelow(const QByteArray &start, uint32_t walk
     for (const std::shared_ptr<RememberedFolder> &folder : everything()) {
         // Listed by a later walk than this one is as good.
         const uint32_t last = folder->lastWalk.load(std::memory_order_relaxed);
-        if (int32_t(last - walk) < 0 && (folder->path == start || folder->path.startsWith(below)))
+        if (walkedBefore(last, walk) && (folder->path == start || folder->path.startsWith(below)))
             forget(folder->path);
     }
 }
@@ -175,7 +208,7 @@ void RememberedTrees::keepWithinBudget()
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
         const uint32_t x = a->lastWalk.load(std::memory_order_relaxed),
                        y = b->lastWalk.load(std::memory_order_relaxed);
-        return x != y ? int32_t(x - y) < 0 : a->path.size() > b->path.size();
+        return x != y ? walkedBefore(x, y) : a->path.size() > b->path.size();
     });
     // Down to most of the budget, so that the next walk does not let go again.
     const size_t goal = m_budget / 8 * 7;
@@ -234,7 +267,7 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
             DirectoryListing listing = ListEntries(known->entries, path, pattern, options, step);
             // Gone between the look and a look inside it: read, and say so as a reading does.
             if (listing.ok() || listing.error == ECANCELED || listing.error == EXDEV) {
-                ++m_trees.m_proved;
+                ++m_trees.m_foldersProved;
                 return listing;
             }
         }
@@ -242,8 +275,8 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
     auto folder = std::make_shared<RememberedFolder>();
     DirectoryListing listing = ReadAndListFolder(path, pattern, options, step, &folder->entries);
     if (folder->entries.ok()) {
-        ++m_trees.m_read;
-        m_read.store(true, std::memory_order_relaxed);
+        ++m_trees.m_foldersRead;
+        m_readAFolder.store(true, std::memory_order_relaxed);
     }
     if (folder->entries.ok() && !folder->entries.racy && !folder->entries.encrypted &&
         listing.error != ECANCELED) {
@@ -266,7 +299,7 @@ void RememberedTrees::Walk::end(bool whole)
 {
     RememberedTrees &trees = m_trees;
     // A walk that read nothing found every folder as it was: none has gone.
-    whole = whole && m_read.load();
+    whole = whole && m_readAFolder.load();
     {
         const std::lock_guard lock(trees.m_savesMutex);
         ++trees.m_tidyingsAsked;
@@ -314,32 +347,15 @@ void RememberedTrees::load()
     if (folder < 0)
         return;
     const QByteArray name = file.baseName();
-    const int fd = openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    bool untrusted = false;
+    std::optional<TreeFileContents> contents =
+        readKeptFile(folder, name, mostFileBytes(), &untrusted);
     // Never trusted, and out of the way of the next save.
-    const auto setAside = [&] {
+    if (untrusted)
         renameat(folder, name.constData(), folder, (name + ".set-aside").constData());
-    };
-    const auto closeFolder = qScopeGuard([folder] { close(folder); });
-    if (fd < 0) {
-        if (errno == ELOOP) // a link where the file should be is not ours to trust
-            setAside();
+    close(folder);
+    if (!contents)
         return;
-    }
-    struct stat st;
-    // Twice the budget: a file beyond it was not written by this program.
-    const qint64 most = qint64(m_budget) * 2 + (1 << 20);
-    std::optional<TreeFileContents> contents;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-        (st.st_mode & 077) == 0 && st.st_size <= most) {
-        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-        if (ReadFully(fd, bytes.data(), size_t(bytes.size())))
-            contents = DecodeTreeFile(bytes, TreeFileOrigin::Here());
-    }
-    close(fd);
-    if (!contents) {
-        setAside();
-        return;
-    }
     {
         const std::lock_guard volumes(m_volumesMutex);
         for (auto it = contents->volumes.cbegin(); it != contents->volumes.cend(); ++it)
@@ -353,14 +369,14 @@ void RememberedTrees::load()
     for (std::shared_ptr<RememberedFolder> &folder : contents->folders) {
         folder->readableHere.store(sameReader, std::memory_order_relaxed);
         const uint32_t walk = folder->lastWalk.load(std::memory_order_relaxed);
-        if (int32_t(walk - latest) > 0)
+        if (walkedBefore(latest, walk))
             latest = walk;
         if (!find(folder->path))
             remember(std::move(folder));
     }
     // Walks go on counting from the file's, so that its folders age as theirs.
     for (uint32_t walks = m_walks.load();
-         int32_t(latest - walks) > 0 && !m_walks.compare_exchange_weak(walks, latest);) {
+         walkedBefore(walks, latest) && !m_walks.compare_exchange_weak(walks, latest);) {
     }
     {
         const std::lock_guard lock(m_fileMutex);
@@ -391,6 +407,14 @@ bool RememberedTrees::save(QString *error)
     std::erase_if(contents.folders, [](const std::shared_ptr<RememberedFolder> &folder) {
         return !folder->readableHere.load(std::memory_order_relaxed);
     });
+    QString why;
+    const FilePath folder = file->parent();
+    // The folder above is the user's to place (a link to another disk, say);
+    // the program's own is never followed, nor made or mended but its own.
+    const int folderFd =
+        MakeFolders(folder.parent(), &why, 0700) ? OpenOwnFolder(folder, true, &why) : -1;
+    if (folderFd >= 0)
+        mergeSavedByOthers(folderFd, file->baseName(), contents);
     // Only the volumes the folders lie on.
     QHash<quint64, quint64> used;
     for (const std::shared_ptr<RememberedFolder> &folder : contents.folders) {
@@ -400,17 +424,10 @@ bool RememberedTrees::save(QString *error)
     contents.volumes = used;
     const QByteArray bytes = EncodeTreeFile(TreeFileOrigin::Here(), contents);
     contents.folders.clear();
-    QString why;
-    const FilePath folder = file->parent();
-    // The folder above is the user's to place (a link to another disk, say);
-    // the program's own is never followed, nor made or mended but its own.
-    bool written = MakeFolders(folder.parent(), &why, 0700);
-    if (written) {
-        const int fd = OpenOwnFolder(folder, true, &why);
-        written = fd >= 0 && ReplaceFileAtomicallyAt(fd, file->baseName(), bytes, &why, 0600);
-        if (fd >= 0)
-            close(fd);
-    }
+    const bool written =
+        folderFd >= 0 && ReplaceFileAtomicallyAt(folderFd, file->baseName(), bytes, &why, 0600);
+    if (folderFd >= 0)
+        close(folderFd);
     if (written) {
         const std::lock_guard lock(m_fileMutex);
         m_savedChanges = changes;
@@ -418,6 +435,48 @@ bool RememberedTrees::save(QString *error)
     if (error)
         *error = why;
     return written;
+}
+
+qint64 RememberedTrees::mostFileBytes() const
+{
+    // Twice the budget: a file beyond it was not written by this program.
+    return qint64(m_budget) * 2 + (1 << 20);
+}
+
+void RememberedTrees::mergeSavedByOthers(int folder, const QByteArray &name,
+                                         TreeFileContents &contents) const
+{
+    // Another instance of the program may have saved since this one read
+    // the file: what it remembered and this one does not is kept too, if it
+    // was read with this one's rights, on a volume both take for the same,
+    // and as far as the budget goes (the most recently searched first).
+    bool untrusted = false;
+    std::optional<TreeFileContents> theirs =
+        readKeptFile(folder, name, mostFileBytes(), &untrusted);
+    if (!theirs || theirs->rights != TreeFileOrigin::Here().rights)
+        return;
+    QSet<QByteArray> ours;
+    size_t bytes = 0;
+    for (const std::shared_ptr<RememberedFolder> &known : contents.folders) {
+        ours.insert(known->path);
+        bytes += known->bytes();
+    }
+    std::sort(theirs->folders.begin(), theirs->folders.end(), [](const auto &a, const auto &b) {
+        return walkedBefore(b->lastWalk.load(std::memory_order_relaxed),
+                            a->lastWalk.load(std::memory_order_relaxed));
+    });
+    for (std::shared_ptr<RememberedFolder> &other : theirs->folders) {
+        const quint64 device = other->entries.stamp.device;
+        const auto known = contents.volumes.constFind(device);
+        const quint64 id = theirs->volumes.value(device);
+        if (ours.contains(other->path) || (known != contents.volumes.cend() && *known != id))
+            continue;
+        if (bytes + other->bytes() > m_budget)
+            break;
+        bytes += other->bytes();
+        contents.volumes.insert(device, id);
+        contents.folders.push_back(std::move(other));
+    }
 }
 
 bool RememberedTrees::unsaved()

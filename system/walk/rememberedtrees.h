@@ -54,6 +54,8 @@ struct RememberedFolder
 /// Bounded: past `budget` bytes, the folders least recently searched are
 /// let go of, during a walk as soon as it passes the budget. Safe for any
 /// thread.
+struct TreeFileContents;
+
 class RememberedTrees
 {
 public:
@@ -92,8 +94,8 @@ public:
     size_t bytes() const { return m_bytes.load(); }
     size_t folders() const;
     /// Folders listed from memory, and read whole, by walks that remembered.
-    int foldersProved() const { return m_proved.load(); }
-    int foldersRead() const { return m_read.load(); }
+    int foldersProved() const { return m_foldersProved.load(); }
+    int foldersRead() const { return m_foldersRead.load(); }
     /// Writes the kept file now; false, with why, on failure.
     bool save(QString *error = nullptr);
     /// Returns once what the walks that have ended left to do beside them
@@ -126,6 +128,8 @@ private:
     void ensureLoaded();
     void load();
     bool unsaved();
+    qint64 mostFileBytes() const;
+    void mergeSavedByOthers(int folder, const QByteArray &name, TreeFileContents &contents) const;
     void saveBeside();
     std::vector<std::shared_ptr<RememberedFolder>> everything();
 
@@ -133,7 +137,7 @@ private:
     Shard m_shards[ShardCount];
     std::atomic<size_t> m_bytes{0};
     std::atomic<uint32_t> m_walks{0};
-    std::atomic<int> m_proved{0}, m_read{0};
+    std::atomic<int> m_foldersProved{0}, m_foldersRead{0};
     std::atomic<uint64_t> m_changes{0}; // folders remembered or let go of
     std::mutex m_volumesMutex;
     QHash<quint64, quint64> m_volumes; // device: the file system's id, as last seen
@@ -188,5 +192,5 @@ private:
     // A process with no_new_privs may be in a Landlock sandbox, which shows
     // in nothing a process can read of itself: it opens every folder.
     const bool m_openEach;
-    std::atomic<bool> m_read{false}; // a folder was read whole, not proved
+    std::atomic<bool> m_readAFolder{false}; // one was read whole, not proved unchanged
 };
