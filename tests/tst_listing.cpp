@@ -20,6 +20,7 @@ private slots:
     void sortOrder_data();
     void sortOrder();
     void manyNamesSortedAndDecodedInParts();
+    void theListsAndTheSearchReadAFolderAlike();
     void errors_data();
     void errors();
     void joinPath_data();
@@ -238,6 +239,30 @@ void TestListing::joinPath()
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QCOMPARE(FilePath::fromText(directory).child(name).text(), expected);
+}
+
+void TestListing::theListsAndTheSearchReadAFolderAlike()
+{
+    // The lists' reading and the walk's say the same of every entry: a link
+    // to a folder is a folder, a dangling one or a FIFO special, a hidden
+    // folder listed by neither.
+    const FilePath folder = FilePath::fromText(m_dir.path());
+    const FolderContents lists = ReadFolder(folder);
+    QVERIFY(lists.ok());
+    const DirectoryListing all = ListDirectory(folder, FilePattern("*"), {true, true});
+    const DirectoryListing regular = ListDirectory(folder, FilePattern("*"), {true, false});
+    QCOMPARE(lists.directories, all.directories.texts());
+    QCOMPARE(lists.files, all.files.texts());
+    QStringList special = all.files.texts();
+    for (const QString &file : regular.files.texts())
+        special.removeOne(file);
+    QCOMPARE(lists.special, special);
+    QVERIFY(lists.special.contains("dangling") && lists.special.contains("pipe"));
+    QVERIFY(lists.directories.contains("dirlink") && !lists.directories.contains(".secret"));
+    // Its folders alone: the same folders, no files.
+    const FolderContents folders = ReadFolder(folder, ListingParts::Directories);
+    QCOMPARE(folders.directories, lists.directories);
+    QVERIFY(folders.files.isEmpty() && !folders.filesRead);
 }
 
 QTEST_APPLESS_MAIN(TestListing)

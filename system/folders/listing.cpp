@@ -313,6 +313,46 @@ OpenedFolder openToRead(const FilePath &path, const WalkStep &step, FolderEntrie
     return opened;
 }
 
+// The one rule for what an entry of a folder is, from the kernel's type
+// for it: a FolderEntries::Kind. An entry of unknown type is looked at, and
+// one gone since is taken as a link, to be looked at again when listed.
+uint8_t entryKind(int folderFd, const char *raw, unsigned char type)
+{
+    switch (type) {
+    case DT_DIR:
+        return FolderEntries::Directory;
+    case DT_REG:
+        return FolderEntries::Regular;
+    case DT_LNK:
+        return FolderEntries::Link;
+    case DT_UNKNOWN: {
+        struct stat st;
+        if (fstatat(folderFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+            return FolderEntries::Link;
+        if (S_ISDIR(st.st_mode))
+            return FolderEntries::Directory;
+        return S_ISREG(st.st_mode) ? FolderEntries::Regular : FolderEntries::Special;
+    }
+    default:
+        return FolderEntries::Special;
+    }
+}
+
+// What a link leads to, by the one rule for an entry's kind (kindOf):
+// a dangling link is a special entry.
+uint8_t followedKind(int at, const char *name)
+{
+    switch (kindOf(at, name, DT_LNK)) {
+    case Kind::Directory:
+        return FolderEntries::Directory;
+    case Kind::Regular:
+        return FolderEntries::Regular;
+    case Kind::Special:
+        break;
+    }
+    return FolderEntries::Special;
+}
+
 // Reads every entry of an opened folder into `result`.
 void readWhole(const OpenedFolder &opened, const WalkStep &step, FolderEntries &result)
 {
@@ -320,33 +360,8 @@ void readWhole(const OpenedFolder &opened, const WalkStep &step, FolderEntries &
     NameSorter &names = sorters[0];
     std::vector<uint8_t> kinds;
     result.error = readEntries(opened, step, [&](const char *raw, unsigned char type) {
-        uint8_t kind = FolderEntries::Special;
-        switch (type) {
-        case DT_DIR:
-            kind = FolderEntries::Directory;
-            break;
-        case DT_REG:
-            kind = FolderEntries::Regular;
-            break;
-        case DT_LNK:
-            kind = FolderEntries::Link;
-            break;
-        case DT_UNKNOWN: {
-            // Gone since, it is looked at again as a link would be.
-            struct stat st;
-            if (fstatat(opened.fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
-                kind = FolderEntries::Link;
-            else if (S_ISDIR(st.st_mode))
-                kind = FolderEntries::Directory;
-            else if (S_ISREG(st.st_mode))
-                kind = FolderEntries::Regular;
-            break;
-        }
-        default:
-            break;
-        }
         names.add(raw, std::strlen(raw));
-        kinds.push_back(kind);
+        kinds.push_back(entryKind(opened.fd, raw, type));
     });
     if (!result.ok())
         return;
@@ -436,13 +451,9 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
             if (step.refuseLink && !pattern.matchesEverything() && !pattern.matchesExecutables() &&
                 !matches(pattern, name, length, {}))
                 continue;
-            struct stat st;
             if (folder() < 0)
                 break;
-            kind = fstatat(at, name, &st, 0) != 0 ? FolderEntries::Special
-                   : S_ISDIR(st.st_mode)          ? FolderEntries::Directory
-                   : S_ISREG(st.st_mode)          ? FolderEntries::Regular
-                                                  : FolderEntries::Special;
+            kind = followedKind(at, name);
             if (kind == FolderEntries::Directory) {
                 if (!hidden)
                     directories.add(bytes);
@@ -534,45 +545,39 @@ bool FolderContents::isSpecial(const QString &file) const
 
 FolderContents ReadFolder(const FilePath &path, ListingParts parts)
 {
+    // Opened and read as a walk reads a folder, each entry's kind by the same
+    // rule: the lists and the search can never disagree on what a folder
+    // holds. Sorted into the lists' three at once, as texts.
     FolderContents result;
     const bool wantFiles = int(parts) & int(ListingParts::Files);
     result.filesRead = wantFiles;
-    const int dirFd = openDirectory(path.localBytes(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        result.error = errno;
+    FolderEntries looked;
+    const OpenedFolder opened = openToRead(path, {}, looked);
+    result.bytes = looked.bytes;
+    result.error = looked.error;
+    if (opened.fd < 0)
         return result;
-    }
-    struct stat self;
-    if (fstat(dirFd, &self) == 0)
-        result.bytes = qint64(self.st_size);
-    EntryReader reader(dirFd);
     ListingSorters sorters;
     NameSorter &directories = sorters[0], &files = sorters[1], &special = sorters[2];
-    while (const dirent64 *entry = reader.next()) {
-        const char *raw = entry->d_name;
-        if (selfOrParent(raw) || (!wantFiles && entry->d_type == DT_REG))
-            continue;
-        const bool hidden = IsHiddenName(raw);
+    result.error = readEntries(opened, {}, [&](const char *raw, unsigned char type) {
+        // A list of folders alone passes over the files before sorting: a
+        // folder may hold a million.
+        if (!wantFiles && type == DT_REG)
+            return;
+        uint8_t kind = entryKind(opened.fd, raw, type);
+        if (kind == FolderEntries::Link)
+            kind = followedKind(opened.fd, raw);
         const size_t length = std::strlen(raw);
-        switch (kindOf(dirFd, raw, entry->d_type)) {
-        case Kind::Directory:
-            if (!hidden)
+        if (kind == FolderEntries::Directory) {
+            if (!IsHiddenName(raw))
                 directories.add(raw, length);
-            break;
-        case Kind::Special:
-            if (wantFiles) {
+        } else if (wantFiles) {
+            if (kind == FolderEntries::Special)
                 special.add(raw, length);
-                files.add(raw, length);
-            }
-            break;
-        case Kind::Regular:
-            if (wantFiles)
-                files.add(raw, length);
-            break;
+            files.add(raw, length);
         }
-    }
-    result.error = reader.error();
-    close(dirFd);
+    });
+    close(opened.fd);
     if (!result.ok())
         return result;
     result.directories = directories.sortedTexts();
