@@ -812,7 +812,8 @@ bool canSandbox()
 
 // What tree_walker found and skipped, run as `prefix` says (setpriv and its
 // options, or nothing) with `options`; "failed" when it did not run through.
-QByteArray walkApart(const QList<QByteArray> &prefix, const QList<QByteArray> &options)
+QByteArray walkApart(const QByteArray &walker, const QList<QByteArray> &prefix,
+                     const QList<QByteArray> &options)
 {
     QTemporaryDir out;
     const QByteArray file = QFile::encodeName(out.filePath("out"));
@@ -823,8 +824,8 @@ QByteArray walkApart(const QList<QByteArray> &prefix, const QList<QByteArray> &o
     // started before a sandbox lie outside it, where the sandboxed process
     // may not stop them, and it would call their objects leaked.
     const QByteArray sanitizer = "ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS") + ":detect_leaks=0";
-    if (!run(prefix + QList<QByteArray>{"/usr/bin/env", sanitizer, TREE_WALKER, file} + options,
-             said, &status)) {
+    if (!run(prefix + QList<QByteArray>{"/usr/bin/env", sanitizer, walker, file} + options, said,
+             &status)) {
         QFile f(QString::fromLocal8Bit(said));
         return "failed with status " + QByteArray::number(status) + ": " +
                (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
@@ -903,12 +904,25 @@ void TestRememberedTrees::aFolderIsListedFromMemoryOnlyForWhoMayReadIt()
     const qint64 ready = nowNanoseconds() + PastRacy;
     QTRY_VERIFY(nowNanoseconds() > ready);
 
-    const QByteArray read = walkApart(first, {start, "*.txt", kept});
+    // A walker another user can start: the build's folder may be root's alone.
+    if (first.contains("--reuid=5000")) {
+        for (QByteArray up = root; up.size() > 1; up = up.left(qMax(1, up.lastIndexOf('/')))) {
+            struct stat st;
+            if (stat(up.constData(), &st) != 0 || !(st.st_mode & S_IXOTH))
+                QSKIP("the temporary folder is closed to another user (TMPDIR 0700?)");
+        }
+    }
+    const QByteArray walker = root + "/tree_walker";
+    QVERIFY(QFile::copy(TREE_WALKER, QString::fromLocal8Bit(walker)));
+    QVERIFY(chmod(walker.constData(), 0755) == 0);
+    const QByteArray read = walkApart(walker, first, {start, "*.txt", kept});
     QVERIFY2(read.contains("inside.txt"), read.constData());
-    const QByteArray fresh = walkApart(second, QByteArrayList{start, "*.txt"} + walkerOptions);
+    const QByteArray fresh =
+        walkApart(walker, second, QByteArrayList{start, "*.txt"} + walkerOptions);
     QVERIFY2(!fresh.contains("inside.txt") && fresh.contains("skipped"), fresh.constData());
     const QByteArray memory = ownMemory ? kept + ".own" : kept;
-    QCOMPARE(walkApart(second, QByteArrayList{start, "*.txt", memory} + walkerOptions), fresh);
+    QCOMPARE(walkApart(walker, second, QByteArrayList{start, "*.txt", memory} + walkerOptions),
+             fresh);
 }
 
 void TestRememberedTrees::anEncryptedFolderIsNeverRemembered()
