@@ -48,7 +48,7 @@ for log in "$work/a/build.log" "$work/b/a/longer/path/build.log"; do
     grep -q "tst_treewalk .*Passed" "$log" && grep -q "100% tests passed" "$log" ||
         { echo "the suites did not run, or did not pass, in the build of $log" >&2; exit 1; }
 done
-echo "package: $(grep -o '[0-9]* tests passed[^,]*' "$work/a/build.log" | head -1) suites passed as it was built"
+echo "package: as it was built, $(grep -o '[0-9]*% tests passed.*out of [0-9]*' "$work/a/build.log" | head -1)"
 
 desktop-file-validate data/org.trawler.Trawler.desktop
 appstreamcli validate --no-net "$work/a/trawler/obj-"*/org.trawler.Trawler.metainfo.xml
