@@ -170,14 +170,8 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
 
 DirectoryListBox::~DirectoryListBox() = default;
 
-int DirectoryListBox::setPath(const QString &path)
+void DirectoryListBox::showOpenedFolder(const QString &clean)
 {
-    const QString clean = directoryToShow(path);
-    if (clean.isEmpty())
-        return ENOENT;
-    bool changed = false;
-    if (const int error = openFolder(clean, &changed))
-        return error;
     m_chain.clear();
     for (FilePath p = FilePath::fromText(clean); !p.isEmpty(); p = p.parent()) {
         m_chain.prepend(p.text());
@@ -192,9 +186,6 @@ int DirectoryListBox::setPath(const QString &path)
     takeFolderContents([this](const FolderContents &contents) { showContents(contents); });
     if (loading())
         rebuild(); // the chain at once; a large folder's subfolders once read
-    if (changed)
-        emit pathChanged();
-    return 0;
 }
 
 void DirectoryListBox::showContents(const FolderContents &contents)

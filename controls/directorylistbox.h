@@ -23,10 +23,6 @@ public:
     explicit DirectoryListBox(QWidget *parent = nullptr);
     ~DirectoryListBox() override;
 
-    /// Shows `path`. Returns 0, or the errno of a directory that cannot be
-    /// listed, in which case the list stays where it was.
-    int setPath(const QString &path);
-
     /// Whether showing a directory makes it its drive's current directory for
     /// the run (on by default). A list that only serves as a cursor turns it off.
     void setRecordsDriveDirectory(bool on) { m_recordsDriveDirectory = on; }
@@ -67,7 +63,7 @@ protected:
     void enterPressed() override;
 
 private:
-    int showPath(const QString &path) override { return setPath(path); }
+    void showOpenedFolder(const QString &clean) override;
     void showContents(const FolderContents &contents) override;
     void placeEntries(const QList<EntryChange> &changes) override;
     int rowOfName(const QString &name) const override;

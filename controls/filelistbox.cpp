@@ -19,18 +19,9 @@ FileListBox::FileListBox(QWidget *parent) : PathListBox(parent), m_model(new Nam
 
 FileListBox::~FileListBox() = default;
 
-int FileListBox::setPath(const QString &path)
+void FileListBox::showOpenedFolder(const QString &)
 {
-    const QString clean = directoryToShow(path);
-    if (clean.isEmpty())
-        return ENOENT;
-    bool changed = false;
-    if (const int error = openFolder(clean, &changed))
-        return error;
     list();
-    if (changed)
-        emit pathChanged();
-    return 0;
 }
 
 void FileListBox::list()

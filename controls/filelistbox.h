@@ -17,9 +17,6 @@ public:
     explicit FileListBox(QWidget *parent = nullptr);
     ~FileListBox() override;
 
-    /// Shows the files of `path`. Returns 0, or the errno of a directory that
-    /// cannot be listed, in which case the list stays where it was.
-    int setPath(const QString &path);
     QString pattern() const { return m_patternText; }
     void setPattern(const QString &pattern);
     bool showHidden() const { return m_options.hidden; }
@@ -51,7 +48,7 @@ signals:
     void patternChanged();
 
 private:
-    int showPath(const QString &path) override { return setPath(path); }
+    void showOpenedFolder(const QString &clean) override;
     void showContents(const FolderContents &contents) override;
     void placeEntries(const QList<EntryChange> &changes) override;
     int rowOfName(const QString &name) const override;

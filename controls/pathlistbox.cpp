@@ -38,6 +38,20 @@ void PathListBox::filesWantedChanged()
     countAmongFileLists(wantsFiles());
 }
 
+int PathListBox::setPath(const QString &path)
+{
+    const QString clean = directoryToShow(path);
+    if (clean.isEmpty())
+        return ENOENT;
+    bool changed = false;
+    if (const int error = openFolder(clean, &changed))
+        return error;
+    showOpenedFolder(clean);
+    if (changed)
+        emit pathChanged();
+    return 0;
+}
+
 int PathListBox::openFolder(const QString &clean, bool *changed)
 {
     int error = 0;
@@ -250,7 +264,7 @@ void PathListBox::folderGone(int error)
     const QString left = m_path;
     // The nearest directory above that is still there; "/" always is.
     for (FilePath up = FilePath::fromText(m_path).parent(); !up.isEmpty(); up = up.parent()) {
-        if (showPath(up.text()) == 0)
+        if (setPath(up.text()) == 0)
             break;
         if (up.isRoot())
             break;

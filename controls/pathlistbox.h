@@ -25,6 +25,9 @@ public:
 
     /// The directory shown, absolute and clean.
     QString path() const { return m_path; }
+    /// Shows `path`. Returns 0, or the errno of a directory that cannot be
+    /// listed, in which case the list stays where it was.
+    int setPath(const QString &path);
 
     /// Reads the directory again, keeping the highlighted row and the
     /// scroll position where the entry is still there (F5). A directory
@@ -47,22 +50,15 @@ signals:
 protected:
     explicit PathListBox(QWidget *parent);
 
-    /// The absolute, clean form of a path to show; empty when the text names
-    /// no directory (an empty path must not quietly mean the working one).
-    static QString directoryToShow(const QString &path);
-    /// Opens `clean` as the folder shown: 0, or the errno of a folder that
-    /// cannot be listed, in which case nothing changes. `*changed` says
-    /// whether it differs from the one before; the caller emits pathChanged
-    /// once its rows are in place.
-    int openFolder(const QString &clean, bool *changed);
     /// Takes the shown folder's contents for `show`, at once or, for a large
     /// folder, in a later turn (loading() meanwhile): the one place the
     /// lists take a folder's contents (see Folder::takeContents for why
     /// both ways stay).
     void takeFolderContents(std::function<void(const FolderContents &)> show);
 
-    /// Shows another directory, as the list's own setPath does.
-    virtual int showPath(const QString &path) = 0;
+    /// Makes the rows for `clean`, the folder setPath has just opened;
+    /// pathChanged comes after them.
+    virtual void showOpenedFolder(const QString &clean) = 0;
     /// Makes the rows anew from the folder's contents, read as a whole.
     virtual void showContents(const FolderContents &contents) = 0;
     /// Brings the rows of entries that changed on disk up to date, each in
@@ -83,6 +79,13 @@ protected:
     void filesWantedChanged();
 
 private:
+    /// The absolute, clean form of a path to show; empty when the text names
+    /// no directory (an empty path must not quietly mean the working one).
+    static QString directoryToShow(const QString &path);
+    /// Opens `clean` as the folder shown: 0, or the errno of a folder that
+    /// cannot be listed, in which case nothing changes. `*changed` says
+    /// whether it differs from the one before.
+    int openFolder(const QString &clean, bool *changed);
     void folderGone(int error = 0);
     void folderRelisted(const FolderContents &contents);
     void folderEntriesChanged(const QList<EntryChange> &changes);
