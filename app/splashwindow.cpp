@@ -15,13 +15,13 @@
 #include <QTimer>
 
 SplashWindow::SplashWindow(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::INTRO>()), m_timer1(new QTimer(this)),
+    : QWidget(parent), ui(std::make_unique<Ui::INTRO>()), m_shortestShow(new QTimer(this)),
       m_settingsWait(new QTimer(this))
 {
     ui->setupUi(this);
     FixWindowFrame(this, WindowFrame::Dialog);
-    m_timer1->setSingleShot(true);
-    m_timer1->setInterval(SplashMilliseconds);
+    m_shortestShow->setSingleShot(true);
+    m_shortestShow->setInterval(SplashMilliseconds);
     m_settingsWait->setSingleShot(true);
     m_settingsWait->setInterval(SettingsWaitMilliseconds);
     wireHandlers();
@@ -32,7 +32,7 @@ SplashWindow::~SplashWindow() = default;
 
 void SplashWindow::wireHandlers()
 {
-    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::onTimerElapsed);
+    connect(m_shortestShow, &QTimer::timeout, this, &SplashWindow::onTimerElapsed);
     connect(m_settingsWait, &QTimer::timeout, this, &SplashWindow::onSettingsWaitElapsed);
 }
 
@@ -45,7 +45,7 @@ void SplashWindow::load()
     SetForeColor(ui->Label2, TextBlue);
     AutoSizeLabel(ui->Label6);
     CenterOnScreen(this);
-    m_timer1->start();
+    m_shortestShow->start();
     m_reading = std::make_unique<TaskBeside<SettingsFileRead>>(
         SettingsFileReader(), 0,
         [this](SettingsFileRead read) { onSettingsRead(std::move(read)); });
@@ -63,7 +63,7 @@ void SplashWindow::closeEvent(QCloseEvent *event)
 
 void SplashWindow::onTimerElapsed()
 {
-    m_timer1->stop();
+    m_shortestShow->stop();
     if (m_timerFired)
         return;
     m_timerFired = true;

@@ -29,7 +29,7 @@ public:
 
     static constexpr int SplashMilliseconds = 8000;
     static constexpr int SettingsWaitMilliseconds = 3000;
-    QTimer *timer() const { return m_timer1; }
+    QTimer *timer() const { return m_shortestShow; }
 
     void onTimerElapsed();
 
@@ -44,7 +44,7 @@ private:
     void openNextWindow();
 
     std::unique_ptr<Ui::INTRO> ui;
-    QTimer *m_timer1;
+    QTimer *m_shortestShow;
     QTimer *m_settingsWait;
     std::unique_ptr<TaskBeside<SettingsFileRead>> m_reading;
     std::optional<SettingsFileRead> m_settings;

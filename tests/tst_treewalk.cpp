@@ -117,7 +117,7 @@ void TestTreeWalk::walkStaysOnItsVolumeAndOffLinks()
     // Another volume inside the tree is not entered, and the listing says why.
     const DirectoryListing here =
         ListDirectory(FilePath::fromText(m_files.path("P")), FilePattern());
-    WalkStep otherVolume;
+    WalkRules otherVolume;
     otherVolume.onDevice = here.device + 1;
     QCOMPARE(ListDirectory(FilePath::fromText(m_files.path("P")), FilePattern(), {},
                            ListingParts::Both, otherVolume)
@@ -131,7 +131,7 @@ void TestTreeWalk::walkStaysOnItsVolumeAndOffLinks()
             // A real mount: the walk from "/" proper would take minutes, so
             // walk one step down from a folder that holds a mount point.
             Collect fromRoot;
-            WalkStep fromRootStep;
+            WalkRules fromRootStep;
             fromRootStep.onDevice = quint64(st.st_dev);
             fromRootStep.refuseLink = true;
             QCOMPARE(ListDirectory(FilePath::fromLocalBytes("/proc"), FilePattern(), {},
@@ -145,7 +145,7 @@ void TestTreeWalk::walkStaysOnItsVolumeAndOffLinks()
 void TestTreeWalk::largeDirectoryLetsEventsRunWhileRead()
 {
     // One directory of more entries than a listing reads between two pauses.
-    const int n = 2 * WalkStep::ReadingPauseEntries + 10;
+    const int n = 2 * WalkRules::ReadingPauseEntries + 10;
     for (int i = 0; i < n; ++i)
         m_files.file(QString("wide/huge/f%1.txt").arg(i));
     m_files.file("wide/w.txt");

@@ -33,7 +33,7 @@ bool ReadFully(int fd, void *data, size_t size)
     return true;
 }
 
-std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 most, int *error)
+std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 mostBytes, int *error)
 {
     int failure = 0;
     std::optional<QByteArray> bytes;
@@ -44,7 +44,7 @@ std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 most, int
         failure = errno;
     } else if (!S_ISREG(st.st_mode)) {
         failure = EINVAL;
-    } else if (st.st_size > most) {
+    } else if (st.st_size > mostBytes) {
         failure = EFBIG;
     } else {
         QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);

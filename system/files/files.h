@@ -17,10 +17,11 @@ QString ErrnoText(int error);
 /// at an error or the end of the file before that.
 bool ReadFully(int fd, void *data, size_t size);
 /// The whole of the regular file at `path` (links followed), when it holds
-/// at most `most` bytes; nullopt otherwise, with the errno in `error` (EFBIG
+/// at most `mostBytes` bytes; nullopt otherwise, with the errno in `error` (EFBIG
 /// for a larger file, EINVAL for anything but a regular file). May block on
 /// a hung mount: never for the window's thread.
-std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 most, int *error = nullptr);
+std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 mostBytes,
+                                          int *error = nullptr);
 /// Writes all of `data`, across short writes and interruptions.
 bool WriteFully(int fd, const QByteArray &data);
 

@@ -144,13 +144,13 @@ quint64 deviceOf(const struct statx &look)
 }
 
 // One of the mount points a walk passes over untouched.
-bool isMountPoint(const QByteArray &encoded, const WalkStep &step)
+bool isMountPoint(const QByteArray &encoded, const WalkRules &step)
 {
     return step.mountPoints &&
            std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded);
 }
 
-OpenedFolder openForListing(const QByteArray &encoded, const WalkStep &step)
+OpenedFolder openForListing(const QByteArray &encoded, const WalkRules &step)
 {
     OpenedFolder opened;
     if (isMountPoint(encoded, step)) {
@@ -188,15 +188,16 @@ OpenedFolder openForListing(const QByteArray &encoded, const WalkStep &step)
 // Hands `take` the name and type of each entry of an opened folder but "."
 // and "..", with the walk's pauses; the errno that ended the reading, 0 at
 // its end.
-template <class Take> int readEntries(const OpenedFolder &opened, const WalkStep &step, Take &&take)
+template <class Take>
+int readEntries(const OpenedFolder &opened, const WalkRules &step, Take &&take)
 {
     EntryReader reader(opened.fd);
-    int untilPause = qint64(opened.self.stx_size) >= WalkStep::LargeDirectoryBytes
+    int untilPause = qint64(opened.self.stx_size) >= WalkRules::LargeDirectoryBytes
                          ? 1
-                         : WalkStep::ReadingPauseEntries;
+                         : WalkRules::ReadingPauseEntries;
     for (;;) {
         if (step.whileReading && --untilPause == 0) {
-            untilPause = WalkStep::ReadingPauseEntries;
+            untilPause = WalkRules::ReadingPauseEntries;
             if (!step.whileReading())
                 return ECANCELED;
         }
@@ -270,7 +271,7 @@ private:
 } // namespace
 
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
-                               ListingOptions options, ListingParts parts, const WalkStep &step)
+                               ListingOptions options, ListingParts parts, const WalkRules &step)
 {
     if (parts == ListingParts::None) {
         DirectoryListing result;
@@ -298,7 +299,7 @@ namespace {
 
 // Opens a folder to be read whole, by a walk's rules: its stamp and size
 // in `entries` once it could be looked at.
-OpenedFolder openToRead(const FilePath &path, const WalkStep &step, FolderEntries &entries)
+OpenedFolder openToRead(const FilePath &path, const WalkRules &step, FolderEntries &entries)
 {
     timespec lookedAt{};
     clock_gettime(CLOCK_REALTIME, &lookedAt); // before the look: see IsRacy
@@ -354,7 +355,7 @@ uint8_t followedKind(int at, const char *name)
 }
 
 // Reads every entry of an opened folder into `result`.
-void readWhole(const OpenedFolder &opened, const WalkStep &step, FolderEntries &result)
+void readWhole(const OpenedFolder &opened, const WalkRules &step, FolderEntries &result)
 {
     ListingSorters sorters;
     NameSorter &names = sorters[0];
@@ -376,7 +377,7 @@ void readWhole(const OpenedFolder &opened, const WalkStep &step, FolderEntries &
 // when an entry needs a look).
 DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path, int openFd,
                              const FilePattern &pattern, ListingOptions options,
-                             const WalkStep &step)
+                             const WalkRules &step)
 {
     DirectoryListing result;
     result.device = entries.stamp.device;
@@ -423,10 +424,10 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
     // Listed from memory, a huge folder pauses as a reading does; just read,
     // it has paused as it was read, and is listed far faster than that.
     const bool pauses = step.whileReading && openFd < 0;
-    int untilPause = WalkStep::ReadingPauseEntries;
+    int untilPause = WalkRules::ReadingPauseEntries;
     for (qsizetype i = 0; i < count && result.ok(); ++i) {
         if (pauses && --untilPause == 0) {
-            untilPause = WalkStep::ReadingPauseEntries;
+            untilPause = WalkRules::ReadingPauseEntries;
             if (!step.whileReading()) {
                 result.error = ECANCELED;
                 break;
@@ -480,7 +481,7 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
 
 } // namespace
 
-FolderEntries ReadFolderEntries(const FilePath &path, const WalkStep &step)
+FolderEntries ReadFolderEntries(const FilePath &path, const WalkRules &step)
 {
     FolderEntries entries;
     const OpenedFolder opened = openToRead(path, step, entries);
@@ -493,13 +494,13 @@ FolderEntries ReadFolderEntries(const FilePath &path, const WalkStep &step)
 
 DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
                              const FilePattern &pattern, ListingOptions options,
-                             const WalkStep &step)
+                             const WalkRules &step)
 {
     return listEntries(entries, path, -1, pattern, options, step);
 }
 
 DirectoryListing ReadAndListFolder(const FilePath &path, const FilePattern &pattern,
-                                   ListingOptions options, const WalkStep &step,
+                                   ListingOptions options, const WalkRules &step,
                                    FolderEntries *entries)
 {
     FolderEntries read;
@@ -517,7 +518,7 @@ DirectoryListing ReadAndListFolder(const FilePath &path, const FilePattern &patt
     return listing;
 }
 
-std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkStep &step)
+std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkRules &step)
 {
     const QByteArray &encoded = path.localBytes();
     if (encoded.size() >= PATH_MAX || isMountPoint(encoded, step))
@@ -530,7 +531,7 @@ std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkStep &st
     return stampOf(look);
 }
 
-int OpenFolderAsAWalk(const FilePath &path, const WalkStep &step)
+int OpenFolderAsAWalk(const FilePath &path, const WalkRules &step)
 {
     const OpenedFolder opened = openForListing(path.localBytes(), step);
     if (opened.fd >= 0)

@@ -49,7 +49,7 @@ bool walkedBefore(uint32_t a, uint32_t b)
 // What the kept file `name` in the program's folder holds, when it is the
 // user's own, a regular file of at most `most` bytes, and sound throughout;
 // `untrusted` says whether something lay there that is not (to be set aside).
-std::optional<TreeFileContents> readKeptFile(int folder, const QByteArray &name, qint64 most,
+std::optional<TreeFileContents> readKeptFile(int folder, const QByteArray &name, qint64 mostBytes,
                                              bool *untrusted)
 {
     *untrusted = false;
@@ -61,7 +61,7 @@ std::optional<TreeFileContents> readKeptFile(int folder, const QByteArray &name,
     struct stat st;
     std::optional<TreeFileContents> contents;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-        (st.st_mode & 077) == 0 && st.st_size <= most) {
+        (st.st_mode & 077) == 0 && st.st_size <= mostBytes) {
         QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
         if (ReadFully(fd, bytes.data(), size_t(bytes.size())))
             contents = DecodeTreeFile(bytes, TreeFileOrigin::Here());
@@ -165,7 +165,7 @@ void RememberedTrees::forget(const QByteArray &path)
     }
 }
 
-std::vector<std::shared_ptr<RememberedFolder>> RememberedTrees::everything()
+std::vector<std::shared_ptr<RememberedFolder>> RememberedTrees::allFolders()
 {
     std::vector<std::shared_ptr<RememberedFolder>> all;
     for (Shard &shard : m_shards) {
@@ -178,7 +178,7 @@ std::vector<std::shared_ptr<RememberedFolder>> RememberedTrees::everything()
 
 void RememberedTrees::forgetVolume(quint64 device)
 {
-    for (const std::shared_ptr<RememberedFolder> &folder : everything())
+    for (const std::shared_ptr<RememberedFolder> &folder : allFolders())
         if (folder->entries.stamp.device == device)
             forget(folder->path);
 }
@@ -186,7 +186,7 @@ void RememberedTrees::forgetVolume(quint64 device)
 void RememberedTrees::forgetUnlistedBelow(const QByteArray &start, uint32_t walk)
 {
     const QByteArray below = start.endsWith('/') ? start : start + '/';
-    for (const std::shared_ptr<RememberedFolder> &folder : everything()) {
+    for (const std::shared_ptr<RememberedFolder> &folder : allFolders()) {
         // Listed by a later walk than this one is as good.
         const uint32_t last = folder->lastWalk.load(std::memory_order_relaxed);
         if (walkedBefore(last, walk) && (folder->path == start || folder->path.startsWith(below)))
@@ -202,7 +202,7 @@ void RememberedTrees::keepWithinBudget()
     const std::unique_lock trimming(m_trimMutex, std::try_to_lock);
     if (!trimming.owns_lock())
         return;
-    std::vector<std::shared_ptr<RememberedFolder>> all = everything();
+    std::vector<std::shared_ptr<RememberedFolder>> all = allFolders();
     // The least recently searched first; within a walk, the deepest first,
     // so that what is kept of a tree is its top.
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
@@ -229,23 +229,23 @@ std::unique_ptr<RememberedTrees::Walk> RememberedTrees::beginWalk(const FilePath
     if (!volume || !KeepsFolderTimes(volume->type))
         return nullptr;
     ensureLoaded();
-    bool another = false;
+    bool otherFileSystem = false;
     {
         const std::lock_guard lock(m_volumesMutex);
         const auto known = m_volumes.constFind(volume->device);
-        another = known != m_volumes.cend() && *known != volume->id;
+        otherFileSystem = known != m_volumes.cend() && *known != volume->id;
         m_volumes.insert(volume->device, volume->id);
     }
     // Another file system on the same device (a disk changed): nothing
     // remembered of the old one is worth a look.
-    if (another)
+    if (otherFileSystem)
         forgetVolume(volume->device);
     const bool openEach = prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;
     return std::unique_ptr<Walk>(new Walk(*this, start, ++m_walks, openEach));
 }
 
 bool RememberedTrees::Walk::mayList(RememberedFolder &known, const FilePath &path,
-                                    const WalkStep &step)
+                                    const WalkRules &step)
 {
     if (!m_openEach && known.readableHere.load(std::memory_order_relaxed))
         return true;
@@ -257,7 +257,7 @@ bool RememberedTrees::Walk::mayList(RememberedFolder &known, const FilePath &pat
 }
 
 DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePattern &pattern,
-                                             ListingOptions options, const WalkStep &step)
+                                             ListingOptions options, const WalkRules &step)
 {
     const QByteArray &key = path.localBytes();
     if (const std::shared_ptr<RememberedFolder> known = m_trees.find(key)) {
@@ -403,7 +403,7 @@ bool RememberedTrees::save(QString *error)
     }
     // Only what this process has shown it may read: the file says it was
     // read with this process's rights.
-    contents.folders = everything();
+    contents.folders = allFolders();
     std::erase_if(contents.folders, [](const std::shared_ptr<RememberedFolder> &folder) {
         return !folder->readableHere.load(std::memory_order_relaxed);
     });

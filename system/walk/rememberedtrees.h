@@ -131,7 +131,7 @@ private:
     qint64 mostFileBytes() const;
     void mergeSavedByOthers(int folder, const QByteArray &name, TreeFileContents &contents) const;
     void saveBeside();
-    std::vector<std::shared_ptr<RememberedFolder>> everything();
+    std::vector<std::shared_ptr<RememberedFolder>> allFolders();
 
     const size_t m_budget;
     Shard m_shards[ShardCount];
@@ -171,7 +171,7 @@ public:
     /// What ListDirectory would give of `path` now: from memory when the
     /// folder's stamp proves it unchanged, else read (and remembered).
     DirectoryListing list(const FilePath &path, const FilePattern &pattern, ListingOptions options,
-                          const WalkStep &step);
+                          const WalkRules &step);
     /// The walk is over: `whole` when it went through the whole tree, and
     /// what it did not come to below its start is gone from the disk.
     void end(bool whole);
@@ -184,7 +184,7 @@ private:
     }
     // Whether the walk may list a remembered folder whose stamp holds:
     // proved by opening it where the folder's record alone cannot say so.
-    bool mayList(RememberedFolder &known, const FilePath &path, const WalkStep &step);
+    bool mayList(RememberedFolder &known, const FilePath &path, const WalkRules &step);
 
     RememberedTrees &m_trees;
     const FilePath m_start;

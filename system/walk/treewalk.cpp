@@ -34,7 +34,7 @@ struct FolderLister
     ListingOptions options;
     RememberedTrees::Walk *remembering = nullptr;
 
-    DirectoryListing operator()(const FilePath &path, const WalkStep &step) const
+    DirectoryListing operator()(const FilePath &path, const WalkRules &step) const
     {
         return remembering ? remembering->list(path, pattern, options, step)
                            : ListDirectory(path, pattern, options, ListingParts::Both, step);
@@ -299,7 +299,7 @@ private:
     {
         return m_awaited && !m_awaited->started;
     }
-    bool room() const
+    bool roomForMore() const
     {
         return m_ready < m_maxReady && m_readyBytes < m_maxReadyBytes;
     }
@@ -367,11 +367,11 @@ private:
     // other workers are reading.
     size_t batchSize() const
     {
-        const size_t plenty = std::clamp<size_t>(m_queued / m_workerCount, 1, 32);
+        const size_t fairShare = std::clamp<size_t>(m_queued / m_workerCount, 1, 32);
         if (m_readyBytes >= m_maxReadyBytes / 2)
             return 1;
         const size_t taken = m_ready + m_inFlight;
-        return taken < m_maxReady ? std::clamp<size_t>(m_maxReady - taken, 1, plenty) : 1;
+        return taken < m_maxReady ? std::clamp<size_t>(m_maxReady - taken, 1, fairShare) : 1;
     }
 
     // Hands what a worker read to the walk, under the lock; says how many
@@ -400,7 +400,7 @@ private:
     }
 
     // Lists the folder of `job`, and makes its subfolders' jobs.
-    Read readJob(const std::shared_ptr<AheadJob> &job, const WalkStep &step)
+    Read readJob(const std::shared_ptr<AheadJob> &job, const WalkRules &step)
     {
         Read read{job, m_list(job->path, step), {}, {}};
         const qsizetype count = read.listing.ok() ? read.listing.directories.size() : 0;
@@ -434,7 +434,7 @@ private:
         // it go back to the queue for the others: the walk would otherwise
         // come to a small folder read at the start of a batch, then wait for
         // the large ones after it.
-        WalkStep step, startStep;
+        WalkRules step, startStep;
         step.whileReading = startStep.whileReading = [&] {
             if (!reads.empty() || done + 1 < batch.size())
                 shareOut(batch, done, reads);
@@ -449,7 +449,7 @@ private:
                     return false; // told to stand aside for want of descriptors
                 if (awaitedUnread())
                     return true;
-                const bool hasRoom = fromTheEnd ? roomAtTheEnd() : room();
+                const bool hasRoom = fromTheEnd ? roomAtTheEnd() : roomForMore();
                 if (!hasRoom)
                     m_full = true;
                 return !m_queue.empty() && hasRoom;
@@ -524,7 +524,7 @@ private:
     }
 
     // A worker's steps, as the shared ones are now; under the lock.
-    void followSteps(WalkStep &step, WalkStep &startStep) const
+    void followSteps(WalkRules &step, WalkRules &startStep) const
     {
         step.refuseLink = m_step.refuseLink;
         step.onDevice = m_step.onDevice;
@@ -572,7 +572,7 @@ private:
 
     const FolderLister m_list;
     const size_t m_maxReady, m_maxReadyBytes; // what may wait finished for the walk
-    WalkStep m_step, m_startStep;
+    WalkRules m_step, m_startStep;
     std::shared_ptr<AheadJob> m_start;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done, m_idle;
@@ -650,7 +650,7 @@ WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisito
     if (mode == WalkMode::ReadAhead)
         pool = std::make_unique<ListingPool>(list, start, limits, mountPoints);
     SpentFolders spent; // declared after the pool: let go of before the pool waits for its workers
-    WalkStep step;      // the start itself may be a link the user opened
+    WalkRules step;     // the start itself may be a link the user opened
     const FilePath *reading = nullptr;
     step.whileReading = [&] { return visitor.reading(*reading); };
     // Lists a directory (or takes what a worker read of it) and pushes it;
