@@ -14,7 +14,7 @@ namespace Ui {
 class INTRO;
 }
 
-/// The splash window: shown for 8 seconds, then it closes itself and opens
+/// The splash window: shown for SplashMilliseconds, then it closes itself and opens
 /// the main window or, without complete settings, setup. The settings file
 /// is read beside it meanwhile (a home folder may sit on a share that has
 /// stopped answering): should the read not have answered when the time is

@@ -37,7 +37,7 @@ public:
     void commit();
     /// Removes every row, staged ones included. The rows are let go of, and
     /// the memory given back to the system, on a thread of the crew
-    /// (ReleaseBeside): a million took the window tens of milliseconds.
+    /// (ReleaseBeside): a huge list would stall the window.
     void clear();
 
     /// Committed and staged rows together.

@@ -20,7 +20,7 @@ public:
     /// Whether a folder is large enough to be listed this way: reading its
     /// entries on the window's thread would keep the window from answering.
     /// Judged by the size of the directory itself (`directoryBytes`), which
-    /// grows with its entries (a megabyte is some 40,000 of them on ext4).
+    /// grows with its entries.
     static bool WorthIt(qint64 directoryBytes);
     /// (TheTunings() may set another size.)
     static constexpr qint64 LargeDirectoryBytes = 1 << 20;

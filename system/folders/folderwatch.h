@@ -64,7 +64,8 @@ public:
     static constexpr qsizetype MostNamedChanges = 4096;
 
     /// How long the listener took for its last answer to changed(), so that
-    /// the next comes no sooner than three times that (default: 100 ms apart).
+    /// the next comes no sooner than three times that (before any answer,
+    /// the watch's own spacing).
     void reacted(int milliseconds);
 
     /// The quiet time after a change before it is told, and the longest a

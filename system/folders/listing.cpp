@@ -404,8 +404,8 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
     NamesInOrder directories, files, hiddenDirectories;
     const qsizetype count = entries.names.size();
     {
-        // Room for the subfolders at once: a repeat walk lists thousands of
-        // folders a millisecond, and each growth is an allocation.
+        // Room for the subfolders at once: a repeat walk lists folders far
+        // faster than it reads them, and each growth is an allocation.
         qsizetype shown = 0, shownBytes = 0, hidden = 0, hiddenBytes = 0;
         for (qsizetype i = 0; i < count; ++i) {
             if (entries.kinds[size_t(i)] != FolderEntries::Directory)

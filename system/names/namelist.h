@@ -10,8 +10,8 @@
 #include <vector>
 
 /// Names as the kernel gave their bytes, end to end in one block, in the
-/// order they were added: a listing of 100,000 names is two allocations,
-/// not 100,000, and nothing is decoded until a name is shown.
+/// order they were added: a listing of any number of names is two
+/// allocations, not one a name, and nothing is decoded until a name is shown.
 class NameList
 {
 public:

@@ -15,7 +15,7 @@ namespace {
 // Names sort by a byte key: the UTF-8 of the case-folded name (plain ASCII
 // letters lower-cased byte by byte, the common case), ties broken by the
 // exact UTF-8 bytes. UTF-8 byte order is code point order, and comparing
-// bytes with memcmp keeps a 100,000-name sort in the low milliseconds.
+// bytes with memcmp keeps even a huge folder's sort quick.
 
 constexpr uint64_t Ones = 0x0101010101010101u, Highs = Ones * 0x80;
 
@@ -221,8 +221,8 @@ void NameSorter::sortInto(std::vector<Item> &items) const
         }
     };
     // A large folder is sorted in parts on threads of the crew, as many as
-    // a power of two, and the parts merged pairwise: a million names take
-    // a few tens of milliseconds rather than a hundred.
+    // a power of two, and the parts merged pairwise: the cores share the
+    // sort, which one thread would take several times as long over.
     constexpr size_t SortedApart = 65536;
     int parts = WorkerCrew::PartsFor(count, SortedApart);
     if (parts == 1) { // nearly every folder: no hand-over to set up

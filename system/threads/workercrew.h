@@ -104,11 +104,11 @@ private:
 /// runs disk work on the window's thread.
 bool StartDetachedThread(std::function<void()> body);
 
-/// Empties `held`, a container of `items` small allocations. Many (a list
-/// of a million names) take tens of milliseconds to free, or even to let go
-/// of their share of, which the window need not wait for: they are let go of
-/// on the crew's releasing thread (letGo), and the memory they held is given
-/// back to the system there (a million rows need not stay with the process).
+/// Empties `held`, a container of `items` small allocations. Many (a huge
+/// folder's names) take long enough to free, or even to let go of their
+/// share of, that the window would stall: they are let go of on the crew's
+/// releasing thread (letGo), and the memory they held is given back to the
+/// system there (what a huge list held need not stay with the process).
 /// A few are let go of here, as a hand-over to the crew costs more than
 /// freeing them. What `held` shares with others stays theirs.
 /// `items` for what goes beside whatever its size (and gives its memory back).

@@ -81,8 +81,8 @@ namespace {
 
 // Runs on the walk's thread: hands over what the walk finds, a few at a
 // time. Handing over every folder's files by themselves would wake the
-// window for each of thousands of small folders, so they are gathered for
-// up to a millisecond (or a few thousand names) first; whatever is gathered
+// window for each of a tree's many small folders, so they are gathered for
+// a moment (or up to a batch of names) first; whatever is gathered
 // goes at once when the walk has to wait, so nothing found waits behind a
 // slow folder.
 class HandingVisitor : public TreeWalkVisitor

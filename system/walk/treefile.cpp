@@ -23,8 +23,8 @@ constexpr qsizetype MachineBytes = 32;
 // Magic, version, user, machine, rights, checksum, length.
 constexpr qsizetype HeaderBytes = 8 + 4 + 4 + MachineBytes + 8 + 8 + 8;
 
-// FNV-1a, eight bytes a step: any change of a byte changes it, and a file
-// of some megabytes is summed in a few milliseconds.
+// FNV-1a, eight bytes a step: any change of a byte changes it, and a large
+// file is summed in a small part of the time its reading takes.
 quint64 checksum(QByteArrayView bytes)
 {
     quint64 sum = 0xcbf29ce484222325;
