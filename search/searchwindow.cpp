@@ -286,18 +286,19 @@ void SearchWindow::onSearchClicked()
     setState(State::Searching);
     // What the search finds is what was there as it read: the lists wait.
     setListsFollowDisk(false);
-    ui->filList->setPattern(ui->txtSearchSpec->text());
-    startSearch(ui->dirList->path());
+    const QString pattern = ui->txtSearchSpec->text();
+    ui->filList->setPattern(pattern); // the list beside shows what the search looks for
+    startSearch(ui->dirList->path(), FilePattern(pattern), ui->filList->listingOptions());
 }
 
-void SearchWindow::startSearch(const QString &directory)
+void SearchWindow::startSearch(const QString &directory, const FilePattern &pattern,
+                               ListingOptions options)
 {
     m_skipped.clear();
     m_end = SearchEnd::Whole;
     m_endedIn.clear();
-    m_walk =
-        std::make_unique<BackgroundWalk>(FilePath::fromText(directory), ui->filList->filePattern(),
-                                         ui->filList->listingOptions(), walkMode(), walkMemory());
+    m_walk = std::make_unique<BackgroundWalk>(FilePath::fromText(directory), pattern, options,
+                                              walkMode(), walkMemory());
     connect(m_walk.get(), &BackgroundWalk::ready, this, &SearchWindow::takeFound);
     connect(m_walk.get(), &BackgroundWalk::finished, this, &SearchWindow::finishSearch);
     m_sinceShown.start();

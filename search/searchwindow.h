@@ -93,8 +93,9 @@ private:
     void onExitClicked();
     void onFoundFileDoubleClicked();
     void onResultsPageDoubleClicked();
-    /// A search of the tree below `directory`, on a thread of its own.
-    void startSearch(const QString &directory);
+    /// A search of the tree below `directory` for `pattern`, with the
+    /// switches `options`, on a thread of its own.
+    void startSearch(const QString &directory, const FilePattern &pattern, ListingOptions options);
     /// Moves what the walk has found into the list, a turn's worth at a time.
     void takeFound();
     /// Shows the rows found so far together with their count.
