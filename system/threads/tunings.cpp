@@ -22,6 +22,7 @@ void ResetTunings()
     t.largeDirectoryBytes = defaults.largeDirectoryBytes;
     t.watchesRefused = defaults.watchesRefused;
     t.searchOneFolderAtATime = defaults.searchOneFolderAtATime;
+    t.searchForgetsTrees = defaults.searchForgetsTrees;
     t.searchTurnMilliseconds = defaults.searchTurnMilliseconds;
     t.searchRowsABatch = defaults.searchRowsABatch;
     t.searchListCapacity = defaults.searchListCapacity;
