@@ -118,6 +118,21 @@ bool CarryOut(const OpenPlan &plan, QWidget *window)
     return false;
 }
 
+void OpenInViewer(const FilePath &file, QWidget *window)
+{
+    CarryOut(HelperPlan(Helper::Viewer, file), window);
+}
+
+void OpenInEditor(const FilePath &file, QWidget *window)
+{
+    CarryOut(HelperPlan(Helper::Editor, file), window);
+}
+
+void OpenInArchiver(const FilePath &file, QWidget *window)
+{
+    CarryOut(HelperPlan(Helper::Archiver, file), window);
+}
+
 QString DescribePlan(const OpenPlan &plan)
 {
     switch (plan.step) {

@@ -93,6 +93,13 @@ const FileTypeTable &SearchWindowFileTypes();
 /// up, is told in a message box over `window`.
 bool CarryOut(const OpenPlan &plan, QWidget *window = nullptr);
 
+/// Start the graphics viewer, text editor or archiver with a file and return
+/// at once: the helper's plan, carried out. A helper that is not set up or
+/// cannot be started is told in a box over `window`.
+void OpenInViewer(const FilePath &file, QWidget *window = nullptr);
+void OpenInEditor(const FilePath &file, QWidget *window = nullptr);
+void OpenInArchiver(const FilePath &file, QWidget *window = nullptr);
+
 /// One line saying what a plan does, for an entry's tooltip: "Opens in
 /// /usr/bin/gedit", "Plays the sound", "Asks which helper to use", ...
 QString DescribePlan(const OpenPlan &plan);

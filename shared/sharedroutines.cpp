@@ -3,7 +3,6 @@
 
 #include "controls/mediaplayer.h"
 #include "controls/messagebox.h"
-#include "shared/filetypes.h"
 #include "shared/sharedstate.h"
 #include "system/programs/mediacontrol.h"
 #include "system/programs/sound.h"
@@ -65,19 +64,4 @@ void PlayMedia(const FilePath &file)
     if (const int played = mci.sendString(QStringLiteral("play file ")); played != MediaOk)
         reportMediaError(played);
     // The alias stays open while the media plays and after it ends.
-}
-
-void OpenInViewer(const FilePath &file, QWidget *window)
-{
-    CarryOut(HelperPlan(Helper::Viewer, file), window);
-}
-
-void OpenInEditor(const FilePath &file, QWidget *window)
-{
-    CarryOut(HelperPlan(Helper::Editor, file), window);
-}
-
-void OpenInArchiver(const FilePath &file, QWidget *window)
-{
-    CarryOut(HelperPlan(Helper::Archiver, file), window);
 }

@@ -23,10 +23,3 @@ SoundEnd PlayWave(const FilePath &file);
 /// Plays a video or other media file through the media-control commands and
 /// returns at once; each failed command is reported in a box titled "Error".
 void PlayMedia(const FilePath &file);
-
-/// Start the graphics viewer, text editor or archiver with a file and return
-/// at once. A helper that is not set up or cannot be started is told in a
-/// box over `window`.
-void OpenInViewer(const FilePath &file, QWidget *window = nullptr);
-void OpenInEditor(const FilePath &file, QWidget *window = nullptr);
-void OpenInArchiver(const FilePath &file, QWidget *window = nullptr);
