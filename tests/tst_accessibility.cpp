@@ -12,6 +12,7 @@
 #include "setup/helperpicker.h"
 #include "setup/setupdialog.h"
 #include "system/threads/tunings.h"
+#include "windowsbyname.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -48,25 +49,6 @@ QList<QWidget *> usedControls(QWidget *window)
             controls.append(w);
     }
     return controls;
-}
-
-QWidget *open(const QString &which)
-{
-    if (which == "main")
-        return ShowWindow<BrowserWindow>();
-    if (which == "setup")
-        return ShowWindow<SetupDialog>();
-    if (which == "graphics picker")
-        return ShowWindow<ViewerPicker>();
-    if (which == "editor picker")
-        return ShowWindow<EditorPicker>();
-    if (which == "archiver picker")
-        return ShowWindow<ArchiverPicker>();
-    if (which == "question")
-        return ShowWindow<UnknownTypeQuestion>();
-    if (which == "about")
-        return ShowWindow<AboutBox>();
-    return ShowWindow<SearchWindow>();
 }
 
 // What the windows tell a screen reader while it is on: every event, with
@@ -178,7 +160,7 @@ void TestAccessibility::windowsSayWhatTheyAreAndHeadingsAreReadOnce()
     QFETCH(QString, window);
     QFETCH(int, role);
     QFETCH(QStringList, headings);
-    QWidget *w = open(window);
+    QWidget *w = ShowWindowNamed(window);
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
     QVERIFY(face);
     // A dialog or a frame, not a bare panel ("filler").
@@ -192,7 +174,7 @@ void TestAccessibility::windowsSayWhatTheyAreAndHeadingsAreReadOnce()
 void TestAccessibility::directoryListTellsOpenFoldersFromSubfolders()
 {
     fx->files.file("top/inner/x.txt");
-    auto *dirs = Control<DirectoryListBox>(open("main"), "Dir1");
+    auto *dirs = Control<DirectoryListBox>(ShowWindowNamed("main"), "Dir1");
     QCOMPARE(dirs->setPath(fx->files.path("top")), 0);
     const QAbstractItemModel *model = dirs->model();
     const int last = model->rowCount() - 1;
@@ -208,7 +190,7 @@ void TestAccessibility::directoryListTellsOpenFoldersFromSubfolders()
 void TestAccessibility::questionSaysWhichFile()
 {
     const QString file = fx->files.file("docs/letter.wpd");
-    BrowserWindow *main = static_cast<BrowserWindow *>(open("main"));
+    BrowserWindow *main = static_cast<BrowserWindow *>(ShowWindowNamed("main"));
     main->fileList()->setPath(fx->files.path("docs"));
     main->fileList()->setListIndex(0);
     emit main->fileList()->dblClick();
@@ -230,7 +212,7 @@ void TestAccessibility::everyControlIsNamedAndOnTheTabChain_data()
 void TestAccessibility::everyControlIsNamedAndOnTheTabChain()
 {
     QFETCH(QString, window);
-    QWidget *w = open(window);
+    QWidget *w = ShowWindowNamed(window);
     if (window == "search results") {
         fx->files.file("r/a.txt");
         auto *search = static_cast<SearchWindow *>(w);
@@ -305,7 +287,7 @@ void TestAccessibility::namesAreTheWindowsOwnWords()
     QFETCH(QString, window);
     QFETCH(QString, control);
     QFETCH(QString, name);
-    QWidget *w = open(window);
+    QWidget *w = ShowWindowNamed(window);
     QWidget *c = Control<QWidget>(w, qPrintable(control));
     if (!qobject_cast<QComboBox *>(c)) {
         QCOMPARE(accessibleName(c), name);
@@ -328,7 +310,7 @@ void TestAccessibility::fileListTellsWhichFileIsHighlighted()
     fx->files.file("docs/c.txt");
     Listening screenReader;
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-    auto *main = static_cast<BrowserWindow *>(open("main"));
+    auto *main = static_cast<BrowserWindow *>(ShowWindowNamed("main"));
     FileListBox *files = main->fileList();
     files->setPath(fx->files.path("docs"));
     QCOMPARE(files->fileCount(), 3);
@@ -472,7 +454,7 @@ void TestAccessibility::menusAreReadEntryByEntry()
     // Setup, Full Search, the views and the batch-file choice are only in
     // the menus: each menu must read as a menu of named entries.
     fx->files.file("docs/a.txt");
-    auto *main = static_cast<BrowserWindow *>(open("main"));
+    auto *main = static_cast<BrowserWindow *>(ShowWindowNamed("main"));
     auto *bar = main->findChild<QMenuBar *>();
     QVERIFY(bar);
     QAccessibleInterface *barFace = QAccessible::queryAccessibleInterface(bar);

@@ -4,16 +4,9 @@
 // a font that has them (Liberation Sans) would clip words ("THE TRAWLEF").
 // The package test runs this suite once more with only the fonts a minimal
 // installation of the package brings.
-#include "app/splashwindow.h"
-#include "browser/browserwindow.h"
 #include "controls/look.h"
-#include "controls/windows.h"
-#include "dialogs/aboutbox.h"
-#include "dialogs/unknowntypequestion.h"
 #include "fixture.h"
-#include "search/searchwindow.h"
-#include "setup/helperpicker.h"
-#include "setup/setupdialog.h"
+#include "windowsbyname.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -95,27 +88,6 @@ QString clipped(QWidget *w)
     return {};
 }
 
-QWidget *open(const QString &which)
-{
-    if (which == "welcome")
-        return ShowWindow<SplashWindow>();
-    if (which == "main")
-        return ShowWindow<BrowserWindow>();
-    if (which == "search")
-        return ShowWindow<SearchWindow>();
-    if (which == "setup")
-        return ShowWindow<SetupDialog>();
-    if (which == "graphics picker")
-        return ShowWindow<ViewerPicker>();
-    if (which == "editor picker")
-        return ShowWindow<EditorPicker>();
-    if (which == "archiver picker")
-        return ShowWindow<ArchiverPicker>();
-    if (which == "question")
-        return ShowWindow<UnknownTypeQuestion>();
-    return ShowWindow<AboutBox>();
-}
-
 } // namespace
 
 class TestTextFit : public QObject
@@ -145,7 +117,7 @@ void TestTextFit::everyTextFitsItsPlace()
 {
     QFETCH(QString, window);
     WindowFixture fx;
-    QWidget *w = open(window);
+    QWidget *w = ShowWindowNamed(window);
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QStringList clips;
