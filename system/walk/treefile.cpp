@@ -220,14 +220,19 @@ QByteArray SealTreeFile(const TreeFileOrigin &origin, QByteArrayView payload)
     return file;
 }
 
-std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeFileOrigin &origin)
+namespace {
+
+// The payload of a whole file of this version, of `origin`'s user and
+// machine, whose checksum holds; the writer's rights in `rights`.
+std::optional<QByteArrayView> sealedPayload(QByteArrayView bytes, const TreeFileOrigin &origin,
+                                            quint64 &rights)
 {
     if (bytes.size() < HeaderBytes || QByteArrayView(bytes.data(), 8) != QByteArrayView(Magic, 8))
         return std::nullopt;
     Reader header(bytes.first(HeaderBytes));
     QByteArrayView magic, machine;
     quint32 version = 0, user = 0;
-    quint64 rights = 0, sum = 0, length = 0;
+    quint64 sum = 0, length = 0;
     header.bytes(8, magic);
     header.number(version);
     header.number(user);
@@ -240,10 +245,91 @@ std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeF
     const QByteArrayView payload = bytes.sliced(HeaderBytes);
     if (checksum(payload) != sum)
         return std::nullopt;
+    return payload;
+}
 
+// A folder's `count` names and their kinds, each name once and in the
+// program's order, as a listing gives them; false for anything else.
+bool readNames(Reader &r, quint32 count, FolderEntries &e)
+{
+    // The names' bytes counted first, for a block of their size at once.
+    Reader ahead = r;
+    qsizetype blockBytes = 0;
+    for (quint32 n = 0; n < count; ++n) {
+        quint8 kind = 0, nameLength = 0;
+        QByteArrayView name;
+        if (!ahead.number(kind) || !ahead.number(nameLength) || !ahead.bytes(nameLength, name))
+            return false;
+        blockBytes += nameLength;
+    }
+    QByteArray block(blockBytes, Qt::Uninitialized);
+    std::vector<uint32_t> ends;
+    ends.reserve(count);
+    e.kinds.reserve(count);
+    char *out = block.data();
+    std::string key, lastKey;
+    QByteArrayView last;
+    for (quint32 n = 0; n < count; ++n) {
+        quint8 kind = 0, nameLength = 0;
+        QByteArrayView name;
+        r.number(kind);
+        r.number(nameLength);
+        r.bytes(nameLength, name);
+        if (kind > FolderEntries::Link || !canBeAName(name))
+            return false;
+        key = NameSortKey(name);
+        if (n > 0) {
+            const int c = key.compare(lastKey);
+            if (c < 0 || (c == 0 && std::string_view(name.data(), size_t(name.size())) <=
+                                        std::string_view(last.data(), size_t(last.size()))))
+                return false;
+        }
+        std::swap(key, lastKey);
+        last = name;
+        std::memcpy(out, name.data(), size_t(name.size()));
+        out += name.size();
+        ends.push_back(uint32_t(out - block.constData()));
+        e.kinds.push_back(kind);
+    }
+    e.names = NameList(std::move(block), std::move(ends));
+    return true;
+}
+
+// One folder's record, on a volume `volumes` knows; null for anything no
+// walk writes.
+std::shared_ptr<RememberedFolder> readFolder(Reader &r, const QHash<quint64, quint64> &volumes)
+{
+    auto folder = std::make_shared<RememberedFolder>();
+    FolderEntries &e = folder->entries;
+    quint32 pathLength = 0, lastWalk = 0, names = 0;
+    QByteArrayView path;
+    quint64 device = 0, inode = 0;
+    if (!r.number(pathLength) || !r.bytes(qsizetype(pathLength), path) || !IsWalkPath(path) ||
+        !r.number(device) || !r.number(inode) || !r.number(e.stamp.modifiedSeconds) ||
+        !r.number(e.stamp.modifiedNanoseconds) || !r.number(e.stamp.changedSeconds) ||
+        !r.number(e.stamp.changedNanoseconds) || !r.number(e.bytes) || !r.number(lastWalk) ||
+        !r.number(names) || !volumes.contains(device) ||
+        e.stamp.modifiedNanoseconds >= 1'000'000'000 ||
+        e.stamp.changedNanoseconds >= 1'000'000'000 || !r.has(size_t(names) * 3))
+        return nullptr;
+    folder->path = path.toByteArray();
+    e.stamp.device = device;
+    e.stamp.inode = inode;
+    folder->lastWalk.store(lastWalk, std::memory_order_relaxed);
+    if (!readNames(r, names, e))
+        return nullptr;
+    return folder;
+}
+
+} // namespace
+
+std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeFileOrigin &origin)
+{
     TreeFileContents contents;
-    contents.rights = rights;
-    Reader r(payload);
+    const std::optional<QByteArrayView> payload = sealedPayload(bytes, origin, contents.rights);
+    if (!payload)
+        return std::nullopt;
+    Reader r(*payload);
     quint32 volumes = 0;
     if (!r.number(volumes) || !r.has(size_t(volumes) * 16))
         return std::nullopt;
@@ -257,64 +343,9 @@ std::optional<TreeFileContents> DecodeTreeFile(QByteArrayView bytes, const TreeF
     if (!r.number(folders))
         return std::nullopt;
     for (quint32 f = 0; f < folders; ++f) {
-        auto folder = std::make_shared<RememberedFolder>();
-        FolderEntries &e = folder->entries;
-        quint32 pathLength = 0, lastWalk = 0, names = 0;
-        QByteArrayView path;
-        quint64 device = 0, inode = 0;
-        if (!r.number(pathLength) || !r.bytes(qsizetype(pathLength), path) || !IsWalkPath(path) ||
-            !r.number(device) || !r.number(inode) || !r.number(e.stamp.modifiedSeconds) ||
-            !r.number(e.stamp.modifiedNanoseconds) || !r.number(e.stamp.changedSeconds) ||
-            !r.number(e.stamp.changedNanoseconds) || !r.number(e.bytes) || !r.number(lastWalk) ||
-            !r.number(names) || !contents.volumes.contains(device) ||
-            e.stamp.modifiedNanoseconds >= 1'000'000'000 ||
-            e.stamp.changedNanoseconds >= 1'000'000'000 || !r.has(size_t(names) * 3))
+        std::shared_ptr<RememberedFolder> folder = readFolder(r, contents.volumes);
+        if (!folder)
             return std::nullopt;
-        folder->path = path.toByteArray();
-        e.stamp.device = device;
-        e.stamp.inode = inode;
-        folder->lastWalk.store(lastWalk, std::memory_order_relaxed);
-        // The names' bytes counted first, for a block of their size at once.
-        Reader ahead = r;
-        qsizetype blockBytes = 0;
-        for (quint32 n = 0; n < names; ++n) {
-            quint8 kind = 0, nameLength = 0;
-            QByteArrayView name;
-            if (!ahead.number(kind) || !ahead.number(nameLength) || !ahead.bytes(nameLength, name))
-                return std::nullopt;
-            blockBytes += nameLength;
-        }
-        QByteArray block(blockBytes, Qt::Uninitialized);
-        std::vector<uint32_t> ends;
-        ends.reserve(names);
-        e.kinds.reserve(names);
-        char *out = block.data();
-        // Each name once, in the program's order, as a listing gives them.
-        std::string key, lastKey;
-        QByteArrayView last;
-        for (quint32 n = 0; n < names; ++n) {
-            quint8 kind = 0, nameLength = 0;
-            QByteArrayView name;
-            r.number(kind);
-            r.number(nameLength);
-            r.bytes(nameLength, name);
-            if (kind > FolderEntries::Link || !canBeAName(name))
-                return std::nullopt;
-            key = NameSortKey(name);
-            if (n > 0) {
-                const int c = key.compare(lastKey);
-                if (c < 0 || (c == 0 && std::string_view(name.data(), size_t(name.size())) <=
-                                            std::string_view(last.data(), size_t(last.size()))))
-                    return std::nullopt;
-            }
-            std::swap(key, lastKey);
-            last = name;
-            std::memcpy(out, name.data(), size_t(name.size()));
-            out += name.size();
-            ends.push_back(uint32_t(out - block.constData()));
-            e.kinds.push_back(kind);
-        }
-        e.names = NameList(std::move(block), std::move(ends));
         contents.folders.push_back(std::move(folder));
     }
     if (!r.atEnd())
