@@ -40,6 +40,17 @@ namespace {
 
 std::atomic<RememberedTrees *> s_program{nullptr};
 
+// What tells one version of the kept file from another: a save replaces it
+// by another file, and a write in place changes its change time.
+std::optional<std::array<qint64, 5>> fileStamp(int folder, const QByteArray &name)
+{
+    struct stat st;
+    if (fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return std::array<qint64, 5>{qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+                                 qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
+}
+
 // Whether walk `a` came before walk `b`: their numbers go round.
 bool walkedBefore(uint32_t a, uint32_t b)
 {
@@ -353,6 +364,8 @@ void RememberedTrees::load()
     // Never trusted, and out of the way of the next save.
     if (untrusted)
         renameat(folder, name.constData(), folder, (name + ".set-aside").constData());
+    if (contents)
+        noteFileAsKnown(folder, name);
     close(folder);
     if (!contents)
         return;
@@ -426,6 +439,8 @@ bool RememberedTrees::save(QString *error)
     contents.folders.clear();
     const bool written =
         folderFd >= 0 && ReplaceFileAtomicallyAt(folderFd, file->baseName(), bytes, &why, 0600);
+    if (written)
+        noteFileAsKnown(folderFd, file->baseName());
     if (folderFd >= 0)
         close(folderFd);
     if (written) {
@@ -443,13 +458,27 @@ qint64 RememberedTrees::mostFileBytes() const
     return qint64(m_budget) * 2 + (1 << 20);
 }
 
+void RememberedTrees::noteFileAsKnown(int folder, const QByteArray &name)
+{
+    const std::optional<std::array<qint64, 5>> stamp = fileStamp(folder, name);
+    const std::lock_guard lock(m_fileMutex);
+    m_fileAsKnown = stamp;
+}
+
 void RememberedTrees::mergeSavedByOthers(int folder, const QByteArray &name,
-                                         TreeFileContents &contents) const
+                                         TreeFileContents &contents)
 {
     // Another instance of the program may have saved since this one read
     // the file: what it remembered and this one does not is kept too, if it
     // was read with this one's rights, on a volume both take for the same,
-    // and as far as the budget goes (the most recently searched first).
+    // and as far as the budget goes (the most recently searched first). A
+    // file as this process last read or wrote it holds nothing new.
+    {
+        const std::optional<std::array<qint64, 5>> stamp = fileStamp(folder, name);
+        const std::lock_guard lock(m_fileMutex);
+        if (stamp && stamp == m_fileAsKnown)
+            return;
+    }
     bool untrusted = false;
     std::optional<TreeFileContents> theirs =
         readKeptFile(folder, name, mostFileBytes(), &untrusted);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -129,7 +130,8 @@ private:
     void load();
     bool unsaved();
     qint64 mostFileBytes() const;
-    void mergeSavedByOthers(int folder, const QByteArray &name, TreeFileContents &contents) const;
+    void mergeSavedByOthers(int folder, const QByteArray &name, TreeFileContents &contents);
+    void noteFileAsKnown(int folder, const QByteArray &name);
     void saveBeside();
     std::vector<std::shared_ptr<RememberedFolder>> allFolders();
 
@@ -142,9 +144,12 @@ private:
     std::mutex m_volumesMutex;
     QHash<quint64, quint64> m_volumes; // device: the file system's id, as last seen
 
-    std::mutex m_fileMutex; // m_file and m_savedChanges
+    std::mutex m_fileMutex; // m_file, m_savedChanges and m_fileAsKnown
     std::optional<FilePath> m_file;
     uint64_t m_savedChanges = 0; // m_changes as last written
+    // The kept file as this process last read or wrote it (device, inode,
+    // size, change time): while it is so, no other instance has saved since.
+    std::optional<std::array<qint64, 5>> m_fileAsKnown;
     enum LoadState
     {
         NotLoaded,
