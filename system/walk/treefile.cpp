@@ -164,13 +164,17 @@ bool IsWalkPath(QByteArrayView path)
 
 TreeFileOrigin TreeFileOrigin::Here()
 {
-    TreeFileOrigin origin;
-    origin.user = quint32(geteuid());
-    QFile id(QStringLiteral("/etc/machine-id"));
-    if (id.open(QIODevice::ReadOnly))
-        origin.machine = id.read(MachineBytes).trimmed();
-    origin.rights = checksum(ReaderRights());
-    return origin;
+    // Read once, as the rights are: none of it changes while the process runs.
+    static const TreeFileOrigin here = [] {
+        TreeFileOrigin origin;
+        origin.user = quint32(geteuid());
+        QFile id(QStringLiteral("/etc/machine-id"));
+        if (id.open(QIODevice::ReadOnly))
+            origin.machine = id.read(MachineBytes).trimmed();
+        origin.rights = checksum(ReaderRights());
+        return origin;
+    }();
+    return here;
 }
 
 QByteArray EncodeTreeFile(const TreeFileOrigin &origin, const TreeFileContents &contents)
