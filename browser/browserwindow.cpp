@@ -15,6 +15,7 @@
 #include "setup/setupdialog.h"
 #include "shared/filebrowsing.h"
 #include "shared/fileentries.h"
+#include "shared/fileopening.h"
 #include "shared/filetypes.h"
 #include "shared/settings.h"
 #include "shared/sharedroutines.h"
@@ -122,8 +123,7 @@ void BrowserWindow::wireHandlers()
     // Ctrl+F the full search, Ctrl+Q as Quit. F5, Alt+Up and Backspace are the trio's.
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
             &BrowserWindow::onFullSearch);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
-            &BrowserWindow::onQuit);
+    connect(new QShortcut(QuitKey(), this), &QShortcut::activated, this, &BrowserWindow::onQuit);
 }
 
 BrowserWindow::StepResult BrowserWindow::retryingStep(const std::function<bool()> &stepWorks)
@@ -228,13 +228,18 @@ void BrowserWindow::setStatus(const QString &text)
 
 void BrowserWindow::onFileDoubleClicked()
 {
-    if (!CarryOut(MainWindowFileTypes().planFor(questionFile()), this)) {
-        // The question dialog reads the file from this list itself when answered.
-        SharedState &s = Shared();
-        s.MainWindowHandle = IdentityOf(this);
-        s.QuestionCaller = s.MainWindowHandle;
-        ShowQuestion();
-    }
+    const FilePath file = questionFile();
+    if (file.isEmpty())
+        return;
+    FileOpening::Start(
+        {{file}, &MainWindowFileTypes(), std::nullopt, this, false, {}, [this](const FilePath &) {
+             // The question dialog reads the file from this list
+             // itself when answered.
+             SharedState &s = Shared();
+             s.MainWindowHandle = IdentityOf(this);
+             s.QuestionCaller = s.MainWindowHandle;
+             ShowQuestion();
+         }});
 }
 
 namespace {
@@ -270,25 +275,21 @@ void BrowserWindow::dropEvent(QDropEvent *event)
 
 void BrowserWindow::openDroppedFiles(const QList<FilePath> &paths)
 {
-    // All paths are taken first, then handled in the order of the drop.
-    SharedState &s = Shared();
-    FilePath lastUnlisted;
-    for (const FilePath &path : paths) {
-        // A sound plays to its end before the next file: Quit meanwhile
-        // ends the drop too.
-        if (!isVisible())
-            break;
-        s.FileToOpen = path;
-        if (!CarryOut(MainWindowFileTypes().planFor(path), this)) {
-            lastUnlisted = path;
-            s.QuestionCaller = DroppedFileMarker;
-            ShowQuestion();
-        }
-    }
-    // The question reads FileToOpen when it is answered: it must concern a
-    // file of an unlisted type, not whichever file of the drop came last.
-    if (!lastUnlisted.isEmpty())
-        s.FileToOpen = lastUnlisted;
+    // All paths are taken first, then handled in the order of the drop. The
+    // question reads FileToOpen when it is answered: it must concern a file
+    // of an unlisted type, not whichever file of the drop came last.
+    auto lastUnlisted = std::make_shared<FilePath>();
+    FileOpening::Start({paths, &MainWindowFileTypes(), std::nullopt, this, false,
+                        [lastUnlisted](const FilePath &path) {
+                            Shared().FileToOpen = lastUnlisted->isEmpty() ? path : *lastUnlisted;
+                        },
+                        [lastUnlisted](const FilePath &path) {
+                            *lastUnlisted = path;
+                            SharedState &s = Shared();
+                            s.FileToOpen = path;
+                            s.QuestionCaller = DroppedFileMarker;
+                            ShowQuestion();
+                        }});
 }
 
 void BrowserWindow::onQuit()

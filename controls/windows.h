@@ -4,6 +4,7 @@
 #include "controls/look.h"
 #include "controls/screenreaders.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +25,12 @@ template <class W> W *LoadedWindow()
 }
 
 void RaiseAndActivate(QWidget *window);
+
+/// The key that ends the program from any of its main windows.
+inline QKeySequence QuitKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_Q);
+}
 
 /// Closes every window of the program that is on the screen.
 void CloseEveryWindow();

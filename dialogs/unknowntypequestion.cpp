@@ -6,7 +6,7 @@
 #include "controls/look.h"
 #include "controls/messagebox.h"
 #include "controls/windows.h"
-#include "shared/filetypes.h"
+#include "shared/fileopening.h"
 #include "shared/sharedstate.h"
 #include "shared/windowdirectory.h"
 

@@ -16,6 +16,7 @@
 #include "dialogs/unknowntypequestion.h"
 #include "shared/filebrowsing.h"
 #include "shared/fileentries.h"
+#include "shared/fileopening.h"
 #include "shared/filetypes.h"
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
@@ -36,11 +37,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -159,7 +156,7 @@ SearchWindow::~SearchWindow() = default;
 void SearchWindow::wireHandlers()
 {
     // Ctrl+Q quits from here too, as the browser's Quit does.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+    connect(new QShortcut(QuitKey(), this), &QShortcut::activated, this,
             &WindowDirectory::QuitProgram);
     // The drive, directory and pattern handlers are the trio's.
     ui->txtSearchSpec->installEventFilter(this);             // onPatternFocused
@@ -489,27 +486,17 @@ void SearchWindow::onFoundFileDoubleClicked()
     const FilePath path = questionFile();
     if (path.isEmpty())
         return;
-    if (path.localBytes().size() >= PATH_MAX) {
-        // Found through its folders one by one; no program can be handed it.
-        ShowErrorMessage(this, QStringLiteral("%1 cannot be opened: its path is longer than the "
-                                              "system's limit of %2 bytes.")
-                                   .arg(path.displayText())
-                                   .arg(PATH_MAX));
-        return;
-    }
-    if (struct stat st;
-        lstat(path.localPath(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        // Removed since it was found: nothing is handed to a helper.
-        ShowErrorMessage(this, QStringLiteral("%1 no longer exists.").arg(path.displayText()));
-        return;
-    }
-    if (!CarryOut(SearchWindowFileTypes().planFor(path), this)) {
-        // The question reads this window's selected entry when it is answered.
-        SharedState &s = Shared();
-        s.SearchWindowHandle = IdentityOf(this);
-        s.QuestionCaller = s.SearchWindowHandle;
-        ShowQuestion();
-    }
+    // Removed since it was found, or too long a path for any program to be
+    // handed: said so, and nothing is handed to a helper.
+    FileOpening::Start(
+        {{path}, &SearchWindowFileTypes(), std::nullopt, this, true, {}, [this](const FilePath &) {
+             // The question reads this window's selected entry
+             // when it is answered.
+             SharedState &s = Shared();
+             s.SearchWindowHandle = IdentityOf(this);
+             s.QuestionCaller = s.SearchWindowHandle;
+             ShowQuestion();
+         }});
 }
 
 // The "HI THERE" box and the two fixed programs below are the design's own,

@@ -6,6 +6,8 @@
 #include "shared/browsertarget.h"
 #include "shared/filetypes.h"
 #include "system/names/filepath.h"
+#include "system/threads/taskbeside.h"
+#include "system/threads/tunings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QToolTip>
+
+FileEntryActions::~FileEntryActions() = default;
 
 FileEntryActions::FileEntryActions(Hooks hooks) : QObject(hooks.list), m_h(std::move(hooks))
 {
@@ -53,10 +57,39 @@ QMenu *FileEntryActions::menu()
     return menu;
 }
 
-QString FileEntryActions::toolTipFor(int row) const
+void FileEntryActions::showToolTip(int row, const QPoint &globalPos)
 {
     const FilePath path = m_h.pathOf(row);
-    return path.isEmpty() ? QString() : DescribePlan(m_h.types->planFor(path));
+    if (path.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // A plan that names a program is looked at beside the window: the
+    // program may lie on a share that has stopped answering. What comes late
+    // is shown if the pointer is still over the entry.
+    const OpenPlan plan = m_h.types->planFor(path);
+    auto show = [this, row, globalPos](const OpenPlan &resolved) {
+        QAbstractItemView *list = m_h.list;
+        if (list->indexAt(m_viewport->mapFromGlobal(QCursor::pos())).row() != row &&
+            list->indexAt(m_viewport->mapFromGlobal(globalPos)).row() != row)
+            return;
+        const QRect rect = list->visualRect(list->model()->index(row, 0, list->rootIndex()));
+        QToolTip::showText(globalPos, PlainToolTip(DescribePlan(resolved)), m_viewport, rect);
+    };
+    if (!plan.needsResolving()) {
+        show(plan);
+        return;
+    }
+    m_toolTipLook = std::make_unique<TaskBeside<OpenPlan>>([plan] { return ResolvePlan(plan); },
+                                                           AnswerWaitMilliseconds(),
+                                                           [this, show](const OpenPlan &resolved) {
+                                                               LetGoFromItsAnswer(m_toolTipLook);
+                                                               show(resolved);
+                                                           });
+    if (std::optional<OpenPlan> resolved = m_toolTipLook->takeAnswer()) {
+        m_toolTipLook.reset();
+        show(*resolved);
+    }
 }
 
 void FileEntryActions::copyPath()
@@ -128,8 +161,7 @@ bool FileEntryActions::eventFilter(QObject *watched, QEvent *event)
             const auto *help = static_cast<QHelpEvent *>(event);
             const QModelIndex at = list->indexAt(help->pos());
             if (at.isValid())
-                QToolTip::showText(help->globalPos(), PlainToolTip(toolTipFor(at.row())), viewport,
-                                   list->visualRect(at));
+                showToolTip(at.row(), help->globalPos());
             else
                 QToolTip::hideText();
             return true;

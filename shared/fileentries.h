@@ -8,7 +8,10 @@
 #include "system/names/filepath.h"
 
 #include <functional>
+#include <memory>
 
+struct OpenPlan;
+template <class Result> class TaskBeside;
 class BrowserTarget;
 class FileTypeTable;
 class QAbstractItemView;
@@ -40,12 +43,11 @@ public:
 
     /// Attaches the actions to `hooks.list`, whose child this becomes.
     explicit FileEntryActions(Hooks hooks);
+    ~FileEntryActions() override;
 
     /// The context menu for the highlighted row; nullptr when none is
     /// highlighted. The caller owns it.
     QMenu *menu();
-    /// What a double-click on `row` would do, in one line.
-    QString toolTipFor(int row) const;
     /// Puts the highlighted entry's full path on the clipboard as text.
     void copyPath();
 
@@ -54,10 +56,13 @@ protected:
 
 private:
     void popUpMenu(const QPoint &globalPos);
+    /// Says what a double-click on `row` would do, in one line, at `globalPos`.
+    void showToolTip(int row, const QPoint &globalPos);
     int highlighted() const;
 
     Hooks m_h;
     QWidget *m_viewport;
     QPoint m_pressedAt;
     int m_pressedRow = -1;
+    std::unique_ptr<TaskBeside<OpenPlan>> m_toolTipLook;
 };

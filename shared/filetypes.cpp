@@ -33,9 +33,23 @@ OpenPlan HelperPlan(Helper helper, const FilePath &file)
     OpenPlan plan;
     plan.file = file;
     plan.helper = helper;
-    plan.command = HelperCommand(path, file);
-    plan.step =
-        plan.command.program.isEmpty() ? OpenPlan::Step::NoHelper : OpenPlan::Step::StartHelper;
+    plan.helperText = path;
+    plan.step = OpenPlan::Step::StartHelper;
+    return plan;
+}
+
+OpenPlan ResolvePlan(OpenPlan plan)
+{
+    if (plan.resolved)
+        return plan;
+    plan.resolved = true;
+    if (plan.step == OpenPlan::Step::StartHelper) {
+        plan.command = HelperCommand(plan.helperText, plan.file);
+        if (plan.command.program.isEmpty())
+            plan.step = OpenPlan::Step::NoHelper;
+    }
+    if (plan.step == OpenPlan::Step::StartHelper || plan.step == OpenPlan::Step::RunFile)
+        plan.programFound = ProgramFound(plan.command.program);
     return plan;
 }
 
@@ -70,9 +84,7 @@ OpenPlan FileTypeTable::planFor(const FilePath &fullPath) const
     return plan;
 }
 
-namespace {
-
-QString helperName(Helper helper)
+QString HelperName(Helper helper)
 {
     switch (helper) {
     case Helper::Viewer:
@@ -85,54 +97,6 @@ QString helperName(Helper helper)
     return QStringLiteral("archiver");
 }
 
-} // namespace
-
-bool CarryOut(const OpenPlan &plan, QWidget *window)
-{
-    switch (plan.step) {
-    case OpenPlan::Step::StartHelper:
-    case OpenPlan::Step::RunFile:
-        // The design drops the result; here the user would see nothing happen.
-        if (QString why; !StartCommand(plan.command, &why))
-            ShowErrorMessage(window, QStringLiteral("%1 cannot be started: %2.")
-                                         .arg(plan.command.program.displayText(), why));
-        return true;
-    case OpenPlan::Step::PlayMedia:
-        PlayMedia(plan.file);
-        return true;
-    case OpenPlan::Step::PlayWave:
-        PlayWave(plan.file);
-        return true;
-    case OpenPlan::Step::NoSoundCard:
-        ShowNoSoundCard();
-        return true;
-    case OpenPlan::Step::NoHelper:
-        // Setup's Ok takes empty boxes, so this is no rare case.
-        ShowMessageBox(window, {QStringLiteral("No %1 is set up: choose one in Options / Setup.")
-                                    .arg(helperName(plan.helper)),
-                                ProgramTitle, QMessageBox::Information, QMessageBox::Ok});
-        return true;
-    case OpenPlan::Step::AskQuestion:
-        break;
-    }
-    return false;
-}
-
-void OpenInViewer(const FilePath &file, QWidget *window)
-{
-    CarryOut(HelperPlan(Helper::Viewer, file), window);
-}
-
-void OpenInEditor(const FilePath &file, QWidget *window)
-{
-    CarryOut(HelperPlan(Helper::Editor, file), window);
-}
-
-void OpenInArchiver(const FilePath &file, QWidget *window)
-{
-    CarryOut(HelperPlan(Helper::Archiver, file), window);
-}
-
 QString DescribePlan(const OpenPlan &plan)
 {
     switch (plan.step) {
@@ -141,12 +105,12 @@ QString DescribePlan(const OpenPlan &plan)
         QString text = QStringLiteral("Opens in %1").arg(c.program.displayText());
         if (!c.options.isEmpty())
             text += QStringLiteral(", as: %1").arg(CommandLineText(c));
-        if (!ProgramFound(c.program))
+        if (!plan.programFound)
             text += QStringLiteral(" (not found: nothing will open)");
         return text;
     }
     case OpenPlan::Step::RunFile:
-        return ProgramFound(plan.file)
+        return plan.programFound
                    ? QStringLiteral("Runs the batch file")
                    : QStringLiteral("Runs the batch file (it is not executable: nothing will run)");
     case OpenPlan::Step::PlayMedia:
@@ -156,7 +120,7 @@ QString DescribePlan(const OpenPlan &plan)
     case OpenPlan::Step::NoSoundCard:
         return QStringLiteral("Says that no sound card is detected");
     case OpenPlan::Step::NoHelper:
-        return QStringLiteral("No %1 is set up for this type").arg(helperName(plan.helper));
+        return QStringLiteral("No %1 is set up for this type").arg(HelperName(plan.helper));
     case OpenPlan::Step::AskQuestion:
         break;
     }

@@ -33,6 +33,9 @@ enum class Helper
 /// What opening one file will do, worked out before anything is done: the
 /// double-click carries it out, and the lists' tooltips describe the same
 /// plan, so what an entry says and what its double-click does always agree.
+/// It is made in two steps: from the type and the settings on the window's
+/// thread, then, where it names a program, looked at on the disk beside it
+/// (ResolvePlan): a helper may lie on a share that has stopped answering.
 struct OpenPlan
 {
     enum class Step
@@ -47,11 +50,30 @@ struct OpenPlan
     };
     Step step = Step::AskQuestion;
     FilePath file;
-    Command command;
+    QString helperText;             // for StartHelper: the helper as the settings hold it
+    Command command;                // for StartHelper once resolved, and RunFile
     Helper helper = Helper::Editor; // for StartHelper and NoHelper: which one
+    bool resolved = false;
+    bool programFound = false; // once resolved: the program is there to be started
+
+    /// Whether carrying it out needs a look at the disk first (ResolvePlan).
+    bool needsResolving() const
+    {
+        return !resolved && (step == Step::StartHelper || step == Step::RunFile);
+    }
 };
 
-/// The plan for opening `file` with one helper as it is set up now.
+/// The plan with its program looked at: the helper's text split into a
+/// program and its options as HelperCommand does, a helper that names none
+/// made NoHelper, and whether the program is there. May block on a hung
+/// share: never for the window's thread.
+OpenPlan ResolvePlan(OpenPlan plan);
+
+/// A helper as a message names it: "graphics viewer", "text editor", "archiver".
+QString HelperName(Helper helper);
+
+/// The plan for opening `file` with one helper as it is set up now (to be
+/// resolved).
 OpenPlan HelperPlan(Helper helper, const FilePath &file);
 
 /// The mapping from a file's extension to what a double-click or a drop
@@ -70,8 +92,9 @@ public:
 
     /// The action for an extension, compared exactly (callers lower-case it).
     FileAction actionFor(const QString &extension) const;
-    /// What opening `fullPath` does now, with today's helpers and switches;
-    /// its extension is compared in lower case.
+    /// What opening `fullPath` does now, with today's helpers and switches
+    /// (to be resolved); its extension is compared in lower case. Looks at
+    /// nothing on the disk.
     OpenPlan planFor(const FilePath &fullPath) const;
 
 private:
@@ -88,20 +111,8 @@ const FileTypeTable &MainWindowFileTypes();
 /// holds neither ".h" (such files lead to the question) nor ".asm" in capitals.
 const FileTypeTable &SearchWindowFileTypes();
 
-/// Carries out a plan; false, doing nothing, when it asks the question. A
-/// helper or batch file that cannot be started, or a helper that is not set
-/// up, is told in a message box over `window`.
-bool CarryOut(const OpenPlan &plan, QWidget *window = nullptr);
-
-/// Start the graphics viewer, text editor or archiver with a file and return
-/// at once: the helper's plan, carried out. A helper that is not set up or
-/// cannot be started is told in a box over `window`.
-void OpenInViewer(const FilePath &file, QWidget *window = nullptr);
-void OpenInEditor(const FilePath &file, QWidget *window = nullptr);
-void OpenInArchiver(const FilePath &file, QWidget *window = nullptr);
-
-/// One line saying what a plan does, for an entry's tooltip: "Opens in
-/// /usr/bin/gedit", "Plays the sound", "Asks which helper to use", ...
+/// One line saying what a resolved plan does, for an entry's tooltip: "Opens
+/// in /usr/bin/gedit", "Plays the sound", "Asks which helper to use", ...
 QString DescribePlan(const OpenPlan &plan);
 
 /// The browser's type filter: its fifteen entries, in the order they are

@@ -38,16 +38,16 @@ int SoundDeviceCount()
     return AudioOutputCount();
 }
 
-SoundEnd PlayWave(const FilePath &file)
+void PlayWave(const FilePath &file, std::function<void(SoundEnd)> ended)
 {
-    return PlaySoundToEnd(file);
+    PlaySound(file, std::move(ended));
 }
 
-void PlayMedia(const FilePath &file)
+namespace {
+
+void giveMediaCommands(const FilePath &file)
 {
     MediaControl &mci = SharedMediaControl();
-    if (!mci.backend())
-        mci.setBackend(CreatePlayerBackend()); // the system's media service, at first use
     const QString openCommand =
         QStringLiteral("open ") + file.text() + QStringLiteral(" alias file");
     if (mci.sendString(openCommand) != MediaOk) {
@@ -64,4 +64,18 @@ void PlayMedia(const FilePath &file)
     if (const int played = mci.sendString(QStringLiteral("play file ")); played != MediaOk)
         reportMediaError(played);
     // The alias stays open while the media plays and after it ends.
+}
+
+} // namespace
+
+void PlayMedia(const FilePath &file, std::function<void()> done)
+{
+    MediaControl &mci = SharedMediaControl();
+    if (!mci.backend())
+        mci.setBackend(CreatePlayerBackend()); // the system's media service, at first use
+    mci.backend()->prepare(file.text(), [file, done = std::move(done)] {
+        giveMediaCommands(file);
+        if (done)
+            done();
+    });
 }

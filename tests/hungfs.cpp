@@ -11,7 +11,10 @@
 //
 // Opening or reading /hung (or anything below it) waits until standard input
 // says so: a line "release" (or its end) lets every waiting call and every
-// later one through, and /hung then holds b.txt; a line "fail" ends every
+// later one through, and /hung then holds b.txt, c.wav and d.avi (empty: no
+// file system call reads them); a line "hang" makes /hung wait again, as a
+// share that has stopped answering after it was listed (it answers "ok" on
+// its standard output once that holds); a line "fail" ends every
 // waiting call and every later one with an input/output error, as a network
 // mount whose server has gone away does; a line "everything" makes every
 // call on the mount wait so, its root's too, as a whole share that has
@@ -92,7 +95,15 @@ void readControl()
             endHang(0);
         else if (std::strncmp(line, "fail", 4) == 0)
             endHang(-EIO);
-        else if (std::strncmp(line, "everything", 10) == 0) {
+        else if (std::strncmp(line, "hang", 4) == 0) {
+            {
+                const std::lock_guard lock(mutex);
+                released = false;
+                outcome = 0;
+            }
+            const ssize_t written = write(STDOUT_FILENO, "ok\n", 3);
+            (void)written;
+        } else if (std::strncmp(line, "everything", 10) == 0) {
             {
                 const std::lock_guard lock(mutex);
                 everything = !released;
@@ -146,7 +157,7 @@ int getAttributes(const char *path, struct stat *st, fuse_file_info *file)
     if (p == "/open/a.txt" || p.rfind("/hung/", 0) == 0) {
         if (const int error = waitIfHung(path))
             return error;
-        if (p != "/open/a.txt" && p != "/hung/b.txt")
+        if (p != "/open/a.txt" && p != "/hung/b.txt" && p != "/hung/c.wav" && p != "/hung/d.avi")
             return -ENOENT;
         st->st_mode = S_IFREG | 0644;
         st->st_nlink = 1;
@@ -189,7 +200,8 @@ int readDirectory(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, f
     } else if (p == "/open") {
         fill(buffer, "a.txt", nullptr, 0, fuse_fill_dir_flags(0));
     } else if (p == "/hung") {
-        fill(buffer, "b.txt", nullptr, 0, fuse_fill_dir_flags(0));
+        for (const char *name : {"b.txt", "c.wav", "d.avi"})
+            fill(buffer, name, nullptr, 0, fuse_fill_dir_flags(0));
     } else if (p == "/made") {
         const std::lock_guard lock(mutex);
         for (const std::string &name : made)

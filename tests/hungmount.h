@@ -21,7 +21,7 @@
 /// A mount that hangs as a network mount does: the tests' own FUSE file
 /// system (hungfs) on a folder of the suite's, whose /hung blocks every
 /// opening and reading until released. Its folders: /open (with a.txt) and
-/// /hung (with b.txt once released). It is started by fork() and told what
+/// /hung (with b.txt, c.wav and d.avi once released). It is started by fork() and told what
 /// to do through a pipe of its own, not through QProcess, whose vfork()
 /// shares the suite's memory with the child: under ThreadSanitizer that
 /// corrupts the sanitizer's state. Should the suite die, the end of the pipe
@@ -106,6 +106,17 @@ public:
     bool hangEverything()
     {
         tell("everything\n");
+        pollfd answer{m_answers, POLLIN, 0};
+        char ok[3];
+        return m_answers >= 0 && poll(&answer, 1, 10000) == 1 && read(m_answers, ok, 3) == 3;
+    }
+
+    /// From now on /hung waits again as before its release, as a share that
+    /// stops answering after it was listed. False when the file system did
+    /// not say within ten seconds that it holds.
+    bool hangAgain()
+    {
+        tell("hang\n");
         pollfd answer{m_answers, POLLIN, 0};
         char ok[3];
         return m_answers >= 0 && poll(&answer, 1, 10000) == 1 && read(m_answers, ok, 3) == 3;

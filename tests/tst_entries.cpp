@@ -72,6 +72,22 @@ QString plain(const QString &toolTip)
                                         : toolTip;
 }
 
+// Asks for the tooltip over a point of a list, as a hover does.
+void hoverAt(QAbstractItemView *list, const QPoint &at)
+{
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &help);
+}
+
+// The tooltip shown over a point of a list; empty when none shows.
+QString toolTipAt(QAbstractItemView *list, const QPoint &at)
+{
+    hoverAt(list, at);
+    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }))
+        return {};
+    return plain(QToolTip::text());
+}
+
 } // namespace
 
 class TestEntries : public QObject
@@ -392,8 +408,13 @@ void TestEntries::toolTipSaysWhatTheDoubleClickStarts()
         list = found(SearchIn(*fx, fx->files.path("T"), "*.*"));
     }
     QCOMPARE(list->model()->rowCount(), 1);
-    QCOMPARE(actionsOf(list)->toolTipFor(0), fill(toolTip));
-    QCOMPARE(actionsOf(list)->toolTipFor(1), QString()); // no entry, nothing to say
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    QCOMPARE(toolTipAt(list, first.center()), fill(toolTip));
+    const QPoint below = first.bottomLeft() + QPoint(0, first.height());
+    QVERIFY(list->viewport()->rect().contains(below));
+    hoverAt(list, below);
+    QTRY_VERIFY(!QToolTip::isVisible()); // no entry, nothing to say
 
     HighlightRow(list, 0);
     actionsOf(list)->menu()->actions().first()->trigger(); // "Open", the double-click

@@ -128,9 +128,10 @@ void TestFolder::aFolderThatDoesNotAnswerComesLater()
         QCOMPARE(relisted.count(), 0);
     } else {
         QCOMPARE(got->error, 0);
-        QCOMPARE(got->files, QStringList{"b.txt"});
+        QCOMPARE(got->files, (QStringList{"b.txt", "c.wav", "d.avi"}));
         QCOMPARE(relisted.count(), 1); // the reread, once
-        QCOMPARE(relisted.at(0).at(0).value<FolderContents>().files, QStringList{"b.txt"});
+        QCOMPARE(relisted.at(0).at(0).value<FolderContents>().files,
+                 (QStringList{"b.txt", "c.wav", "d.avi"}));
         QCOMPARE(gone.count(), 0);
     }
     QTRY_COMPARE(TheTunings().openingsUnderWay.load(), 0);
@@ -214,7 +215,7 @@ void TestFolder::aReadingNotWaitedForComesToItsCallback()
     QVERIFY(!reading.takeAnswer().has_value()); // it could not come within the wait
     hung.release();
     QTRY_VERIFY(later.has_value());
-    QCOMPARE(later->files, QStringList{"b.txt"});
+    QCOMPARE(later->files, (QStringList{"b.txt", "c.wav", "d.avi"}));
 }
 
 void TestFolder::aSecondListGetsWhatIsOnDiskNow_data()

@@ -13,11 +13,14 @@
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "setup/setupdialog.h"
+#include "shared/fileopening.h"
 #include "shared/sharedroutines.h"
 #include "system/files/currentfolders.h"
 #include "system/files/files.h"
 #include "system/folders/folder.h"
 #include "system/names/filepath.h"
+#include "system/programs/mediacontrol.h"
+#include "system/programs/programs.h"
 #include "system/threads/tunings.h"
 #include "system/walk/backgroundwalk.h"
 #include "system/walk/treewalk.h"
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <atomic>
@@ -92,7 +96,8 @@ private slots:
     void browsingIntoAHungFolderAnswersAtOnce_data();
     void browsingIntoAHungFolderAnswersAtOnce();
     void aFileMadeWhereLooksHangIsLookedAtBesideTheWindow();
-    void aSoundOnAHungMountLeavesTheWindowAnswering();
+    void openingAFileOnAHungShareLeavesTheWindowAnswering_data();
+    void openingAFileOnAHungShareLeavesTheWindowAnswering();
     void aSearchPassesOverAHungMountUntouched_data();
     void aSearchPassesOverAHungMountUntouched();
     void aDrivesFolderOnAHungShareIsNotWaitedFor();
@@ -253,7 +258,8 @@ void TestHungMount::browsingIntoAHungFolderAnswersAtOnce()
                  qPrintable(fx->boxes.at(1).text));
         QTRY_COMPARE(dirs->path(), mount);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), QStringList{"b.txt"}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FileNames(files), (QStringList{"b.txt", "c.wav", "d.avi"}),
+                                  10000);
         QCOMPARE(dirs->path(), hung);
     }
 }
@@ -292,37 +298,72 @@ void TestHungMount::aFileMadeWhereLooksHangIsLookedAtBesideTheWindow()
     QVERIFY(!watchdog.fired());
 }
 
-void TestHungMount::aSoundOnAHungMountLeavesTheWindowAnswering()
+void TestHungMount::openingAFileOnAHungShareLeavesTheWindowAnswering_data()
 {
-    // The sound waits for the mount; the window answers meanwhile: a key
-    // typed lands, and Quit closes every window. Should the window wait, the
-    // mount is let go of after a while and the test fails rather than hangs.
+    QTest::addColumn<QString>("name"); // in /hung, or "photo.gif" with its viewer there
+    QTest::newRow("a sound whose opening hangs") << "c.wav";
+    QTest::newRow("a video whose opening hangs") << "d.avi";
+    QTest::newRow("a helper whose every look hangs") << "photo.gif";
+}
+
+void TestHungMount::openingAFileOnAHungShareLeavesTheWindowAnswering()
+{
+    // A double-click on a file whose opening waits for the share: the window
+    // answers meanwhile (a key typed lands), and Quit ends it at once, the
+    // double-click's list gone with it. A helper that does not answer is
+    // said so, and never started. Should the window wait, the mount is let
+    // go of after a while and the test fails rather than hangs.
+    QFETCH(QString, name);
+    const bool helper = name == "photo.gif";
+    if (name.endsWith(".wav") && SoundDeviceCount() == 0)
+        QSKIP("needs an audio server: without one a sound is never opened");
     auto *browser = ShowWindow<BrowserWindow>();
     auto *pattern = Control<QLineEdit>(browser, "Text1");
-    pattern->setFocus();
+    auto *dirs = Control<DirectoryListBox>(browser, "Dir1");
+    auto *files = Control<FileListBox>(browser, "File1");
+    QStringList started;
+    ProgramStartWatch watch(
+        [&started](const QString &program, const QStringList &) { started << program; });
+    if (helper) {
+        fx->useHelpers(mount + "/hung/viewer", "");
+        fx->files.file("pictures/photo.gif");
+        QCOMPARE(dirs->setPath(fx->files.path("pictures")), 0);
+    } else {
+        release();
+        QCOMPARE(dirs->setPath(mount + "/hung"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(FileNames(files).contains(name), 10000);
+        QVERIFY(hung.hangAgain());
+    }
+    QTRY_VERIFY(FileNames(files).contains(name));
     MountWatchdog watchdog(hung);
-    bool typed = false, returned = false;
-    QTimer steps; // runs inside the sound's wait
-    connect(&steps, &QTimer::timeout, this, [&] {
-        if (!typed) {
-            QTest::keyClick(pattern, Qt::Key_X);
-            typed = pattern->text().endsWith(u'x');
-        } else if (LoadedWindow<BrowserWindow>()) {
-            Control<QAction>(browser, "mnuQuit")->trigger();
-        } else {
-            watchdog.stop();
-            release();
-        }
-    });
-    steps.start(10);
-    QTimer::singleShot(0, this, [&] {
-        PlayWave(FilePath::fromText(mount + "/hung/b.txt")); // no sound, once it comes
-        returned = true;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 30000);
-    QVERIFY(typed);
-    QVERIFY(!LoadedWindow<BrowserWindow>());
+    const int row = int(FileNames(files).indexOf(name));
+    HighlightRow(files, row);
+    const QRect at = files->visualRect(files->model()->index(row, 0));
+    QSignalSpy opened(files, &FileListBox::dblClick);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at.center());
+    QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at.center());
+    QCOMPARE(opened.count(), 1); // the double-click's handler has returned
+
+    pattern->setFocus();
+    QTest::keyClick(pattern, Qt::Key_X);
+    QVERIFY(pattern->text().endsWith(u'x'));
+    if (helper) {
+        QTRY_COMPARE_WITH_TIMEOUT(fx->boxes.size(), 1, ProgramLookWaitMilliseconds + 5000);
+        QVERIFY2(fx->boxes.first().text.contains(mount + "/hung/viewer does not answer"),
+                 qPrintable(fx->boxes.first().text));
+        QVERIFY(LoadedWindow<BrowserWindow>());
+    } else {
+        browser->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(browser));
+        QTest::keyClick(browser, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!LoadedWindow<BrowserWindow>());
+    }
     QVERIFY(!watchdog.fired());
+    watchdog.stop();
+    release();
+    // What was given up on is not started when the share answers.
+    QVERIFY(started.isEmpty());
+    SharedMediaControl().setBackend({});
 }
 
 void TestHungMount::aSearchPassesOverAHungMountUntouched_data()

@@ -176,8 +176,8 @@ void TestMedia::realVideo()
     QCOMPARE(rc, 0);
     SharedMediaControl().setBackend(CreatePlayerBackend());
     PlayMedia(FilePath::fromText(avi));
-    QVERIFY2(fx.boxes.isEmpty(), fx.boxes.isEmpty() ? "" : qPrintable(fx.boxes.first().text));
     QTRY_VERIFY(videoWindow("clip one.avi") != nullptr);
+    QVERIFY2(fx.boxes.isEmpty(), fx.boxes.isEmpty() ? "" : qPrintable(fx.boxes.first().text));
     // Closing the window stops the video; the alias stays open, and the
     // next video takes its place.
     videoWindow("clip one.avi")->close();
@@ -191,21 +191,29 @@ void TestMedia::realVideo()
     const QByteArray raw = QFile::encodeName(fx.files.path("clip\ntwo\xE9.avi"));
     QCOMPARE(rename(QFile::encodeName(avi).constData(), raw.constData()), 0);
     PlayMedia(FilePath::fromLocalBytes(raw));
-    QVERIFY2(fx.boxes.isEmpty(), fx.boxes.isEmpty() ? "" : qPrintable(fx.boxes.first().text));
     QTRY_VERIFY(videoWindow("clip\\ntwo\uFFFD.avi") != nullptr); // the title on one line
+    QVERIFY2(fx.boxes.isEmpty(), fx.boxes.isEmpty() ? "" : qPrintable(fx.boxes.first().text));
 }
 
 void TestMedia::realBackendRejectsWhatItCannotLoad()
 {
     WindowFixture fx;
     const QString junk = fx.files.file("junk.avi", QByteArray(4096, 'x'));
+    const QString none = fx.files.path("none.avi");
     SharedMediaControl().setBackend(CreatePlayerBackend());
+    // An open answers at once only for a file made ready beside the window.
     QCOMPARE(SharedMediaControl().sendString("open " + junk + " alias file"), int(MediaCannotOpen));
-    QCOMPARE(SharedMediaControl().sendString("open " + fx.files.path("none.avi") + " alias file"),
-             int(MediaFileNotFound));
+    for (const auto &[path, error] :
+         {std::pair{junk, int(MediaCannotOpen)}, std::pair{none, int(MediaFileNotFound)}}) {
+        bool ready = false;
+        SharedMediaControl().backend()->prepare(path, [&ready] { ready = true; });
+        QVERIFY(!ready); // told in a later turn
+        QTRY_VERIFY(ready);
+        QCOMPARE(SharedMediaControl().sendString("open " + path + " alias file"), error);
+    }
     QVERIFY(SharedMediaControl().openAlias().isEmpty());
     PlayMedia(FilePath::fromText(junk));
-    QCOMPARE(fx.boxes.size(), 2); // the close, then the play
+    QTRY_COMPARE(fx.boxes.size(), 2); // the close, then the play
 }
 
 QTEST_MAIN(TestMedia)

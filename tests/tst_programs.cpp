@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "recorder.h"
+#include "shared/fileopening.h"
 #include "shared/filetypes.h"
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"

@@ -10,12 +10,16 @@
 #include "system/names/filenames.h"
 
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -30,6 +34,16 @@ QString makeWave(TestDir &dir, const QString &name, double seconds, int bits)
     return rc == 0 ? path : QString();
 }
 
+// Plays a wave as a double-click does, and waits for its end.
+SoundEnd playToEnd(const QString &wave)
+{
+    auto end = std::make_shared<std::optional<SoundEnd>>();
+    PlayWave(FilePath::fromText(wave), [end](SoundEnd how) { *end = how; });
+    if (!QTest::qWaitFor([&] { return end->has_value(); }, 60000))
+        qFatal("the sound %s never ended", qPrintable(wave));
+    return **end;
+}
+
 } // namespace
 
 class TestSound : public QObject
@@ -39,6 +53,7 @@ private slots:
     void playsToTheEnd_data();
     void playsToTheEnd();
     void ignoresInputWhilePlaying();
+    void quitAskedWhilePlayingIsCarriedOutAtItsEnd();
     void unplayableFileIsSilent();
     void noSoundCard();
 };
@@ -71,7 +86,7 @@ void TestSound::playsToTheEnd()
     const QString wave = DecodeFileName(raw);
     // Returns once the media service has said the sound ended, not at the
     // guard that stands in for a service that never says so.
-    QCOMPARE(PlayWave(FilePath::fromText(wave)), SoundEnd::PlayedToTheEnd);
+    QCOMPARE(playToEnd(wave), SoundEnd::PlayedToTheEnd);
 }
 
 void TestSound::ignoresInputWhilePlaying()
@@ -91,11 +106,37 @@ void TestSound::ignoresInputWhilePlaying()
         edit.repaint();
         painted = true;
     });
-    PlayWave(FilePath::fromText(wave));
+    playToEnd(wave);
     QVERIFY(painted);
     QCOMPARE(edit.text(), QString()); // the keys were ignored, not kept for later
     QTest::keyClicks(&edit, "after");
     QCOMPARE(edit.text(), QString("after"));
+}
+
+void TestSound::quitAskedWhilePlayingIsCarriedOutAtItsEnd()
+{
+    // A drop of a sound and a text file: the sound plays, and Ctrl+Q meanwhile
+    // is not lost. The program ends at the sound's end, and the text file
+    // that came after it in the drop is never opened.
+    NEED_SOUND(true);
+    WindowFixture fx;
+    Recorder editor(fx.files, "editor");
+    fx.useHelpers("", editor.path());
+    const QString wave = makeWave(fx.files, "tone.wav", 1.0, 16);
+    QVERIFY(!wave.isEmpty());
+    BrowserWindow *form = ShowWindow<BrowserWindow>();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(QFile::remove(SettingsFilePath()));
+    QVERIFY(DropFiles(form, {wave, fx.files.file("after.txt")}));
+    QTRY_VERIFY_WITH_TIMEOUT(InputHeldBySound(), 10000);
+    QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(LoadedWindow<BrowserWindow>()); // held until the sound's end
+    QTRY_VERIFY_WITH_TIMEOUT(!InputHeldBySound(), 30000);
+    QVERIFY(!LoadedWindow<BrowserWindow>());
+    QVERIFY(!fx.settingsBytes().isEmpty()); // as a Quit writes them
+    QVERIFY(editor.staysIdle());
+    QVERIFY(fx.boxes.isEmpty());
 }
 
 void TestSound::unplayableFileIsSilent()
@@ -103,8 +144,8 @@ void TestSound::unplayableFileIsSilent()
     WindowFixture fx;
     const QString junk = fx.files.file("junk.wav", "this is not a wave file");
     // Given up on as soon as it is known, not at the guard.
-    QCOMPARE(PlayWave(FilePath::fromText(junk)), SoundEnd::NotPlayable);
-    QCOMPARE(PlayWave(FilePath::fromText(fx.files.path("missing.wav"))), SoundEnd::NotRead);
+    QCOMPARE(playToEnd(junk), SoundEnd::NotPlayable);
+    QCOMPARE(playToEnd(fx.files.path("missing.wav")), SoundEnd::NotRead);
     QVERIFY(fx.boxes.isEmpty());
 }
 

@@ -61,6 +61,16 @@ std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 mostBytes
     return bytes;
 }
 
+bool OpensToRead(const FilePath &path)
+{
+    const int fd = open(path.localPath(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0)
+        close(fd);
+    return regular;
+}
+
 bool WriteFully(int fd, const QByteArray &data)
 {
     const char *p = data.constData();

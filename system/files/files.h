@@ -22,6 +22,10 @@ bool ReadFully(int fd, void *data, size_t size);
 /// a hung mount: never for the window's thread.
 std::optional<QByteArray> ReadRegularFile(const FilePath &path, qint64 mostBytes,
                                           int *error = nullptr);
+/// Whether `path` is a regular file (links followed) that this process can
+/// open to read: what a player is about to open. May block on a hung mount:
+/// never for the window's thread.
+bool OpensToRead(const FilePath &path);
 /// Writes all of `data`, across short writes and interruptions.
 bool WriteFully(int fd, const QByteArray &data);
 

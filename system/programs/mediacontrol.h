@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 /// The error codes of the media-control layer; 0 means success.
@@ -23,7 +24,15 @@ class MediaBackend
 {
 public:
     virtual ~MediaBackend() = default;
-    /// Loads the file completely before it returns.
+    /// Makes ready to open `path` without waiting for it: `ready` is told,
+    /// on the same thread, once an open of it would answer at once. A back
+    /// end with nothing to wait for tells it at once.
+    virtual void prepare(const QString &path, std::function<void()> ready)
+    {
+        Q_UNUSED(path);
+        ready();
+    }
+    /// Opens the file: the one prepared last, if it is this one, at once.
     virtual int open(const QString &path) = 0;
     virtual int play() = 0;
     virtual void close() = 0;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 namespace {
+// Programs are started beside the window, and watches come and go on it.
+std::mutex startWatchesMutex;
 std::vector<ProgramStartWatch *> &startWatches()
 {
     static std::vector<ProgramStartWatch *> watches;
@@ -28,11 +31,13 @@ std::vector<ProgramStartWatch *> &startWatches()
 
 ProgramStartWatch::ProgramStartWatch(Observer observer) : m_observer(std::move(observer))
 {
+    const std::lock_guard lock(startWatchesMutex);
     startWatches().push_back(this);
 }
 
 ProgramStartWatch::~ProgramStartWatch()
 {
+    const std::lock_guard lock(startWatchesMutex);
     std::erase(startWatches(), this);
 }
 
@@ -206,6 +211,7 @@ bool StartProgram(const FilePath &program, const QList<QByteArray> &arguments, Q
     close(report[0]);
     if (failed)
         return fail(startFailureText(executable, failure));
+    const std::lock_guard lock(startWatchesMutex);
     if (!startWatches().empty()) {
         QStringList texts;
         for (const QByteArray &argument : arguments)

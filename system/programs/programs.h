@@ -65,7 +65,9 @@ bool StartHelper(const QString &helperPath, const FilePath &file, QString *error
 /// starting, once the program is known to run (tests: the order of helpers
 /// that run side by side is not observable from the helpers themselves, and
 /// that one was never started is known at once, without waiting for it).
-/// The observer is given the program and arguments as the lists' text form.
+/// The observer is given the program and arguments as the lists' text form,
+/// on the thread that started the program (programs are started beside the
+/// window).
 class ProgramStartWatch
 {
 public:
