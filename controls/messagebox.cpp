@@ -2,6 +2,7 @@
 #include "controls/messagebox.h"
 
 #include <QGridLayout>
+#include <QPointer>
 #include <QSpacerItem>
 
 namespace {
@@ -26,15 +27,22 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, const MessageBoxRequ
 {
     if (responder())
         return responder()(request);
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    // On the heap: should its parent go while it waits, the box goes with it,
+    // and its wait ends, rather than the box being freed twice.
+    const QPointer<QMessageBox> box =
+        new QMessageBox(request.icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(request.defaultButton);
+        box->setDefaultButton(request.defaultButton);
     // A box narrower than its title has it cut ("The... v1.5").
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
         grid->addItem(
-            new QSpacerItem(TitleWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            new QSpacerItem(TitleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
             grid->rowCount(), 0, 1, grid->columnCount());
-    return QMessageBox::StandardButton(box.exec());
+    const int answer = box->exec();
+    if (!box)
+        return QMessageBox::NoButton;
+    delete box.data();
+    return QMessageBox::StandardButton(answer);
 }
 
 void SetMessageBoxResponder(MessageBoxResponder r)

@@ -58,6 +58,7 @@ private slots:
     void questionWhoseCallerClosedStartsNothing();
     void aboutBox();
     void aMessageBoxIsWideEnoughForItsTitle();
+    void aMessageBoxGoesWithItsWindow();
 
 private:
     BrowserWindow *m_form = nullptr;
@@ -283,6 +284,27 @@ void TestDialogs::aMessageBoxIsWideEnoughForItsTitle()
     ShowMessageBox(nullptr, {"Hi", "The Trawler v1.5", QMessageBox::Warning, QMessageBox::Ok});
     QVERIFY(needed > 0);
     QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+}
+
+void TestDialogs::aMessageBoxGoesWithItsWindow()
+{
+    // The window under a box goes while the box waits (a Quit from another
+    // window, say): the box goes with it, and the wait ends.
+    SetMessageBoxResponder({});
+    auto *window = new QWidget;
+    window->show();
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && window) {
+            window->deleteLater();
+            window = nullptr;
+        }
+    });
+    look.start(10);
+    QCOMPARE(ShowMessageBox(window, {"Hi", "The Trawler v1.5"}), QMessageBox::NoButton);
+    QVERIFY(!window);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestDialogs)
