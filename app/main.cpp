@@ -7,6 +7,8 @@
 #include "shared/settings.h"
 #include "system/files/currentfolders.h"
 #include "system/files/files.h"
+#include "system/programs/mediacontrol.h"
+#include "system/threads/workercrew.h"
 #include "system/walk/backgroundwalk.h"
 #include "system/walk/rememberedtrees.h"
 
@@ -14,6 +16,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+/// How long the end of the process waits for what still runs beside the
+/// window: a release of a large list's memory ends well within it.
+constexpr int EndWaitMilliseconds = 500;
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -53,14 +61,21 @@ int main(int argc, char *argv[])
     InstallStartUpDecision();
     ShowWindow<SplashWindow>();
     const int status = app.exec();
+    // The end, in this order. The media service's player and windows go
+    // while the toolkit they stand on is still there.
+    SharedMediaControl().setBackend({});
     // What the searches learned is being saved beside them: waited for as
     // the settings write is, for a bounded moment, never for a hung share.
     RememberedTrees *trees = RememberedTrees::ProgramIfMade();
     const bool saved = !trees || trees->settleWithin(WriteWaitMilliseconds);
-    if (BackgroundWalk::Running() > 0 || !saved) {
-        // A search still reading (stuck on a hung mount, say), or a save
-        // still waiting, is not waited for: everything is written, and the
-        // process ends here, before anything it may still use is destroyed.
+    // Whatever else still runs beside the window (a reading, a start, a
+    // release of memory) is given a moment to end.
+    const bool settled = saved && WorkerCrew::SettleWithin(EndWaitMilliseconds);
+    if (BackgroundWalk::Running() > 0 || !settled) {
+        // A search still reading (stuck on a hung mount, say), or a task or
+        // save still waiting, is not waited for: everything is written, and
+        // the process ends here, before anything it may still use (the
+        // toolkit, what exit destroys) is destroyed.
         std::fflush(nullptr);
         std::_Exit(status);
     }

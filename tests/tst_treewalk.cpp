@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <latch>
+#include <mutex>
 
 #include <sys/resource.h>
 
@@ -47,6 +49,7 @@ private slots:
     void bindMountOfTheTreeInsideItselfIsAnotherVolume();
     void workersAreKeptBetweenWalks();
     void readersHoldNoDescriptorOfTheProcess();
+    void theEndWaitsForWhatRunsBesideForAMomentOnly();
     void walkBesideHandsOverWhatTheWalkFinds_data();
     void walkBesideHandsOverWhatTheWalkFinds();
     void walkBesideLetGoOfWhileItRuns();
@@ -604,6 +607,40 @@ void TestTreeWalk::readersHoldNoDescriptorOfTheProcess()
     close(std::exchange(ends[1], -1));
     char byte;
     QCOMPARE(read(ends[0], &byte, 1), ssize_t(0)); // the end of input, not "try again"
+}
+
+void TestTreeWalk::theEndWaitsForWhatRunsBesideForAMomentOnly()
+{
+    // A task stuck (as on a hung mount), of either crew or a release: the
+    // end of the process waits its moment and no more; once they are done,
+    // it finds nothing under way.
+    QVERIFY(WorkerCrew::SettleWithin(10000)); // what earlier cases left
+    for (int which = 0; which < 3; ++which) {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool stuck = true, ended = false;
+        auto stuckTask = [&] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return !stuck; });
+            ended = true;
+            changed.notify_all();
+        };
+        if (which == 0)
+            WorkerCrew::instance().run(stuckTask);
+        else if (which == 1)
+            WorkerCrew::readers().run({{stuckTask, [] {}}});
+        else
+            WorkerCrew::instance().letGo(stuckTask);
+        QVERIFY(!WorkerCrew::SettleWithin(20));
+        {
+            const std::lock_guard lock(mutex);
+            stuck = false;
+        }
+        changed.notify_all();
+        QVERIFY(WorkerCrew::SettleWithin(10000));
+        const std::lock_guard lock(mutex);
+        QVERIFY(ended);
+    }
 }
 
 void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds_data()

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <latch>
 #include <memory>
 #include <system_error>
@@ -16,6 +17,37 @@
 
 namespace {
 thread_local WorkerCrew *crewOfThisThread = nullptr;
+
+// The tasks and releases of every crew under way, for the end of the
+// process to wait on. Never destroyed: a task may end as the process does.
+struct UnderWay
+{
+    std::mutex mutex;
+    std::condition_variable none;
+    long long count = 0;
+
+    void add(long long n)
+    {
+        const std::lock_guard lock(mutex);
+        count += n;
+    }
+    void end()
+    {
+        const std::lock_guard lock(mutex);
+        if (--count == 0)
+            none.notify_all();
+    }
+};
+UnderWay &underWay = *new UnderWay;
+
+// A task's work, counted while it runs or waits to.
+std::function<void()> counted(std::function<void()> work)
+{
+    return [work = std::move(work)] {
+        work();
+        underWay.end();
+    };
+}
 
 bool onTheWindowsThread()
 {
@@ -83,8 +115,9 @@ void WorkerCrew::run(std::vector<Task> tasks)
         const std::lock_guard lock(m_mutex);
         const size_t waiting = m_tasks.size() + tasks.size();
         toStart = waiting > m_idle ? waiting - m_idle : 0;
+        underWay.add(qsizetype(tasks.size()));
         for (Task &task : tasks)
-            m_tasks.push_back(std::move(task));
+            m_tasks.push_back({counted(std::move(task.work)), std::move(task.done)});
     }
     m_wake.notify_all();
     start(toStart);
@@ -92,6 +125,8 @@ void WorkerCrew::run(std::vector<Task> tasks)
 
 void WorkerCrew::run(std::function<void()> work)
 {
+    underWay.add(1);
+    work = counted(std::move(work));
     bool needsThread = false;
     {
         const std::lock_guard lock(m_mutex);
@@ -211,9 +246,17 @@ void WorkerCrew::letGo(std::function<void()> release)
         }
     }
     TheTunings().releasesUnderWay += 1;
-    m_releases.push_back(std::move(release));
+    underWay.add(1);
+    m_releases.push_back(counted(std::move(release)));
     lock.unlock();
     m_releaseWake.notify_one();
+}
+
+bool WorkerCrew::SettleWithin(int milliseconds)
+{
+    std::unique_lock lock(underWay.mutex);
+    return underWay.none.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [] { return underWay.count == 0; });
 }
 
 void WorkerCrew::serve()

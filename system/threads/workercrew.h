@@ -75,6 +75,12 @@ public:
     /// would raise the peak of memory of a large search.
     void letGo(std::function<void()> release);
 
+    /// Waits at most `milliseconds` until no task of any crew, and no
+    /// release, is under way (one stuck on a hung mount never ends); true
+    /// when none is. For the end of the process: what exit destroys must
+    /// not be pulled from under a task still running.
+    static bool SettleWithin(int milliseconds);
+
 private:
     explicit WorkerCrew(bool ownDescriptors) : m_ownDescriptors(ownDescriptors) {}
     /// Starts `count` threads more, as many as can be.
