@@ -27,6 +27,7 @@
 namespace {
 
 int blockersAlive = 0;
+int soundsUnderWay = 0; // plays not yet ended, their reading included
 
 /// How long the media service may take to load a video before it is taken
 /// as unable to.
@@ -286,6 +287,7 @@ public:
     SoundPlay(const FilePath &path, std::function<void(SoundEnd)> ended)
         : QObject(QCoreApplication::instance()), m_path(path), m_ended(std::move(ended))
     {
+        ++soundsUnderWay;
         // Read beside the window, which answers meanwhile: on a hung mount
         // the opening may never return. The sound then plays from memory, so
         // that nothing of it waits for the disk while input is held back.
@@ -351,6 +353,7 @@ private:
                 if (m_blocker)
                     m_blocker->release(); // a Quit asked meanwhile, first
                 const std::function<void(SoundEnd)> ended = std::move(m_ended);
+                --soundsUnderWay;
                 deleteLater();
                 if (ended)
                     ended(how);
@@ -380,6 +383,11 @@ std::unique_ptr<MediaBackend> CreatePlayerBackend()
 bool InputHeldBySound()
 {
     return blockersAlive > 0;
+}
+
+bool SoundUnderWay()
+{
+    return soundsUnderWay > 0;
 }
 
 void PlaySound(const FilePath &path, std::function<void(SoundEnd)> ended)

@@ -30,6 +30,8 @@ enum class SoundEnd
 void PlaySound(const FilePath &path, std::function<void(SoundEnd)> ended);
 /// Whether a sound plays now, holding user input back.
 bool InputHeldBySound();
+/// Whether a sound's play has not yet ended, its reading included.
+bool SoundUnderWay();
 
 /// The back end on the system's media service: video in a window of its own,
 /// titled with the file's name; closing that window stops playback.

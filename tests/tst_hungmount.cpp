@@ -6,6 +6,7 @@
 #include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/filelistbox.h"
+#include "controls/mediaplayer.h"
 #include "controls/windows.h"
 #include "fixture.h"
 #include "hungmount.h"
@@ -318,6 +319,7 @@ void TestHungMount::openingAFileOnAHungShareLeavesTheWindowAnswering()
     if (name.endsWith(".wav") && SoundDeviceCount() == 0)
         QSKIP("needs an audio server: without one a sound is never opened");
     auto *browser = ShowWindow<BrowserWindow>();
+    QVERIFY(QTest::qWaitForWindowExposed(browser));
     auto *pattern = Control<QLineEdit>(browser, "Text1");
     auto *dirs = Control<DirectoryListBox>(browser, "Dir1");
     auto *files = Control<FileListBox>(browser, "File1");
@@ -363,6 +365,7 @@ void TestHungMount::openingAFileOnAHungShareLeavesTheWindowAnswering()
     release();
     // What was given up on is not started when the share answers.
     QVERIFY(started.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!SoundUnderWay(), 30000); // input is never held for a later case
     SharedMediaControl().setBackend({});
 }
 
