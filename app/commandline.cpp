@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "app/commandline.h"
 
+#include "shared/settings.h"
 #include "shared/sharedstate.h"
 #include "system/files/descriptors.h"
 #include "system/files/files.h"
 #include "system/names/filenames.h"
 #include "system/names/filepath.h"
+#include "system/threads/workercrew.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -111,6 +117,36 @@ QStringList &toldAtStart()
     return told;
 }
 } // namespace
+
+QString SilentConfigurationFolder(int milliseconds)
+{
+    // The toolkit's own first look, asked on a thread of its own: on a hung
+    // share it never returns, and the thread is left to it.
+    struct Look
+    {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+    };
+    const FilePath folder = ConfigurationFolder();
+    const QByteArray looked = folder.localBytes() + "/QtProject/qtlogging.ini";
+    auto look = std::make_shared<Look>();
+    const bool started = StartDetachedThread([look, looked] {
+        struct stat st;
+        stat(looked.constData(), &st);
+        const std::lock_guard lock(look->mutex);
+        look->done = true;
+        look->answered.notify_all();
+    });
+    std::unique_lock lock(look->mutex);
+    if (!started || look->answered.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                            [&] { return look->done; }))
+        return {};
+    return QStringLiteral("trawler: %1 does not answer. The toolkit reads its configuration "
+                          "there before any window opens, so none opens until it answers. To "
+                          "start without it, set XDG_CONFIG_HOME to a folder on a local disk.\n")
+        .arg(folder.displayText());
+}
 
 DisplayStartGuard::DisplayStartGuard()
 {

@@ -42,6 +42,13 @@ private:
     QtMessageHandler m_before;
 };
 
+/// Before the toolkit starts: what to tell the user when the configuration
+/// folder (ConfigurationFolder) does not answer a look within `milliseconds`,
+/// as on a share that has stopped answering; empty when it answers. The
+/// toolkit looks there for its own configuration as it starts, before any
+/// window can open, and waits for as long as the share does.
+QString SilentConfigurationFolder(int milliseconds);
+
 /// The window system to ask the toolkit for. The windows place themselves
 /// (each centred on the screen), which a native Wayland session does not
 /// allow, so when both Wayland and X are there and nobody chose, X is

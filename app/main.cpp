@@ -21,6 +21,9 @@ namespace {
 /// How long the end of the process waits for what still runs beside the
 /// window: a release of a large list's memory ends well within it.
 constexpr int EndWaitMilliseconds = 500;
+/// How long the configuration folder may take to answer before the user is
+/// told why no window opens.
+constexpr int ConfigurationLookMilliseconds = 1000;
 } // namespace
 
 int main(int argc, char *argv[])
@@ -40,6 +43,9 @@ int main(int argc, char *argv[])
         // What the user is looking at is where a search starts, too.
         SetProgramCurrentDirectory(location->folder);
     }
+    if (const QString silence = SilentConfigurationFolder(ConfigurationLookMilliseconds);
+        !silence.isEmpty())
+        std::fputs(silence.toLocal8Bit().constData(), stderr);
     // The choice is the toolkit's to read at start-up only: it is taken back
     // at once, so the helpers this program starts choose for themselves.
     const char *platform = PreferredPlatform(argc, argv);

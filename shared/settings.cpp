@@ -46,11 +46,7 @@ SettingsFile &settingsFile()
 
 FilePath resolvePath()
 {
-    // From the environment's bytes: a home folder need not be UTF-8.
-    QByteArray base = qgetenv("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = HomeFolderBytes() + "/.config";
-    return FilePath::fromLocalBytes(base).child(QByteArrayLiteral("trawler/TRAWLER.INI"));
+    return ConfigurationFolder().child(QByteArrayLiteral("trawler/TRAWLER.INI"));
 }
 
 const FilePath &settingsPath()
@@ -238,6 +234,15 @@ bool writeWaiting(std::function<Written()> writer, int waitMilliseconds, QString
 }
 
 } // namespace
+
+FilePath ConfigurationFolder()
+{
+    // From the environment's bytes: a home folder need not be UTF-8.
+    QByteArray base = qgetenv("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = HomeFolderBytes() + "/.config";
+    return FilePath::fromLocalBytes(base);
+}
 
 QString SettingsFilePath()
 {

@@ -2,6 +2,7 @@
 // The search and the lists over a mount that hangs, as a network mount
 // does: a FUSE file system of the tests' own whose folder /hung blocks until
 // released.
+#include "app/commandline.h"
 #include "app/splashwindow.h"
 #include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
@@ -106,6 +107,7 @@ private slots:
     void setupOverAHungSettingsFileAnswers();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash_data();
     void aSettingsFileOnAHungMountIsReadBesideTheSplash();
+    void aSilentConfigurationFolderIsSaidBeforeTheToolkitWaits();
     void whatWasFoundIsHandedOverBeforeAHungFolder_data();
     void whatWasFoundIsHandedOverBeforeAHungFolder();
 
@@ -513,6 +515,23 @@ private:
     std::atomic<bool> m_askedAfterFound = false;
 };
 } // namespace
+
+void TestHungMount::aSilentConfigurationFolderIsSaidBeforeTheToolkitWaits()
+{
+    // Before the toolkit starts, which looks for its own configuration in
+    // the same folder as the settings and waits for it: a folder that does
+    // not answer is said, with what to do. Should the look wait, the mount
+    // is let go of after a while and the test fails.
+    QCOMPARE(SilentConfigurationFolder(10000), QString());
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", before); });
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount + "/hung"));
+    MountWatchdog watchdog(hung);
+    const QString said = SilentConfigurationFolder(50);
+    QVERIFY2(said.contains(mount + "/hung does not answer") && said.contains("XDG_CONFIG_HOME"),
+             qPrintable(said));
+    QVERIFY(!watchdog.fired());
+}
 
 void TestHungMount::whatWasFoundIsHandedOverBeforeAHungFolder_data()
 {
