@@ -4,15 +4,16 @@
 // the time of `ls -f` on the same folder, measured in the same run, with the
 // longest time the window went without running its events meanwhile; the
 // same in the browser window, its directory list taking the folder as a
-// double-click does; and what turning the list to a small folder costs the
-// window. Then all of it again with a screen reader's accessibility bus
-// attached (the toolkit's bridge on), unless --no-a11y.
+// double-click does, with the memory held after each time the folder was
+// left; and what turning the list to a small folder costs the window. Then all of it again with a
+// screen reader's accessibility bus attached (the toolkit's bridge on), unless --no-a11y.
 //   bench_filelist [FILES] [--no-a11y]
 #include "browser/browserwindow.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "eventgap.h"
+#include "memoryuse.h"
 #include "screenreaderbus.h"
 #include "shared/settings.h"
 
@@ -109,10 +110,14 @@ int main(int argc, char *argv[])
         listing.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const int shown = list.fileCount();
+    list.setPath(QDir::rootPath()); // the browser's opens alone hold the folder
+    QCoreApplication::processEvents();
+    const long beforeBrowser = residentMegabytes();
 
     // The browser window, as a user has it: the folder taken by its
     // directory list, the file list following.
     std::vector<double> inBrowser, browserTurns;
+    std::vector<long> peaks, residents; // after each round, the folder left
     {
         auto *browser = new BrowserWindow;
         browser->setAttribute(Qt::WA_DeleteOnClose);
@@ -134,6 +139,12 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
             inBrowser.push_back(double(t.nsecsElapsed()) / 1e6);
             browserTurns.push_back(gaps.stop());
+            dirs->setPath(QDir::rootPath());
+            while (files->path() != QDir::rootPath())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
+            residents.push_back(residentMegabytes());
+            peaks.push_back(peakMegabytes());
         }
         browser->close();
         QCoreApplication::processEvents();
@@ -169,6 +180,15 @@ int main(int argc, char *argv[])
                 "longest time without events: %.1f ms (worst of %d)\n",
                 median(inBrowser), rounds,
                 *std::max_element(browserTurns.begin(), browserTurns.end()), rounds);
+    std::printf("  memory after each open, the folder left (resident %ld MB before the first): "
+                "peak",
+                beforeBrowser);
+    for (const long peak : peaks)
+        std::printf(" %ld", peak);
+    std::printf(" MB; resident");
+    for (const long resident : residents)
+        std::printf(" %ld", resident);
+    std::printf(" MB\n");
     if (a11yRun) {
         std::printf("with a screen reader's accessibility bus:\n");
         RunAgainWithScreenReaderBus({QString::number(count), QStringLiteral("--no-a11y")});

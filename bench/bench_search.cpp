@@ -12,7 +12,7 @@
 //
 //   bench_search [--dirs N] [--files N] [--skew N] [--flat N] [--tree DIR] [--no-a11y]
 //                [--sequential] [--search-only [--remember]] [--cores N] [--pattern P]
-//                [--rounds N]
+//                [--rounds N] [--searches-alone]
 //   bench_search --hung HUNGFS
 //
 // Without --tree it builds a tree of N directories (default 20,000) holding
@@ -21,7 +21,9 @@
 // directory of N files instead (where one listing is the longest step). Unless --no-a11y is
 // given, it then runs once more with a screen reader's bus (AT-SPI) running
 // and accessibility forced on, where every change of a list becomes events.
-// --search-only runs the search alone, warm (for a profiler). Each warm
+// --search-only runs the search alone, warm (for a profiler); with
+// --searches-alone, without the walkers beside it, printing the peak and
+// resident memory after each round. Each warm
 // search is also set beside a bare walker of the benchmark's own: as many
 // threads as cores, each reading folders with getdents64 from one shared
 // stack and matching names with fnmatch, in no order: the floor of reading
@@ -35,6 +37,7 @@
 #include "controls/longlistbox.h"
 #include "controls/look.h"
 #include "eventgap.h"
+#include "memoryuse.h"
 #include "screenreaderbus.h"
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
@@ -159,28 +162,6 @@ double medianOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-// What the process holds now, from /proc/self/status; once the found
-// files a Reset let go of have been freed (on a thread of the crew).
-long residentMegabytes()
-{
-    while (TheTunings().releasesUnderWay.load() > 0)
-        QThread::msleep(1);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
 }
 
 struct FindRun
@@ -684,7 +665,7 @@ int main(int argc, char *argv[])
     int directories = 20000, files = 300000, flat = 0, skewed = 0;
     QString tree;
     bool a11yRun = true, child = false, searchOnly = false, generated = false;
-    bool firstRemembered = false, cold = false, remember = false;
+    bool firstRemembered = false, cold = false, remember = false, searchesAlone = false;
     QStringList patterns{QStringLiteral("*.txt"), QStringLiteral("*.*")};
     int rounds = 5; // searches of each pattern with --search-only
     QString hungfs;
@@ -708,6 +689,8 @@ int main(int argc, char *argv[])
             generated = true; // the tree given was built by the run that started this one
         else if (a == "--search-only")
             searchOnly = true;
+        else if (a == "--searches-alone")
+            searchesAlone = true; // with --search-only: no walker beside, for memory
         else if (a == "--hung" && i + 1 < argc)
             hungfs = QFile::decodeName(argv[++i]); // what QProcess encodes back
         else if (a == "--rounds" && i + 1 < argc)
@@ -795,6 +778,15 @@ int main(int argc, char *argv[])
                 // done before anything else is timed.
                 while (TheTunings().releasesUnderWay.load() > 0 || BackgroundWalk::Running() > 0)
                     QThread::msleep(1);
+                if (searchesAlone) {
+                    runs.push_back(runSearch(w, tree, pattern));
+                    while (TheTunings().releasesUnderWay.load() > 0)
+                        QThread::msleep(1);
+                    std::printf("  round %2d: search %.1f ms, peak memory %ld MB, resident after "
+                                "its Reset %ld MB\n",
+                                round + 1, runs.back().ms, peakMegabytes(), residentMegabytes());
+                    continue;
+                }
                 double cpu = processMs();
                 floors.push_back(runBareWalker(tree, pattern));
                 floorCpu.push_back(processMs() - cpu);
@@ -802,11 +794,19 @@ int main(int argc, char *argv[])
                 walks.push_back(runWalkAlone(tree, pattern));
                 walkCpu.push_back(processMs() - cpu);
                 runs.push_back(runSearch(w, tree, pattern));
+                // What memory the search held is told round by round: the
+                // rounds after the first should hold what the first did.
+                while (TheTunings().releasesUnderWay.load() > 0)
+                    QThread::msleep(1);
+                std::printf("  round %2d: peak memory %ld MB, resident after its Reset %ld MB\n",
+                            round + 1, peakMegabytes(), residentMegabytes());
                 windowCpu.push_back(runs.back().windowCpuMs);
                 searchCpu.push_back(runs.back().cpuMs);
                 ratios.push_back(runs.back().ms / floors.back().ms);
                 walkRatios.push_back(walks.back().ms / floors.back().ms);
             }
+            if (searchesAlone)
+                continue;
             const SearchRun s = median(runs);
             const long peak = peakMegabytes(), resident = residentMegabytes();
             const FindRun b = median(floors);
