@@ -3,11 +3,18 @@
 #include "system/folders/listing.h"
 #include "system/names/filenames.h"
 #include "system/names/nameorder.h"
+#include "system/threads/workercrew.h"
 #include "testdir.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <cerrno>
+#include <latch>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestListing : public QObject
 {
@@ -21,6 +28,7 @@ private slots:
     void sortOrder();
     void manyNamesSortedAndDecodedInParts();
     void theListsAndTheSearchReadAFolderAlike();
+    void listingsOfAHugeFolderOneAfterAnotherHoldNoMore();
     void errors_data();
     void errors();
     void joinPath_data();
@@ -192,6 +200,61 @@ void TestListing::manyNamesSortedAndDecodedInParts()
     given.sort();
     got.sort();
     QCOMPARE(got, given);
+}
+
+namespace {
+
+// What the process holds now.
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+} // namespace
+
+void TestListing::listingsOfAHugeFolderOneAfterAnotherHoldNoMore()
+{
+    // A huge folder listed again and again, each time beside the window on
+    // a thread of the crew and let go of as the lists do: once the first
+    // listing is done, the process holds no more after the tenth. The
+    // allocator must not keep what each listing let go of.
+    TestDir huge;
+    constexpr int Files = 250000;
+    const QByteArray base = QFile::encodeName(huge.path()) + "/file";
+    for (int i = 0; i < Files; ++i) {
+        const int fd = ::open((base + QByteArray::number(i) + ".txt").constData(),
+                              O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    std::vector<long> held;
+    for (int round = 0; round < 10; ++round) {
+        DirectoryListing listing;
+        std::latch done(1);
+        WorkerCrew::instance().run([&] {
+            listing = ListDirectory(FilePath::fromText(huge.path()), FilePattern(), {},
+                                    ListingParts::Files);
+            done.count_down();
+        });
+        done.wait();
+        QCOMPARE(qsizetype(listing.files.size()), qsizetype(Files));
+        ReleaseBeside(listing.files, AlwaysBeside);
+        QVERIFY(WorkerCrew::SettleWithin(60000));
+        held.push_back(residentKilobytes());
+    }
+    const long grown = held.back() - held.front();
+    QVERIFY2(grown < 10 * 1024, qPrintable(QString("held after each listing (kB): %1").arg([&] {
+                 QStringList shown;
+                 for (const long kb : held)
+                     shown << QString::number(kb);
+                 return shown.join(' ');
+             }())));
 }
 
 void TestListing::errors_data()
