@@ -159,12 +159,17 @@ QAccessibleInterface *programWindows(const QString &key, QObject *object)
             button && button->metaObject() == &QPushButton::staticMetaObject)
             return new PressedAtOnce(button);
     auto *widget = qobject_cast<QWidget *>(object);
-    // Only for the class itself, and only for classes of ours made straight
-    // from QWidget: the toolkit's own dialogs, main windows and menus (a
-    // QMenu is a window made straight from QWidget too) already say what
-    // they are, and every class of the toolkit's is named with a Q.
-    if (!widget || key != QLatin1String(widget->metaObject()->className()) ||
-        key.startsWith(u'Q') || widget->metaObject()->superClass() != &QWidget::staticMetaObject)
+    // Only for the class itself, and only for classes of ours whose nearest
+    // class of the toolkit's is QWidget (a picker is made from a class of
+    // ours): the toolkit's own dialogs, main windows and menus (a QMenu is a
+    // window made straight from QWidget too) already say what they are, and
+    // every class of the toolkit's is named with a Q.
+    if (!widget || key != QLatin1String(widget->metaObject()->className()) || key.startsWith(u'Q'))
+        return nullptr;
+    const QMetaObject *toolkitClass = widget->metaObject();
+    while (toolkitClass && *toolkitClass->className() != 'Q')
+        toolkitClass = toolkitClass->superClass();
+    if (toolkitClass != &QWidget::staticMetaObject)
         return nullptr;
     if (widget->isWindow())
         return new WithoutShadows(widget, widget->windowType() == Qt::Dialog ? QAccessible::Dialog

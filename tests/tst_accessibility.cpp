@@ -152,6 +152,8 @@ void TestAccessibility::windowsSayWhatTheyAreAndHeadingsAreReadOnce_data()
                            << QStringList{"Graphics Browser:", "Text Editor:",
                                           "Archiver Program: (WINZIP, etc.)"};
     QTest::newRow("question") << "question" << int(QAccessible::Dialog) << QStringList{};
+    QTest::newRow("a helper picker")
+        << "editor picker" << int(QAccessible::Dialog) << QStringList{};
     QTest::newRow("about") << "about" << int(QAccessible::Dialog) << QStringList{"THE TRAWLER"};
 }
 
