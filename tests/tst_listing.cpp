@@ -224,6 +224,9 @@ void TestListing::listingsOfAHugeFolderOneAfterAnotherHoldNoMore()
     // a thread of the crew and let go of as the lists do: once the first
     // listing is done, the process holds no more after the tenth. The
     // allocator must not keep what each listing let go of.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitizer's allocator stands in for the system's here, and keeps what is freed");
+#endif
     TestDir huge;
     constexpr int Files = 250000;
     const QByteArray base = QFile::encodeName(huge.path()) + "/file";
