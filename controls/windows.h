@@ -4,6 +4,7 @@
 #include "controls/look.h"
 #include "controls/screenreaders.h"
 
+#include <QAbstractButton>
 #include <QKeySequence>
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,12 @@ inline QKeySequence QuitKey()
 {
     return QKeySequence(Qt::CTRL | Qt::Key_Q);
 }
+
+/// Gives a small window the keys a dialog answers to: Escape presses
+/// `onEscape` (its Cancel, or the OK of a window that only tells), and
+/// Enter or Return presses the button that has the focus, as Space does.
+/// Other keys, and Enter in a text box, are the window's as before.
+void AnswerKeysAsADialog(QWidget *window, QAbstractButton *onEscape);
 
 /// Closes every window of the program that is on the screen.
 void CloseEveryWindow();

@@ -3,6 +3,7 @@
 #include "ui_ABOUTSCREEN.h"
 
 #include "controls/look.h"
+#include "controls/windows.h"
 
 AboutBox::AboutBox(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ABOUTSCREEN>())
 {
@@ -10,6 +11,7 @@ AboutBox::AboutBox(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::A
     FixWindowFrame(this, WindowFrame::Dialog);
     move(163, 125); // the layout's place on the screen, whatever its size
     connect(ui->aboutOK, &QPushButton::clicked, this, &AboutBox::onOkClicked);
+    AnswerKeysAsADialog(this, ui->aboutOK);
     load();
 }
 
@@ -38,7 +40,7 @@ void AboutBox::load()
     }
     for (QLabel *label : {ui->Label4, ui->Label6, ui->Label7, ui->Label8})
         AutoSizeLabel(label);
-    ui->Picture1->setFocus();
+    ui->aboutOK->setFocus(); // its one answer, for the keyboard and a screen reader
 }
 
 void AboutBox::onOkClicked()

@@ -49,6 +49,7 @@ void UnknownTypeQuestion::wireHandlers()
     connect(ui->Command1, &QPushButton::clicked, this, &UnknownTypeQuestion::onEditorClicked);
     connect(ui->Command2, &QPushButton::clicked, this, &UnknownTypeQuestion::onViewerClicked);
     connect(ui->Command3, &QPushButton::clicked, this, &UnknownTypeQuestion::onCancelClicked);
+    AnswerKeysAsADialog(this, ui->Command3);
 }
 
 void UnknownTypeQuestion::keyPressEvent(QKeyEvent *event)

@@ -37,6 +37,7 @@ void HelperPicker::wireHandlers()
     // The drive and directory lists, the pattern and the types are wired by the trio.
     connect(m_ui.files, &FileListBox::dblClick, this, &HelperPicker::onFileDoubleClicked);
     connect(m_ui.cancel, &QPushButton::clicked, this, &HelperPicker::onCancelClicked);
+    AnswerKeysAsADialog(this, m_ui.cancel);
 }
 
 void HelperPicker::fillLists()

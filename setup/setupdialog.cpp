@@ -43,6 +43,7 @@ void SetupDialog::wireHandlers()
     connect(ui->Command2, &QPushButton::clicked, this, &SetupDialog::onBrowseEditorClicked);
     connect(ui->Command3, &QPushButton::clicked, this, &SetupDialog::onBrowseArchiverClicked);
     connect(ui->Command4, &QPushButton::clicked, this, &SetupDialog::onCancelClicked);
+    AnswerKeysAsADialog(this, ui->Command4);
 }
 
 void SetupDialog::load()

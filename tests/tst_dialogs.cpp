@@ -11,11 +11,13 @@
 #include "fixture.h"
 #include "recorder.h"
 #include "system/files/files.h"
+#include "windowsbyname.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +61,8 @@ private slots:
     void aboutBox();
     void aMessageBoxIsWideEnoughForItsTitle();
     void aMessageBoxGoesWithItsWindow();
+    void smallWindowsAnswerEscapeAndEnter_data();
+    void smallWindowsAnswerEscapeAndEnter();
 
 private:
     BrowserWindow *m_form = nullptr;
@@ -305,6 +309,44 @@ void TestDialogs::aMessageBoxGoesWithItsWindow()
     QCOMPARE(ShowMessageBox(window, {"Hi", "The Trawler v1.5"}), QMessageBox::NoButton);
     QVERIFY(!window);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestDialogs::smallWindowsAnswerEscapeAndEnter_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("answer"); // its Cancel, or the OK of a window that only tells
+    QTest::addColumn<QString>("key");
+    const QList<std::pair<const char *, const char *>> windows = {
+        {"setup", "Command4"},         {"graphics picker", "Command1"},
+        {"editor picker", "Command1"}, {"archiver picker", "Command1"},
+        {"question", "Command3"},      {"about", "aboutOK"}};
+    for (const auto &[window, answer] : windows)
+        for (const char *key : {"Escape", "Enter on the button", "Return on the button"})
+            QTest::newRow(qPrintable(QString("%1: %2").arg(window, key)))
+                << QString(window) << QString(answer) << QString(key);
+}
+
+void TestDialogs::smallWindowsAnswerEscapeAndEnter()
+{
+    // As on the desktop the program was made for: Escape is the Cancel (or
+    // the OK of a window that only tells), and Enter presses the focused
+    // button, as Space does. The window closes either way.
+    QFETCH(QString, window);
+    QFETCH(QString, answer);
+    QFETCH(QString, key);
+    const QPointer<QWidget> w = ShowWindowNamed(window);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *button = Control<QPushButton>(w, qPrintable(answer));
+    if (key == "Escape") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        button->setFocus();
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, key.startsWith("Enter") ? Qt::Key_Enter : Qt::Key_Return,
+                        key.startsWith("Enter") ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+    QTRY_VERIFY(!w || !w->isVisible());
 }
 
 QTEST_MAIN(TestDialogs)
