@@ -31,7 +31,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScopeGuard>
-#include <QShortcut>
 
 BrowserWindow::BrowserWindow(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
@@ -120,10 +119,11 @@ void BrowserWindow::wireHandlers()
     connect(ui->mnuBatchEdit, &QAction::triggered, this, &BrowserWindow::onBatchEditChosen);
     connect(ui->mnuRun, &QAction::triggered, this, &BrowserWindow::onBatchRunChosen);
     // Keys people expect, beside the menus' own (whose texts stay as they are):
-    // Ctrl+F the full search, Ctrl+Q as Quit. F5, Alt+Up and Backspace are the trio's.
-    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
-            &BrowserWindow::onFullSearch);
-    connect(new QShortcut(QuitKey(), this), &QShortcut::activated, this, &BrowserWindow::onQuit);
+    // Ctrl+F the full search, Ctrl+Q as Quit, each its entry's own, so the
+    // menu shows it and a screen reader says it with the entry. F5, Alt+Up
+    // and Backspace are the trio's.
+    ui->mnuFullSearch->setShortcut(QKeySequence::Find);
+    ui->mnuQuit->setShortcut(QuitKey());
 }
 
 BrowserWindow::StepResult BrowserWindow::retryingStep(const std::function<bool()> &stepWorks)

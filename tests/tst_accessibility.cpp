@@ -436,11 +436,13 @@ void readMenu(QAccessibleInterface *face, const QString &indent, QStringList &re
         QAccessibleInterface *item = face->child(i);
         QVERIFY(item);
         QCOMPARE(item->parent(), face);
-        const QString name = item->text(QAccessible::Name);
+        QString name = item->text(QAccessible::Name);
+        auto *action = qobject_cast<QAction *>(item->object());
+        if (action && !action->shortcut().isEmpty()) // its key, as a reader says it with it
+            name += " (" + item->text(QAccessible::Accelerator) + ")";
         read << indent + (item->role() == QAccessible::Separator ? QString("-") : name);
         if (item->role() != QAccessible::Separator)
             QCOMPARE(item->role(), QAccessible::MenuItem);
-        auto *action = qobject_cast<QAction *>(item->object());
         if (action && action->menu()) {
             QAccessibleInterface *sub = QAccessible::queryAccessibleInterface(action->menu());
             QVERIFY(sub);
@@ -463,9 +465,9 @@ void TestAccessibility::menusAreReadEntryByEntry()
     QCOMPARE(barFace->role(), QAccessible::MenuBar);
     QStringList read;
     readMenu(barFace, "", read);
-    QCOMPARE(read, (QStringList{"Quit", "Options", "  Setup", "  Full Search", "  View",
-                                "    Hidden Files", "    System Files", "  Edit *.BAT files",
-                                "  Run *.BAT Files", "About"}));
+    QCOMPARE(read, (QStringList{"Quit (Ctrl+Q)", "Options", "  Setup", "  Full Search (Ctrl+F)",
+                                "  View", "    Hidden Files", "    System Files",
+                                "  Edit *.BAT files", "  Run *.BAT Files", "About"}));
     auto *options = main->findChild<QMenu *>("mnuOptions");
     QAccessibleInterface *optionsFace = QAccessible::queryAccessibleInterface(options);
     QCOMPARE(optionsFace->role(), QAccessible::PopupMenu);
@@ -485,7 +487,7 @@ void TestAccessibility::menusAreReadEntryByEntry()
     QCOMPARE(popupFace->role(), QAccessible::PopupMenu);
     read.clear();
     readMenu(popupFace, "", read);
-    QCOMPARE(read, (QStringList{"Open", "Copy Path"}));
+    QCOMPARE(read, (QStringList{"Open", "Copy Path (Ctrl+C)"}));
     popup->close();
 }
 
