@@ -231,6 +231,10 @@ void TestAccessibility::everyControlIsNamedAndOnTheTabChain()
         if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(w) && at->isEnabled())
             reached.insert(at);
     }
+    // And nothing but controls: a bare panel is a stop that says nothing.
+    for (QWidget *r : std::as_const(reached))
+        QVERIFY2(r->metaObject() != &QWidget::staticMetaObject,
+                 qPrintable(r->objectName() + ", a bare panel, is a Tab stop"));
     for (QWidget *c : controls) {
         QVERIFY2(!accessibleName(c).isEmpty(), qPrintable(c->objectName() + " has no name"));
         if (c->isEnabled())
