@@ -144,27 +144,27 @@ quint64 deviceOf(const struct statx &look)
 }
 
 // One of the mount points a walk passes over untouched.
-bool isMountPoint(const QByteArray &encoded, const WalkRules &step)
+bool isMountPoint(const QByteArray &encoded, const WalkRules &rules)
 {
-    return step.mountPoints &&
-           std::binary_search(step.mountPoints->begin(), step.mountPoints->end(), encoded);
+    return rules.mountPoints &&
+           std::binary_search(rules.mountPoints->begin(), rules.mountPoints->end(), encoded);
 }
 
-OpenedFolder openForListing(const QByteArray &encoded, const WalkRules &step)
+OpenedFolder openForListing(const QByteArray &encoded, const WalkRules &rules)
 {
     OpenedFolder opened;
-    if (isMountPoint(encoded, step)) {
+    if (isMountPoint(encoded, rules)) {
         opened.error = EXDEV;
         return opened;
     }
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step.refuseLink ? O_NOFOLLOW : 0);
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (rules.refuseLink ? O_NOFOLLOW : 0);
     opened.fd = openDirectory(encoded, flags);
     if (opened.fd < 0) {
         opened.error = errno;
         // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link on some
         // kernels; a link is a link, whatever the open said.
         struct stat st;
-        if (step.refuseLink && opened.error == ENOTDIR && lstat(encoded.constData(), &st) == 0 &&
+        if (rules.refuseLink && opened.error == ENOTDIR && lstat(encoded.constData(), &st) == 0 &&
             S_ISLNK(st.st_mode))
             opened.error = ELOOP;
         return opened;
@@ -177,7 +177,7 @@ OpenedFolder openForListing(const QByteArray &encoded, const WalkRules &step)
         return opened;
     }
     opened.looked = true;
-    if (step.onDevice && *step.onDevice != deviceOf(opened.self)) {
+    if (rules.onDevice && *rules.onDevice != deviceOf(opened.self)) {
         opened.error = EXDEV; // another volume is mounted here
         close(opened.fd);
         opened.fd = -1;
@@ -189,16 +189,16 @@ OpenedFolder openForListing(const QByteArray &encoded, const WalkRules &step)
 // and "..", with the walk's pauses; the errno that ended the reading, 0 at
 // its end.
 template <class Take>
-int readEntries(const OpenedFolder &opened, const WalkRules &step, Take &&take)
+int readEntries(const OpenedFolder &opened, const WalkRules &rules, Take &&take)
 {
     EntryReader reader(opened.fd);
     int untilPause = qint64(opened.self.stx_size) >= WalkRules::LargeDirectoryBytes
                          ? 1
                          : WalkRules::ReadingPauseEntries;
     for (;;) {
-        if (step.whileReading && --untilPause == 0) {
+        if (rules.whileReading && --untilPause == 0) {
             untilPause = WalkRules::ReadingPauseEntries;
-            if (!step.whileReading())
+            if (!rules.whileReading())
                 return ECANCELED;
         }
         const dirent64 *entry = reader.next();
@@ -271,11 +271,11 @@ private:
 } // namespace
 
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
-                               ListingOptions options, ListingParts parts, const WalkRules &step)
+                               ListingOptions options, ListingParts parts, const WalkRules &rules)
 {
     if (parts == ListingParts::None) {
         DirectoryListing result;
-        const OpenedFolder opened = openForListing(path.localBytes(), step);
+        const OpenedFolder opened = openForListing(path.localBytes(), rules);
         if (opened.looked) {
             result.device = deviceOf(opened.self);
             result.bytes = qint64(opened.self.stx_size);
@@ -285,7 +285,7 @@ DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
             close(opened.fd);
         return result;
     }
-    DirectoryListing result = ReadAndListFolder(path, pattern, options, step);
+    DirectoryListing result = ReadAndListFolder(path, pattern, options, rules);
     if (!(int(parts) & int(ListingParts::Directories))) {
         result.directories = {};
         result.hiddenDirectories = {};
@@ -299,11 +299,11 @@ namespace {
 
 // Opens a folder to be read whole, by a walk's rules: its stamp and size
 // in `entries` once it could be looked at.
-OpenedFolder openToRead(const FilePath &path, const WalkRules &step, FolderEntries &entries)
+OpenedFolder openToRead(const FilePath &path, const WalkRules &rules, FolderEntries &entries)
 {
     timespec lookedAt{};
     clock_gettime(CLOCK_REALTIME, &lookedAt); // before the look: see IsRacy
-    OpenedFolder opened = openForListing(path.localBytes(), step);
+    OpenedFolder opened = openForListing(path.localBytes(), rules);
     if (opened.looked) {
         entries.stamp = stampOf(opened.self);
         entries.bytes = qint64(opened.self.stx_size);
@@ -355,12 +355,12 @@ uint8_t followedKind(int at, const char *name)
 }
 
 // Reads every entry of an opened folder into `result`.
-void readWhole(const OpenedFolder &opened, const WalkRules &step, FolderEntries &result)
+void readWhole(const OpenedFolder &opened, const WalkRules &rules, FolderEntries &result)
 {
     ListingSorters sorters;
     NameSorter &names = sorters[0];
     std::vector<uint8_t> kinds;
-    result.error = readEntries(opened, step, [&](const char *raw, unsigned char type) {
+    result.error = readEntries(opened, rules, [&](const char *raw, unsigned char type) {
         names.add(raw, std::strlen(raw));
         kinds.push_back(entryKind(opened.fd, raw, type));
     });
@@ -377,7 +377,7 @@ void readWhole(const OpenedFolder &opened, const WalkRules &step, FolderEntries 
 // when an entry needs a look).
 DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path, int openFd,
                              const FilePattern &pattern, ListingOptions options,
-                             const WalkRules &step)
+                             const WalkRules &rules)
 {
     DirectoryListing result;
     result.device = entries.stamp.device;
@@ -385,7 +385,7 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
     result.error = entries.error;
     if (!result.ok())
         return result;
-    if (step.onDevice && *step.onDevice != result.device) {
+    if (rules.onDevice && *rules.onDevice != result.device) {
         result.error = EXDEV;
         return result;
     }
@@ -395,7 +395,7 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
     const auto folder = [&] {
         if (at < 0 && result.ok()) {
             at = openDirectory(path.localBytes(), O_PATH | O_DIRECTORY | O_CLOEXEC |
-                                                      (step.refuseLink ? O_NOFOLLOW : 0));
+                                                      (rules.refuseLink ? O_NOFOLLOW : 0));
             if (at < 0)
                 result.error = errno;
         }
@@ -423,12 +423,12 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
     char name[NAME_MAX + 1];
     // Listed from memory, a huge folder pauses as a reading does; just read,
     // it has paused as it was read, and is listed far faster than that.
-    const bool pauses = step.whileReading && openFd < 0;
+    const bool pauses = rules.whileReading && openFd < 0;
     int untilPause = WalkRules::ReadingPauseEntries;
     for (qsizetype i = 0; i < count && result.ok(); ++i) {
         if (pauses && --untilPause == 0) {
             untilPause = WalkRules::ReadingPauseEntries;
-            if (!step.whileReading()) {
+            if (!rules.whileReading()) {
                 result.error = ECANCELED;
                 break;
             }
@@ -449,7 +449,7 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
             // A walk enters no link, so one whose name does not match lists
             // nothing whatever it leads to, and needs no look (but for
             // "*.EXE", which may take a file by its rights).
-            if (step.refuseLink && !pattern.matchesEverything() && !pattern.matchesExecutables() &&
+            if (rules.refuseLink && !pattern.matchesEverything() && !pattern.matchesExecutables() &&
                 !matches(pattern, name, length, {}))
                 continue;
             if (folder() < 0)
@@ -481,12 +481,12 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
 
 } // namespace
 
-FolderEntries ReadFolderEntries(const FilePath &path, const WalkRules &step)
+FolderEntries ReadFolderEntries(const FilePath &path, const WalkRules &rules)
 {
     FolderEntries entries;
-    const OpenedFolder opened = openToRead(path, step, entries);
+    const OpenedFolder opened = openToRead(path, rules, entries);
     if (opened.fd >= 0) {
-        readWhole(opened, step, entries);
+        readWhole(opened, rules, entries);
         close(opened.fd);
     }
     return entries;
@@ -494,46 +494,46 @@ FolderEntries ReadFolderEntries(const FilePath &path, const WalkRules &step)
 
 DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
                              const FilePattern &pattern, ListingOptions options,
-                             const WalkRules &step)
+                             const WalkRules &rules)
 {
-    return listEntries(entries, path, -1, pattern, options, step);
+    return listEntries(entries, path, -1, pattern, options, rules);
 }
 
 DirectoryListing ReadAndListFolder(const FilePath &path, const FilePattern &pattern,
-                                   ListingOptions options, const WalkRules &step,
+                                   ListingOptions options, const WalkRules &rules,
                                    FolderEntries *entries)
 {
     FolderEntries read;
-    const OpenedFolder opened = openToRead(path, step, read);
+    const OpenedFolder opened = openToRead(path, rules, read);
     DirectoryListing listing;
     if (opened.fd >= 0) {
-        readWhole(opened, step, read);
-        listing = listEntries(read, path, opened.fd, pattern, options, step);
+        readWhole(opened, rules, read);
+        listing = listEntries(read, path, opened.fd, pattern, options, rules);
         close(opened.fd);
     } else {
-        listing = listEntries(read, path, -1, pattern, options, step);
+        listing = listEntries(read, path, -1, pattern, options, rules);
     }
     if (entries)
         *entries = std::move(read);
     return listing;
 }
 
-std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkRules &step)
+std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkRules &rules)
 {
     const QByteArray &encoded = path.localBytes();
-    if (encoded.size() >= PATH_MAX || isMountPoint(encoded, step))
+    if (encoded.size() >= PATH_MAX || isMountPoint(encoded, rules))
         return std::nullopt;
     struct statx look;
-    const int flags = AT_NO_AUTOMOUNT | (step.refuseLink ? AT_SYMLINK_NOFOLLOW : 0);
+    const int flags = AT_NO_AUTOMOUNT | (rules.refuseLink ? AT_SYMLINK_NOFOLLOW : 0);
     if (statx(AT_FDCWD, encoded.constData(), flags, FolderLook, &look) != 0 ||
         (look.stx_mask & FolderLook) != FolderLook || !S_ISDIR(look.stx_mode) || isEncrypted(look))
         return std::nullopt;
     return stampOf(look);
 }
 
-int OpenFolderAsAWalk(const FilePath &path, const WalkRules &step)
+int OpenFolderAsAWalk(const FilePath &path, const WalkRules &rules)
 {
-    const OpenedFolder opened = openForListing(path.localBytes(), step);
+    const OpenedFolder opened = openForListing(path.localBytes(), rules);
     if (opened.fd >= 0)
         close(opened.fd);
     return opened.error;

@@ -75,7 +75,7 @@ enum class ListingParts
 /// folder it remembers.
 DirectoryListing ListDirectory(const FilePath &path, const FilePattern &pattern,
                                ListingOptions options = {}, ListingParts parts = ListingParts::Both,
-                               const WalkRules &step = {});
+                               const WalkRules &rules = {});
 
 /// A folder's identity and times, as one look at it gives them. The kernel
 /// changes a folder's times whenever an entry is made, removed or renamed in
@@ -133,31 +133,31 @@ struct FolderEntries
 
 /// Reads every entry of a folder, opening it by the rules ListDirectory
 /// opens a folder by (a link, another volume and a mount point refused as
-/// `step` says; `whileReading` called as there).
-FolderEntries ReadFolderEntries(const FilePath &path, const WalkRules &step = {});
+/// `rules` says; `whileReading` called as there).
+FolderEntries ReadFolderEntries(const FilePath &path, const WalkRules &rules = {});
 /// What ListDirectory would list now of the folder at `path`, told what
 /// ReadFolderEntries read of it: what may change while the folder itself
 /// does not is looked at again (where a link leads, and for "*.EXE" whether
 /// a regular file may be executed).
 DirectoryListing ListEntries(const FolderEntries &entries, const FilePath &path,
                              const FilePattern &pattern, ListingOptions options,
-                             const WalkRules &step = {});
+                             const WalkRules &rules = {});
 /// ReadFolderEntries and ListEntries at once, with the folder opened once:
 /// what a walk that remembers does with a folder it reads. What was read
 /// goes to `entries` when asked for.
 DirectoryListing ReadAndListFolder(const FilePath &path, const FilePattern &pattern,
-                                   ListingOptions options, const WalkRules &step,
+                                   ListingOptions options, const WalkRules &rules,
                                    FolderEntries *entries = nullptr);
 /// The folder's stamp now, by a single look that reads nothing of it (a
-/// mount point of `step` left untouched, a link refused if it says so):
+/// mount point of `rules` left untouched, a link refused if it says so):
 /// nullopt when it is not a folder that can be looked at, or one whose
 /// stamp proves nothing (an encrypted folder).
-std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkRules &step = {});
+std::optional<FolderStamp> LookAtFolder(const FilePath &path, const WalkRules &rules = {});
 /// Opens the folder at `path` as a walk would to read it, and closes it
 /// again: 0 when this process may read it now, else the errno the walk
 /// would skip it with. The proof of a right that a stamp cannot give (a
 /// look says yes where a sandbox refuses the open).
-int OpenFolderAsAWalk(const FilePath &path, const WalkRules &step = {});
+int OpenFolderAsAWalk(const FilePath &path, const WalkRules &rules = {});
 
 /// What a folder holds, as the lists take it: the names as the texts the
 /// lists hold, each list sorted in the program's order. One reading serves

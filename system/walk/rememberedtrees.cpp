@@ -256,11 +256,11 @@ std::unique_ptr<RememberedTrees::Walk> RememberedTrees::beginWalk(const FilePath
 }
 
 bool RememberedTrees::Walk::mayList(RememberedFolder &known, const FilePath &path,
-                                    const WalkRules &step)
+                                    const WalkRules &rules)
 {
     if (!m_openEach && known.readableHere.load(std::memory_order_relaxed))
         return true;
-    if (OpenFolderAsAWalk(path, step) != 0)
+    if (OpenFolderAsAWalk(path, rules) != 0)
         return false; // read, and so skipped as a walk skips it
     if (!m_openEach)
         known.readableHere.store(true, std::memory_order_relaxed);
@@ -268,14 +268,14 @@ bool RememberedTrees::Walk::mayList(RememberedFolder &known, const FilePath &pat
 }
 
 DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePattern &pattern,
-                                             ListingOptions options, const WalkRules &step)
+                                             ListingOptions options, const WalkRules &rules)
 {
     const QByteArray &key = path.localBytes();
     if (const std::shared_ptr<RememberedFolder> known = m_trees.find(key)) {
-        const std::optional<FolderStamp> now = LookAtFolder(path, step);
-        if (now && *now == known->entries.stamp && mayList(*known, path, step)) {
+        const std::optional<FolderStamp> now = LookAtFolder(path, rules);
+        if (now && *now == known->entries.stamp && mayList(*known, path, rules)) {
             known->lastWalk.store(m_number, std::memory_order_relaxed);
-            DirectoryListing listing = ListEntries(known->entries, path, pattern, options, step);
+            DirectoryListing listing = ListEntries(known->entries, path, pattern, options, rules);
             // Gone between the look and a look inside it: read, and say so as a reading does.
             if (listing.ok() || listing.error == ECANCELED || listing.error == EXDEV) {
                 ++m_trees.m_foldersProved;
@@ -284,7 +284,7 @@ DirectoryListing RememberedTrees::Walk::list(const FilePath &path, const FilePat
         }
     }
     auto folder = std::make_shared<RememberedFolder>();
-    DirectoryListing listing = ReadAndListFolder(path, pattern, options, step, &folder->entries);
+    DirectoryListing listing = ReadAndListFolder(path, pattern, options, rules, &folder->entries);
     if (folder->entries.ok()) {
         ++m_trees.m_foldersRead;
         m_readAFolder.store(true, std::memory_order_relaxed);

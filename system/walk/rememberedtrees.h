@@ -176,7 +176,7 @@ public:
     /// What ListDirectory would give of `path` now: from memory when the
     /// folder's stamp proves it unchanged, else read (and remembered).
     DirectoryListing list(const FilePath &path, const FilePattern &pattern, ListingOptions options,
-                          const WalkRules &step);
+                          const WalkRules &rules);
     /// The walk is over: `whole` when it went through the whole tree, and
     /// what it did not come to below its start is gone from the disk.
     void end(bool whole);
@@ -189,7 +189,7 @@ private:
     }
     // Whether the walk may list a remembered folder whose stamp holds:
     // proved by opening it where the folder's record alone cannot say so.
-    bool mayList(RememberedFolder &known, const FilePath &path, const WalkRules &step);
+    bool mayList(RememberedFolder &known, const FilePath &path, const WalkRules &rules);
 
     RememberedTrees &m_trees;
     const FilePath m_start;

@@ -34,10 +34,10 @@ struct FolderLister
     ListingOptions options;
     RememberedTrees::Walk *remembering = nullptr;
 
-    DirectoryListing operator()(const FilePath &path, const WalkRules &step) const
+    DirectoryListing operator()(const FilePath &path, const WalkRules &rules) const
     {
-        return remembering ? remembering->list(path, pattern, options, step)
-                           : ListDirectory(path, pattern, options, ListingParts::Both, step);
+        return remembering ? remembering->list(path, pattern, options, rules)
+                           : ListDirectory(path, pattern, options, ListingParts::Both, rules);
     }
 };
 
@@ -104,10 +104,10 @@ public:
     {
         // The start itself may be a link the user opened; below it, links
         // are refused and so is any other volume than the start's.
-        m_step.refuseLink = true;
-        m_step.mountPoints = std::move(mountPoints);
-        m_step.whileReading = [this] { return !m_stopping.load(std::memory_order_relaxed); };
-        m_startStep.whileReading = m_step.whileReading;
+        m_rules.refuseLink = true;
+        m_rules.mountPoints = std::move(mountPoints);
+        m_rules.whileReading = [this] { return !m_stopping.load(std::memory_order_relaxed); };
+        m_startRules.whileReading = m_rules.whileReading;
         m_allowedNow = m_allowed;
         m_start = std::make_shared<AheadJob>();
         m_start->path = start;
@@ -201,7 +201,7 @@ public:
                 return std::nullopt;
             }
             std::vector<Read> reads;
-            reads.push_back(readJob(job, job->start ? m_startStep : m_step));
+            reads.push_back(readJob(job, job->start ? m_startRules : m_rules));
             size_t newWork = 0;
             bool awaitedDone = false;
             lock.lock();
@@ -382,7 +382,7 @@ private:
         for (Read &read : reads) {
             const std::shared_ptr<AheadJob> &job = read.job;
             if (job->start && read.listing.ok())
-                m_step.onDevice = read.listing.device; // before any folder below is read
+                m_rules.onDevice = read.listing.device; // before any folder below is read
             if (!job->claimed) {
                 newWork += read.below.size();
                 queue(std::move(read.queued));
@@ -400,9 +400,9 @@ private:
     }
 
     // Lists the folder of `job`, and makes its subfolders' jobs.
-    Read readJob(const std::shared_ptr<AheadJob> &job, const WalkRules &step)
+    Read readJob(const std::shared_ptr<AheadJob> &job, const WalkRules &rules)
     {
-        Read read{job, m_list(job->path, step), {}, {}};
+        Read read{job, m_list(job->path, rules), {}, {}};
         const qsizetype count = read.listing.ok() ? read.listing.directories.size() : 0;
         read.below.reserve(size_t(count));
         for (qsizetype i = 0; i < count; ++i) {
@@ -434,8 +434,8 @@ private:
         // it go back to the queue for the others: the walk would otherwise
         // come to a small folder read at the start of a batch, then wait for
         // the large ones after it.
-        WalkRules step, startStep;
-        step.whileReading = startStep.whileReading = [&] {
+        WalkRules rules, startRules;
+        rules.whileReading = startRules.whileReading = [&] {
             if (!reads.empty() || done + 1 < batch.size())
                 shareOut(batch, done, reads);
             return !m_stopping.load(std::memory_order_relaxed);
@@ -472,7 +472,7 @@ private:
             for (const std::shared_ptr<AheadJob> &job : batch)
                 job->started = true;
             // The start's volume, once the start has been read.
-            followSteps(step, startStep);
+            followRules(rules, startRules);
             ++m_reading;
             m_inFlight += batch.size();
             lock.unlock();
@@ -485,7 +485,7 @@ private:
                 if (!job->begun.compare_exchange_strong(notYet, AheadJob::ByAWorker))
                     continue; // the walk came to it first, and reads it itself
                 // Read before it joins `reads`: its pause may hand them on.
-                Read read = readJob(job, job->start ? startStep : step);
+                Read read = readJob(job, job->start ? startRules : rules);
                 reads.push_back(std::move(read));
                 // The walk waits for this one: it goes at once, not with the batch.
                 if (job.get() == m_awaitedNow.load(std::memory_order_relaxed) &&
@@ -524,13 +524,13 @@ private:
     }
 
     // A worker's steps, as the shared ones are now; under the lock.
-    void followSteps(WalkRules &step, WalkRules &startStep) const
+    void followRules(WalkRules &rules, WalkRules &startRules) const
     {
-        step.refuseLink = m_step.refuseLink;
-        step.onDevice = m_step.onDevice;
-        step.mountPoints = m_step.mountPoints;
-        startStep.refuseLink = m_startStep.refuseLink;
-        startStep.onDevice = m_startStep.onDevice;
+        rules.refuseLink = m_rules.refuseLink;
+        rules.onDevice = m_rules.onDevice;
+        rules.mountPoints = m_rules.mountPoints;
+        startRules.refuseLink = m_startRules.refuseLink;
+        startRules.onDevice = m_startRules.onDevice;
     }
 
     // Hands the walk what a worker has read of its batch, and gives the
@@ -572,7 +572,7 @@ private:
 
     const FolderLister m_list;
     const size_t m_maxReady, m_maxReadyBytes; // what may wait finished for the walk
-    WalkRules m_step, m_startStep;
+    WalkRules m_rules, m_startRules;
     std::shared_ptr<AheadJob> m_start;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done, m_idle;
@@ -650,9 +650,9 @@ WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisito
     if (mode == WalkMode::ReadAhead)
         pool = std::make_unique<ListingPool>(list, start, limits, mountPoints);
     SpentFolders spent; // declared after the pool: let go of before the pool waits for its workers
-    WalkRules step;     // the start itself may be a link the user opened
+    WalkRules rules;    // the start itself may be a link the user opened
     const FilePath *reading = nullptr;
-    step.whileReading = [&] { return visitor.reading(*reading); };
+    rules.whileReading = [&] { return visitor.reading(*reading); };
     // Lists a directory (or takes what a worker read of it) and pushes it;
     // false when the walk is abandoned.
     auto enter = [&](const FilePath &path, const std::shared_ptr<AheadJob> &job) {
@@ -673,7 +673,7 @@ WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisito
             if (!ahead && !visitor.reading(path))
                 return false;
         }
-        DirectoryListing listing = ahead ? std::move(*ahead) : list(path, step);
+        DirectoryListing listing = ahead ? std::move(*ahead) : list(path, rules);
         // Out of descriptors because the workers hold them (where they share
         // the process's table) is no fault of the folder's: fewer workers,
         // and the folder read again here, until none is left and the walk is
@@ -684,7 +684,7 @@ WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisito
                 pool->fewerWorkers();
             alone = !pool->readingAhead(); // the last try: no worker holds any
             below.clear();
-            listing = list(path, step);
+            listing = list(path, rules);
         }
         if (listing.error == ECANCELED)
             return false;
@@ -693,10 +693,10 @@ WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisito
                 visitor.skipped(path, listing.error);
             return true;
         }
-        if (!step.onDevice) {
-            step.onDevice = listing.device;
-            step.refuseLink = true;
-            step.mountPoints = mountPoints;
+        if (!rules.onDevice) {
+            rules.onDevice = listing.device;
+            rules.refuseLink = true;
+            rules.mountPoints = mountPoints;
         }
         for (qsizetype i = 0; i < listing.hiddenDirectories.size(); ++i)
             visitor.skipped(path.child(listing.hiddenDirectories.bytes(i)), HiddenDirectory);
