@@ -342,7 +342,7 @@ FindRun runWalkAlone(const QString &tree, const QString &pattern)
             files += names.size();
             return true;
         }
-        void skipped(const FilePath &, int) override {}
+        void skipped(const FilePath &, LeftOut) override {}
     } counting;
     QElapsedTimer t;
     t.start();

@@ -69,9 +69,11 @@ void ShowPlainMessage(QWidget *window, const QString &text)
     ShowMessageBox(window, {text, ProgramTitle, QMessageBox::NoIcon, QMessageBox::Ok});
 }
 
-QString skipReason(int error)
+QString skipReason(LeftOut why)
 {
-    switch (error) {
+    if (why.hidden)
+        return QStringLiteral("hidden");
+    switch (why.error) {
     case EACCES:
     case EPERM:
         return QStringLiteral("unreadable");
@@ -80,17 +82,15 @@ QString skipReason(int error)
         return QStringLiteral("removed during the search");
     case EXDEV:
         return QStringLiteral("another volume");
-    case HiddenDirectory:
-        return QStringLiteral("hidden");
     default:
-        return ErrnoText(error);
+        return ErrnoText(why.error);
     }
 }
 
 // The count's tooltip: whether the search saw every folder below its start,
 // and where it stopped when it ended early.
-QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, SearchWindow::SearchEnd end,
-                           const QString &endedIn)
+QString skippedFoldersText(const QList<QPair<QString, LeftOut>> &skipped,
+                           SearchWindow::SearchEnd end, const QString &endedIn)
 {
     QStringList lines;
     switch (end) {
@@ -115,8 +115,8 @@ QString skippedFoldersText(const QList<QPair<QString, int>> &skipped, SearchWind
     constexpr int Named = 10;
     lines << (skipped.size() == 1 ? QStringLiteral("1 folder was skipped:")
                                   : QStringLiteral("%1 folders were skipped:").arg(skipped.size()));
-    for (const auto &[folder, error] : skipped.first(std::min<qsizetype>(skipped.size(), Named)))
-        lines.append(QStringLiteral("%1 (%2)").arg(DisplayFileName(folder), skipReason(error)));
+    for (const auto &[folder, why] : skipped.first(std::min<qsizetype>(skipped.size(), Named)))
+        lines.append(QStringLiteral("%1 (%2)").arg(DisplayFileName(folder), skipReason(why)));
     if (skipped.size() > Named)
         lines.append(QStringLiteral("and %1 more").arg(skipped.size() - Named));
     return lines.join(u'\n');
@@ -319,8 +319,8 @@ void SearchWindow::takeFound()
             if (!m_report)
                 break; // ready() or finished() comes when there is more
         }
-        if (m_report->error != 0) {
-            m_skipped.append({m_report->directory.text(), m_report->error});
+        if (m_report->leftOut) {
+            m_skipped.append({m_report->directory.text(), *m_report->leftOut});
             doneWithReport();
         } else {
             const NameList &files = *m_report->files;

@@ -77,7 +77,7 @@ public:
     static constexpr int ExitGuardMilliseconds = 500;
     bool searching() const { return m_state == State::Searching; }
     /// The folders the last search left out, with their errno.
-    const QList<QPair<QString, int>> &skippedFolders() const { return m_skipped; }
+    const QList<QPair<QString, LeftOut>> &skippedFolders() const { return m_skipped; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -126,5 +126,5 @@ private:
     QString m_endedIn; // the folder the search stopped at, when it ended early
     QElapsedTimer m_captionChanged;
     QElapsedTimer m_countSpoken; // when the count's spoken name last changed
-    QList<QPair<QString, int>> m_skipped;
+    QList<QPair<QString, LeftOut>> m_skipped;
 };

@@ -40,9 +40,10 @@ public:
             lines << "found " + directory.child(files.bytes(i)).localBytes();
         return true;
     }
-    void skipped(const FilePath &directory, int error) override
+    void skipped(const FilePath &directory, LeftOut why) override
     {
-        lines << "skipped " + directory.localBytes() + ' ' + QByteArray::number(error);
+        lines << "skipped " + directory.localBytes() + ' ' +
+                     (why.hidden ? QByteArray("hidden") : QByteArray::number(why.error));
     }
     QByteArrayList lines;
 };

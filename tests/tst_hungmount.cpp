@@ -393,7 +393,7 @@ void TestHungMount::aSearchPassesOverAHungMountUntouched()
     QVERIFY(!w->searching());
     QVERIFY(!watchdog.fired());
     QCOMPARE(Control<QLabel>(w, "lblCount")->text(), QString("1")); // other/o.txt
-    QVERIFY(w->skippedFolders().contains(qMakePair(mount, int(EXDEV))));
+    QVERIFY(w->skippedFolders().contains(qMakePair(mount, LeftOut::Unread(EXDEV))));
 }
 
 void TestHungMount::aDrivesFolderOnAHungShareIsNotWaitedFor()
@@ -507,7 +507,7 @@ public:
         m_found += int(files.size());
         return true;
     }
-    void skipped(const FilePath &, int) override {}
+    void skipped(const FilePath &, LeftOut) override {}
     bool askedAfterFound() const { return m_askedAfterFound; }
 
 private:

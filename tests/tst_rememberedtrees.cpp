@@ -76,9 +76,10 @@ public:
             paths << directory.child(files.bytes(i)).localBytes();
         return true;
     }
-    void skipped(const FilePath &directory, int error) override
+    void skipped(const FilePath &directory, LeftOut why) override
     {
-        skips << directory.localBytes() + ' ' + QByteArray::number(error);
+        skips << directory.localBytes() + ' ' +
+                     (why.hidden ? QByteArray("hidden") : QByteArray::number(why.error));
     }
     QByteArrayList paths, skips;
 };

@@ -247,9 +247,9 @@ void TestSearch::resultsDeepestFirstOwnFilesLast()
     QCOMPARE(Control<DirectoryListBox>(w, "dirList")->path(), fx->files.path(start));
     QCOMPARE(Control<FileListBox>(w, "filList")->path(), fx->files.path(start));
     // Only the hidden folder was passed over, and that is said.
-    using Skips = QList<QPair<QString, int>>;
+    using Skips = QList<QPair<QString, LeftOut>>;
     const Skips hidden =
-        start == "P" ? Skips{{fx->files.path("P/.cache"), HiddenDirectory}} : Skips();
+        start == "P" ? Skips{{fx->files.path("P/.cache"), LeftOut::Hidden()}} : Skips();
     QCOMPARE(w->skippedFolders(), hidden);
 }
 
@@ -536,11 +536,11 @@ void TestSearch::unreadableDirectoryIsSkipped()
     QVERIFY(w);
     QVERIFY(entries(w).contains(fx->files.path("open/z.txt")));
     QVERIFY(!entries(w).contains(fx->files.path("locked/y.txt")));
-    QList<QPair<QString, int>> unreadable = w->skippedFolders();
-    unreadable.removeIf([](const QPair<QString, int> &s) { return s.second == HiddenDirectory; });
+    QList<QPair<QString, LeftOut>> unreadable = w->skippedFolders();
+    unreadable.removeIf([](const QPair<QString, LeftOut> &s) { return s.second.hidden; });
     QCOMPARE(unreadable.size(), 1);
     QCOMPARE(unreadable.first().first, fx->files.path("locked"));
-    QCOMPARE(unreadable.first().second, EACCES);
+    QCOMPARE(unreadable.first().second, LeftOut::Unread(EACCES));
     QVERIFY(fx->boxes.isEmpty()); // no message, and the program goes on
     QCOMPARE(caption(w, "cmdSearch"), QString("&Reset"));
 }

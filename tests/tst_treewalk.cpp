@@ -85,9 +85,10 @@ public:
             paths << directory.child(files.bytes(i)).text();
         return true;
     }
-    void skipped(const FilePath &directory, int error) override
+    void skipped(const FilePath &directory, LeftOut why) override
     {
-        skips << directory.text() + " " + QString::number(error);
+        skips << directory.text() + " " +
+                     (why.hidden ? QStringLiteral("hidden") : QString::number(why.error));
     }
     bool reading(const FilePath &directory) override
     {
@@ -672,8 +673,9 @@ void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds()
             std::optional<WalkReport> report = walk.take();
             if (!report)
                 return;
-            if (report->error != 0)
-                skips << report->directory.text() + " " + QString::number(report->error);
+            if (const std::optional<LeftOut> why = report->leftOut)
+                skips << report->directory.text() + " " +
+                             (why->hidden ? QStringLiteral("hidden") : QString::number(why->error));
             for (qsizetype f = 0; report->files && f < report->files->size(); ++f)
                 paths << report->directory.child(report->files->bytes(f)).text();
             walk.giveBack(std::move(*report)); // freed on the walk's side
@@ -686,7 +688,7 @@ void TestTreeWalk::walkBesideHandsOverWhatTheWalkFinds()
     QCOMPARE(walk.end(), WalkEnd::Finished);
     QCOMPARE(paths, here.paths);
     QCOMPARE(skips, here.skips);
-    QVERIFY(skips.contains(dir.path("tree/.hidden") + " " + QString::number(HiddenDirectory)));
+    QVERIFY(skips.contains(dir.path("tree/.hidden") + " " + QStringLiteral("hidden")));
     QTRY_COMPARE(BackgroundWalk::Running(), 0);
 }
 
@@ -743,7 +745,7 @@ void TestTreeWalk::walkBesideSaysWhereItsResultsStop()
             results << directory.text();
             return true;
         }
-        void skipped(const FilePath &, int) override {}
+        void skipped(const FilePath &, LeftOut) override {}
     } order;
     QCOMPARE(WalkTree(start, FilePattern("*.*"), {}, order), WalkEnd::Finished);
     int asked = 0;

@@ -117,12 +117,12 @@ public:
         const qsizetype names = files.size();
         // Shared as it is, here rather than on the taker's thread: the list
         // of found files holds it as it came.
-        return gather({std::move(directory), std::make_shared<const NameList>(std::move(files)), 0},
-                      names);
+        return gather(
+            {std::move(directory), std::make_shared<const NameList>(std::move(files)), {}}, names);
     }
-    void skipped(const FilePath &directory, int error) override
+    void skipped(const FilePath &directory, LeftOut why) override
     {
-        gather({directory, {}, error}, 1);
+        gather({directory, {}, why}, 1);
     }
 
     /// Hands over whatever is gathered; false once the walk is cancelled.

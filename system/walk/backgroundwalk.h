@@ -12,12 +12,12 @@
 #include <vector>
 
 /// One thing a walk found, in the walk's order: a folder's matching files,
-/// or a folder it left out (`error` nonzero: its errno, or HiddenDirectory).
+/// or a folder it left out (`leftOut`: why).
 struct WalkReport
 {
     FilePath directory;
     std::shared_ptr<const NameList> files; // none for a folder left out
-    int error = 0;
+    std::optional<LeftOut> leftOut;
 };
 
 /// A tree walk (WalkTree, with its order and its rules) on a thread of its

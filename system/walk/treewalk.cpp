@@ -690,7 +690,7 @@ WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisito
             return false;
         if (!listing.ok()) {
             if (listing.error != ELOOP) // a link to a directory is not followed, silently
-                visitor.skipped(path, listing.error);
+                visitor.skipped(path, LeftOut::Unread(listing.error));
             return true;
         }
         if (!rules.onDevice) {
@@ -699,7 +699,7 @@ WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisito
             rules.mountPoints = mountPoints;
         }
         for (qsizetype i = 0; i < listing.hiddenDirectories.size(); ++i)
-            visitor.skipped(path.child(listing.hiddenDirectories.bytes(i)), HiddenDirectory);
+            visitor.skipped(path.child(listing.hiddenDirectories.bytes(i)), LeftOut::Hidden());
         const qsizetype count = listing.directories.size();
         stack.push_back({path, std::move(listing.directories), std::move(listing.files), count,
                          std::move(below)});

@@ -8,6 +8,20 @@
 
 class RememberedTrees;
 
+/// Why a walk left a directory out: the errno that kept it from being read
+/// (unreadable or gone; EXDEV for another volume mounted inside the tree),
+/// or its name, which starts with "." (a hidden one, passed over as the
+/// lists pass it over).
+struct LeftOut
+{
+    int error = 0;       // an errno, for one that could not be read
+    bool hidden = false; // a hidden one: no errno
+
+    static LeftOut Hidden() { return {0, true}; }
+    static LeftOut Unread(int error) { return {error, false}; }
+    friend bool operator==(const LeftOut &, const LeftOut &) = default;
+};
+
 /// What a walk through a directory tree tells the one who asked for it.
 class TreeWalkVisitor
 {
@@ -26,14 +40,9 @@ public:
     /// everything below it has been reported: both the visitor's to keep,
     /// the walk is done with them. False abandons the walk.
     virtual bool found(FilePath &&directory, NameList &&files) = 0;
-    /// A directory that was left out: unreadable or gone (its errno),
-    /// another volume mounted inside the tree (EXDEV), or a hidden one
-    /// (HiddenDirectory), which the walk passes over as the lists do.
-    virtual void skipped(const FilePath &directory, int error) = 0;
+    /// A directory that was left out, and why.
+    virtual void skipped(const FilePath &directory, LeftOut why) = 0;
 };
-
-/// The "error" of a directory whose name starts with ".": not an errno.
-inline constexpr int HiddenDirectory = -1;
 
 enum class WalkEnd
 {
