@@ -198,6 +198,62 @@ std::optional<int> RefuseWithoutDisplay(int argc, char *argv[])
     return 1;
 }
 
+namespace {
+
+// The parser with the program's options, the toolkit's it takes, and its
+// one positional argument.
+void describeOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        ProgramTitle + QStringLiteral(": looks through the files on your disks, opens each by its "
+                                      "type in the helper set up for it, and searches whole "
+                                      "folder trees for a pattern.\n\nSettings are kept in "
+                                      "$XDG_CONFIG_HOME/trawler/TRAWLER.INI."));
+    // "-platform xcb" as the toolkit spells its options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions(toolkitOptions());
+    parser.addPositionalArgument(
+        QStringLiteral("folder-or-file"),
+        QStringLiteral("Open the browser on this folder for this run, or on the folder of this "
+                       "file with the file highlighted. Without it, the folder shown at the last "
+                       "Quit."),
+        QStringLiteral("[FOLDER | FILE]"));
+}
+
+// The help, the usage line naming the program as it is installed, not the
+// path it was started by; with `all`, the toolkit's own options it takes.
+QString helpTextOf(const QCommandLineParser &parser, bool all)
+{
+    QString helpText = parser.helpText();
+    const qsizetype usageEnd = helpText.indexOf(u' ', helpText.indexOf(u':') + 2);
+    helpText.replace(0, usageEnd, QStringLiteral("Usage: trawler"));
+    if (!all)
+        return helpText;
+    return helpText + QStringLiteral("\nToolkit options:\n"
+                                     "  -platform <name>     The window system: xcb, wayland, "
+                                     "offscreen, ...\n"
+                                     "  -display <display>   The X display to open.\n"
+                                     "  -reverse, -nograb, -dograb, -sync, -session <id>, -name "
+                                     "<name>\n"
+                                     "                       As the toolkit defines them.\n"
+                                     "  -style, -stylesheet, -geometry, -title, -qwindowicon\n"
+                                     "                       Accepted and ignored: the windows "
+                                     "keep their own look,\n"
+                                     "                       size, place, titles and icon.\n");
+}
+
+// A command line the program cannot take: said, with the status 2.
+int refuse(const QString &error)
+{
+    print(stderr,
+          QStringLiteral("trawler: %1\nTry 'trawler --help' for more information.\n").arg(error));
+    return 2;
+}
+
+} // namespace
+
 std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<StartLocation> *location)
 {
     if (argc <= 1)
@@ -215,57 +271,18 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[], std::optional<Start
     QCoreApplication::setApplicationName(QStringLiteral("trawler"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLER_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        ProgramTitle + QStringLiteral(": looks through the files on your disks, opens each by its "
-                                      "type in the helper set up for it, and searches whole "
-                                      "folder trees for a pattern.\n\nSettings are kept in "
-                                      "$XDG_CONFIG_HOME/trawler/TRAWLER.INI."));
-    // "-platform xcb" as the toolkit spells its options.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addOptions(toolkitOptions());
-    parser.addPositionalArgument(
-        QStringLiteral("folder-or-file"),
-        QStringLiteral("Open the browser on this folder for this run, or on the folder of this "
-                       "file with the file highlighted. Without it, the folder shown at the last "
-                       "Quit."),
-        QStringLiteral("[FOLDER | FILE]"));
+    describeOptions(parser);
 
-    auto refuse = [](const QString &error) {
-        print(
-            stderr,
-            QStringLiteral("trawler: %1\nTry 'trawler --help' for more information.\n").arg(error));
-        return 2;
-    };
     if (!parser.parse(arguments))
         return refuse(terminalSafe(parser.errorText()));
     if (parser.positionalArguments().size() > 1)
         return refuse(QStringLiteral("Unexpected argument '%1'.")
                           .arg(terminalSafe(parser.positionalArguments().at(1))));
-    // The usage line names the program as it is installed, not the path it
-    // was started by.
-    QString helpText = parser.helpText();
-    const qsizetype usageEnd = helpText.indexOf(u' ', helpText.indexOf(u':') + 2);
-    helpText.replace(0, usageEnd, QStringLiteral("Usage: trawler"));
-    if (parser.isSet(QStringLiteral("help-all"))) {
-        // The toolkit's own options that this program takes.
-        return answer(helpText +
-                      QStringLiteral("\nToolkit options:\n"
-                                     "  -platform <name>     The window system: xcb, wayland, "
-                                     "offscreen, ...\n"
-                                     "  -display <display>   The X display to open.\n"
-                                     "  -reverse, -nograb, -dograb, -sync, -session <id>, -name "
-                                     "<name>\n"
-                                     "                       As the toolkit defines them.\n"
-                                     "  -style, -stylesheet, -geometry, -title, -qwindowicon\n"
-                                     "                       Accepted and ignored: the windows "
-                                     "keep their own look,\n"
-                                     "                       size, place, titles and icon.\n"));
-    }
-    if (parser.isSet(help))
-        return answer(helpText);
-    if (parser.isSet(version))
+    if (parser.isSet(QStringLiteral("help-all")))
+        return answer(helpTextOf(parser, true));
+    if (parser.isSet(QStringLiteral("help")))
+        return answer(helpTextOf(parser, false));
+    if (parser.isSet(QStringLiteral("version")))
         return answer(QStringLiteral("trawler %1\n").arg(QStringLiteral(TRAWLER_VERSION)));
     if (!parser.positionalArguments().isEmpty()) {
         const QString argument = parser.positionalArguments().first();
