@@ -112,54 +112,24 @@ bool FileEntryActions::eventFilter(QObject *watched, QEvent *event)
 {
     // The viewport as it was when attached: the list may be part way through
     // its destruction when its last events come, and must not be asked.
-    QAbstractItemView *list = m_h.list;
-    QWidget *viewport = m_viewport;
+    const bool onList = watched == m_h.list, onViewport = watched == m_viewport;
     switch (event->type()) {
-    case QEvent::ContextMenu: {
-        const auto *e = static_cast<QContextMenuEvent *>(event);
-        if (e->reason() == QContextMenuEvent::Mouse && watched == viewport) {
-            // A right click highlights the entry under the pointer; below
-            // the last entry there is no menu.
-            const QModelIndex at = list->indexAt(e->pos());
-            if (at.isValid()) {
-                HighlightRow(list, at.row());
-                popUpMenu(e->globalPos());
-            }
-            return true;
-        }
-        if (e->reason() != QContextMenuEvent::Mouse) {
-            const QModelIndex current = list->currentIndex();
-            if (current.isValid()) {
-                list->scrollTo(current);
-                popUpMenu(viewport->mapToGlobal(list->visualRect(current).bottomLeft()));
-            }
-            return true;
-        }
-        break;
-    }
+    case QEvent::ContextMenu:
+        return askedForMenu(static_cast<QContextMenuEvent *>(event), onViewport);
     case QEvent::ShortcutOverride:
-        if (watched == list && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        if (onList && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
             event->accept(); // the list's, before any shortcut of the window
             return true;
         }
         break;
     case QEvent::KeyPress:
-        if (watched == list) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->matches(QKeySequence::Copy)) {
-                copyPath();
-                return true;
-            }
-            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
-                QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
-                return eventFilter(list, &menuKey);
-            }
-        }
+        if (onList)
+            return pressedKey(static_cast<QKeyEvent *>(event));
         break;
     case QEvent::ToolTip:
-        if (watched == viewport) {
+        if (onViewport) {
             const auto *help = static_cast<QHelpEvent *>(event);
-            const QModelIndex at = list->indexAt(help->pos());
+            const QModelIndex at = m_h.list->indexAt(help->pos());
             if (at.isValid())
                 showToolTip(at.row(), help->globalPos());
             else
@@ -168,38 +138,85 @@ bool FileEntryActions::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseButtonPress:
-        if (watched == viewport) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            m_pressedAt = mouse->position().toPoint();
-            const QModelIndex at = list->indexAt(m_pressedAt);
-            m_pressedRow = mouse->button() == Qt::LeftButton && at.isValid() ? at.row() : -1;
-        }
-        break;
     case QEvent::MouseMove:
-        if (watched == viewport && m_pressedRow >= 0) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (!(mouse->buttons() & Qt::LeftButton)) {
-                m_pressedRow = -1;
-                break;
-            }
-            if ((mouse->position().toPoint() - m_pressedAt).manhattanLength() <
-                QApplication::startDragDistance())
-                break;
-            const FilePath path = m_h.pathOf(std::exchange(m_pressedRow, -1));
-            if (path.isEmpty())
-                break;
-            auto *drag = new QDrag(list);
-            drag->setMimeData(FilesMimeData({path}));
-            drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
-            return true;
-        }
-        break;
     case QEvent::MouseButtonRelease:
-        if (watched == viewport)
-            m_pressedRow = -1;
+        if (onViewport)
+            return mayDrag(static_cast<QMouseEvent *>(event));
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool FileEntryActions::askedForMenu(const QContextMenuEvent *event, bool onViewport)
+{
+    QAbstractItemView *list = m_h.list;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        if (!onViewport)
+            return false;
+        // A right click highlights the entry under the pointer; below the
+        // last entry there is no menu.
+        const QModelIndex at = list->indexAt(event->pos());
+        if (at.isValid()) {
+            HighlightRow(list, at.row());
+            popUpMenu(event->globalPos());
+        }
+        return true;
+    }
+    // The Menu key or Shift+F10: the menu under the highlighted entry.
+    const QModelIndex current = list->currentIndex();
+    if (current.isValid()) {
+        list->scrollTo(current);
+        popUpMenu(m_viewport->mapToGlobal(list->visualRect(current).bottomLeft()));
+    }
+    return true;
+}
+
+bool FileEntryActions::pressedKey(const QKeyEvent *key)
+{
+    if (key->matches(QKeySequence::Copy)) {
+        copyPath();
+        return true;
+    }
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+        const QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        return askedForMenu(&menuKey, false);
+    }
+    return false;
+}
+
+bool FileEntryActions::mayDrag(const QMouseEvent *mouse)
+{
+    // A drag starts from a left press on an entry once the pointer has
+    // moved the system's distance with the button held.
+    switch (mouse->type()) {
+    case QEvent::MouseButtonPress: {
+        m_pressedAt = mouse->position().toPoint();
+        const QModelIndex at = m_h.list->indexAt(m_pressedAt);
+        m_pressedRow = mouse->button() == Qt::LeftButton && at.isValid() ? at.row() : -1;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        if (m_pressedRow < 0)
+            return false;
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            m_pressedRow = -1;
+            return false;
+        }
+        if ((mouse->position().toPoint() - m_pressedAt).manhattanLength() <
+            QApplication::startDragDistance())
+            return false;
+        const FilePath path = m_h.pathOf(std::exchange(m_pressedRow, -1));
+        if (path.isEmpty())
+            return false;
+        auto *drag = new QDrag(m_h.list);
+        drag->setMimeData(FilesMimeData({path}));
+        drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+        return true;
+    }
+    default:
+        m_pressedRow = -1;
+        return false;
+    }
 }

@@ -15,7 +15,10 @@ template <class Result> class TaskBeside;
 class BrowserTarget;
 class FileTypeTable;
 class QAbstractItemView;
+class QContextMenuEvent;
+class QKeyEvent;
 class QMenu;
+class QMouseEvent;
 class QWidget;
 
 /// What a list of files offers beside its double-click, the same in every
@@ -56,6 +59,13 @@ protected:
 
 private:
     void popUpMenu(const QPoint &globalPos);
+    /// A context menu asked for by the mouse (`onViewport`: over the
+    /// entries) or the keyboard; true when it is taken.
+    bool askedForMenu(const QContextMenuEvent *event, bool onViewport);
+    /// Ctrl+C and Shift+F10 on the list; true when taken.
+    bool pressedKey(const QKeyEvent *key);
+    /// A press, move or release over the entries: a drag, once it moves far enough.
+    bool mayDrag(const QMouseEvent *mouse);
     /// Says what a double-click on `row` would do, in one line, at `globalPos`.
     void showToolTip(int row, const QPoint &globalPos);
     int highlighted() const;
