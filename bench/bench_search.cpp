@@ -42,7 +42,7 @@
 #include "search/searchwindow.h"
 #include "shared/sharedstate.h"
 #include "system/folders/backgroundlisting.h"
-#include "system/folders/folderwatch.h"
+#include "system/shown/folderwatch.h"
 #include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 #include "system/walk/backgroundwalk.h"

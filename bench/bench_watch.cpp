@@ -16,7 +16,7 @@
 #include "controls/windows.h"
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
-#include "system/folders/folder.h"
+#include "system/shown/folder.h"
 #include "system/threads/tunings.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/folders/entries.h"
-#include "system/folders/folder.h"
 #include "system/names/filenames.h"
 #include "system/names/nameorder.h"
+#include "system/shown/folder.h"
 
 #include <QAbstractListModel>
 #include <QIcon>

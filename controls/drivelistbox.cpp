@@ -2,7 +2,7 @@
 #include "controls/drivelistbox.h"
 #include "system/files/currentfolders.h"
 
-#include "system/folders/folderwatch.h"
+#include "system/shown/folderwatch.h"
 
 #include <utility>
 

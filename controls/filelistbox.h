@@ -3,8 +3,8 @@
 
 #include "controls/namelistmodel.h"
 #include "controls/pathlistbox.h"
-#include "system/folders/folder.h"
 #include "system/folders/listing.h"
+#include "system/shown/folder.h"
 
 #include <functional>
 #include <memory>

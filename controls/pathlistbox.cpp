@@ -3,8 +3,8 @@
 
 #include "controls/namelistmodel.h"
 #include "system/files/currentfolders.h"
-#include "system/folders/folder.h"
-#include "system/folders/folderwatch.h"
+#include "system/shown/folder.h"
+#include "system/shown/folderwatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 declare -A floor=([system]=0 [controls]=1 [shared]=2
     [browser]=3 [search]=3 [setup]=3 [dialogs]=3 [app]=4)
-declare -A room=([threads]=0 [names]=1 [files]=2 [folders]=3 [walk]=4 [programs]=5)
+declare -A room=([threads]=0 [names]=1 [files]=2 [folders]=3 [shown]=4 [walk]=5 [programs]=6)
 status=0
 for folder in "${!floor[@]}"; do
     while IFS=: read -r file line include; do

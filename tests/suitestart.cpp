@@ -5,7 +5,7 @@
 // is waited for as long as it takes; the hung-mount suite tries the
 // program's own wait.
 #include "suitestart.h"
-#include "system/folders/folder.h"
+#include "system/shown/folder.h"
 #include "system/threads/tunings.h"
 
 #include <QCoreApplication>

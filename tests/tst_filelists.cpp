@@ -7,7 +7,7 @@
 #include "rows.h"
 #include "suitestart.h"
 #include "system/files/currentfolders.h"
-#include "system/folders/folder.h"
+#include "system/shown/folder.h"
 #include "system/threads/tunings.h"
 #include "testdir.h"
 

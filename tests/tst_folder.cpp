@@ -5,8 +5,8 @@
 #include "hungmount.h"
 #include "suitestart.h"
 #include "system/folders/backgroundlisting.h"
-#include "system/folders/folder.h"
-#include "system/folders/folderwatch.h"
+#include "system/shown/folder.h"
+#include "system/shown/folderwatch.h"
 #include "system/threads/tunings.h"
 #include "testdir.h"
 

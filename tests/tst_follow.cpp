@@ -14,10 +14,10 @@
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "system/folders/backgroundlisting.h"
-#include "system/folders/folder.h"
-#include "system/folders/folderwatch.h"
 #include "system/folders/listing.h"
 #include "system/names/filenames.h"
+#include "system/shown/folder.h"
+#include "system/shown/folderwatch.h"
 #include "system/threads/tunings.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "system/folders/folderwatch.h"
+#include "system/shown/folderwatch.h"
 
 #include "system/threads/inbox.h"
 #include "system/threads/tunings.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "system/folders/folder.h"
+#include "system/shown/folder.h"
 #include "system/folders/entries.h"
 
 #include "system/folders/backgroundlisting.h"
-#include "system/folders/folderwatch.h"
 #include "system/names/filenames.h"
+#include "system/shown/folderwatch.h"
 #include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 
