@@ -2,6 +2,7 @@
 #include "browser/browserwindow.h"
 #include "ui_Form1.h"
 
+#include "controls/currentfolders.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -21,7 +22,6 @@
 #include "shared/sharedroutines.h"
 #include "shared/sharedstate.h"
 #include "shared/startlocation.h"
-#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/folders/entries.h"
 #include "system/folders/listing.h"

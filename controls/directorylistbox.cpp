@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "controls/directorylistbox.h"
 
+#include "controls/currentfolders.h"
 #include "controls/namelistmodel.h"
-#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/folders/entries.h"
 #include "system/names/filenames.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "controls/drivelistbox.h"
-#include "system/files/currentfolders.h"
+#include "controls/currentfolders.h"
 
 #include "system/shown/folderwatch.h"
 

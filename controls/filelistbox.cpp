@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "controls/filelistbox.h"
 
+#include "controls/currentfolders.h"
 #include "controls/namelistmodel.h"
-#include "system/files/currentfolders.h"
 #include "system/folders/entries.h"
 #include "system/names/nameorder.h"
 #include "system/threads/workercrew.h"

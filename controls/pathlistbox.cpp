@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "controls/pathlistbox.h"
 
+#include "controls/currentfolders.h"
 #include "controls/namelistmodel.h"
-#include "system/files/currentfolders.h"
 #include "system/shown/folder.h"
 #include "system/shown/folderwatch.h"
 

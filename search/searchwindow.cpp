@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "search/searchwindow.h"
-#include "system/files/currentfolders.h"
+#include "controls/currentfolders.h"
 #include "ui_WinSeek.h"
 
 #include "controls/directorylistbox.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "shared/filebrowsing.h"
-#include "system/files/currentfolders.h"
+#include "controls/currentfolders.h"
 
 #include "system/files/files.h"
 #include "system/names/filepath.h"

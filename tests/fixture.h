@@ -2,10 +2,10 @@
 #pragma once
 
 #include "app/startupdecision.h"
+#include "controls/currentfolders.h"
 #include "controls/messagebox.h"
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
-#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/walk/backgroundwalk.h"
 #include "testdir.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "browser/browserwindow.h"
+#include "controls/currentfolders.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/windows.h"
 #include "fixture.h"
 #include "shared/filebrowsing.h"
-#include "system/files/currentfolders.h"
 
 #include <QAction>
 #include <QComboBox>

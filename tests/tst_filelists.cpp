@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "controls/currentfolders.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -6,7 +7,7 @@
 #include "controls/singleline.h"
 #include "rows.h"
 #include "suitestart.h"
-#include "system/files/currentfolders.h"
+#include "system/files/volumes.h"
 #include "system/shown/folder.h"
 #include "system/threads/tunings.h"
 #include "testdir.h"
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -29,6 +31,7 @@ class TestFileLists : public QObject
 {
     Q_OBJECT
 private slots:
+    void currentDirectories();
     void initTestCase();
     void cleanup();
     void driveList_data();
@@ -557,6 +560,24 @@ void TestFileLists::folderPicturesAreDrawnForFineScreens()
     const QPixmap drawn = folder.pixmap(dirs.iconSize(), ratio);
     QCOMPARE(drawn.devicePixelRatio(), ratio);
     QCOMPARE(drawn.size(), dirs.iconSize() * ratio);
+}
+
+void TestFileLists::currentDirectories()
+{
+    QTemporaryDir usb;
+    const QString mount = usb.path();
+    SetVolumeSource([mount] { return QList<Volume>{{"/", ""}, {mount, ""}}; });
+    const auto restore = qScopeGuard([this] { useSuiteVolumes(); });
+    // At first: the working directory on its own drive, the mount path elsewhere.
+    QCOMPARE(DriveCurrentDirectory(mount), mount);
+    QCOMPARE(DriveCurrentDirectory(DriveOfPath(ProgramCurrentDirectory().text(), ListVolumes())),
+             ProgramCurrentDirectory().text());
+    QDir(mount).mkdir("photos");
+    SetDriveCurrentDirectory(mount, mount + "/photos");
+    QCOMPARE(DriveCurrentDirectory(mount), mount + "/photos");
+    // A remembered directory that has gone gives way to the drive's root.
+    QDir(mount).rmdir("photos");
+    QCOMPARE(DriveCurrentDirectory(mount), mount);
 }
 
 QTEST_MAIN(TestFileLists)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "browser/browserwindow.h"
+#include "controls/currentfolders.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -12,7 +13,6 @@
 #include "search/searchwindow.h"
 #include "searching.h"
 #include "shared/sharedroutines.h"
-#include "system/files/currentfolders.h"
 #include "system/files/files.h"
 #include "system/threads/tunings.h"
 #include "system/walk/treewalk.h"

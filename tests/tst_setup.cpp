@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/splashwindow.h"
 #include "browser/browserwindow.h"
+#include "controls/currentfolders.h"
 #include "controls/directorylistbox.h"
 #include "controls/drivelistbox.h"
 #include "controls/filelistbox.h"
@@ -9,7 +10,6 @@
 #include "recorder.h"
 #include "setup/helperpicker.h"
 #include "setup/setupdialog.h"
-#include "system/files/currentfolders.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,12 +4,12 @@
 // remembers it byte for byte. The folder is entered before anything of the
 // program reads the working folder, so this suite has a main of its own.
 #include "browser/browserwindow.h"
+#include "controls/currentfolders.h"
 #include "controls/directorylistbox.h"
 #include "controls/filelistbox.h"
 #include "controls/windows.h"
 #include "fixture.h"
 #include "search/searchwindow.h"
-#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/names/filepath.h"
 

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "system/files/currentfolders.h"
 #include "system/files/volumes.h"
 #include "system/names/filenames.h"
 
@@ -28,13 +27,11 @@ private slots:
     void mountTable();
     void volumeOnANameThatIsNotUtf8();
     void mountedVolumesFollowTheMountTable();
-    void currentDirectories();
 };
 
 void TestVolumes::cleanup()
 {
     SetVolumeSource({});
-    ResetDriveCurrentDirectories();
 }
 
 void TestVolumes::driveText_data()
@@ -214,23 +211,6 @@ void TestVolumes::mountedVolumesFollowTheMountTable()
     const QStringList after = mountPaths(MountedVolumes());
     QVERIFY2(mounted.contains(folder), qPrintable(mounted.join(' ')));
     QVERIFY2(!after.contains(folder), qPrintable(after.join(' ')));
-}
-
-void TestVolumes::currentDirectories()
-{
-    QTemporaryDir usb;
-    const QString mount = usb.path();
-    SetVolumeSource([mount] { return QList<Volume>{{"/", ""}, {mount, ""}}; });
-    // At first: the working directory on its own drive, the mount path elsewhere.
-    QCOMPARE(DriveCurrentDirectory(mount), mount);
-    QCOMPARE(DriveCurrentDirectory(DriveOfPath(ProgramCurrentDirectory().text(), ListVolumes())),
-             ProgramCurrentDirectory().text());
-    QDir(mount).mkdir("photos");
-    SetDriveCurrentDirectory(mount, mount + "/photos");
-    QCOMPARE(DriveCurrentDirectory(mount), mount + "/photos");
-    // A remembered directory that has gone gives way to the drive's root.
-    QDir(mount).rmdir("photos");
-    QCOMPARE(DriveCurrentDirectory(mount), mount);
 }
 
 QTEST_APPLESS_MAIN(TestVolumes)

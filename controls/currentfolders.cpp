@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "system/files/currentfolders.h"
+#include "controls/currentfolders.h"
 
 #include "system/files/files.h"
 #include "system/files/volumes.h"
