@@ -43,7 +43,6 @@
 #include "shared/sharedstate.h"
 #include "system/folders/backgroundlisting.h"
 #include "system/shown/folderwatch.h"
-#include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 #include "system/walk/backgroundwalk.h"
 #include "system/walk/rememberedtrees.h"
@@ -462,7 +461,8 @@ SearchRun runSearch(SearchWindow *w, const QString &tree, const QString &pattern
     // The folder is listed and watched before the press, as a user sees it
     // listed: in a folder of a million names both go on beside the window,
     // and would otherwise run in the search's time (and on its cores).
-    while (TheTunings().listingsUnderWay.load() > 0 || TheTunings().entryWatchesUnderWay.load() > 0)
+    while (BackgroundListing::tunings().listingsUnderWay.load() > 0 ||
+           FolderWatch::tunings().entryWatchesUnderWay.load() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     EventGapProbe gaps;
@@ -582,12 +582,12 @@ void reportRemembering(SearchWindow *w, const QString &tree, const QString &patt
     const QString name = pattern;
     RememberedTrees &memory = RememberedTrees::Program();
     const int watchesBefore = inotifyWatches();
-    TheTunings().searchForgetsTrees = false;
+    SearchWindow::tunings().forgetsTrees = false;
     const SearchRun first = runSearch(w, tree, pattern); // reads and remembers
     memory.settle();
     std::vector<SearchRun> repeats;
     for (int round = 0; round < 7; ++round) {
-        while (TheTunings().releasesUnderWay.load() > 0 || BackgroundWalk::Running() > 0)
+        while (WorkerCrew::ReleasesUnderWay() > 0 || BackgroundWalk::Running() > 0)
             QThread::msleep(1);
         repeats.push_back(runSearch(w, tree, pattern));
     }
@@ -646,16 +646,16 @@ void reportRemembering(SearchWindow *w, const QString &tree, const QString &patt
         const SearchRun changed = runSearch(w, tree, pattern);
         const int readNow = memory.foldersRead() - read;
         memory.settle();
-        TheTunings().searchForgetsTrees = true;
+        SearchWindow::tunings().forgetsTrees = true;
         const SearchRun walked = runSearch(w, tree, pattern);
-        TheTunings().searchForgetsTrees = false;
+        SearchWindow::tunings().forgetsTrees = false;
         std::printf("  %-6s remembered, after 1,000 changes: %7.1f ms, %d folders read again, %d "
                     "proved; results %lld, a walk %lld%s (%7.1f ms)\n",
                     qPrintable(name), changed.ms, readNow, memory.foldersProved() - proved,
                     static_cast<long long>(changed.results), static_cast<long long>(walked.results),
                     changed.results == walked.results ? " (equal)" : " DIFFER", walked.ms);
     }
-    TheTunings().searchForgetsTrees = true;
+    SearchWindow::tunings().forgetsTrees = true;
 }
 
 } // namespace
@@ -704,7 +704,7 @@ int main(int argc, char *argv[])
         else if (a == "--remember")
             remember = true; // with --search-only: every search but the first a repeat
         else if (a == "--sequential")
-            TheTunings().searchOneFolderAtATime = true;
+            SearchWindow::tunings().oneFolderAtATime = true;
         else if (a == "--cores" && i + 1 < argc) {
             cpu_set_t cores;
             CPU_ZERO(&cores);
@@ -729,7 +729,7 @@ int main(int argc, char *argv[])
         return runFirstRemembered(tree, patterns.value(0), cold);
     // Every search below but reportRemembering's walks the tree as a first
     // search does.
-    TheTunings().searchForgetsTrees = !remember;
+    SearchWindow::tunings().forgetsTrees = !remember;
 
     // Against find: 0.2 on a generated tree, 0.3 on a real one.
     generated = generated || tree.isEmpty();
@@ -776,11 +776,11 @@ int main(int argc, char *argv[])
             for (int round = 0; round < rounds; ++round) {
                 // What the last search let go of is freed beside the window:
                 // done before anything else is timed.
-                while (TheTunings().releasesUnderWay.load() > 0 || BackgroundWalk::Running() > 0)
+                while (WorkerCrew::ReleasesUnderWay() > 0 || BackgroundWalk::Running() > 0)
                     QThread::msleep(1);
                 if (searchesAlone) {
                     runs.push_back(runSearch(w, tree, pattern));
-                    while (TheTunings().releasesUnderWay.load() > 0)
+                    while (WorkerCrew::ReleasesUnderWay() > 0)
                         QThread::msleep(1);
                     std::printf("  round %2d: search %.1f ms, peak memory %ld MB, resident after "
                                 "its Reset %ld MB\n",
@@ -796,7 +796,7 @@ int main(int argc, char *argv[])
                 runs.push_back(runSearch(w, tree, pattern));
                 // What memory the search held is told round by round: the
                 // rounds after the first should hold what the first did.
-                while (TheTunings().releasesUnderWay.load() > 0)
+                while (WorkerCrew::ReleasesUnderWay() > 0)
                     QThread::msleep(1);
                 std::printf("  round %2d: peak memory %ld MB, resident after its Reset %ld MB\n",
                             round + 1, peakMegabytes(), residentMegabytes());
@@ -840,7 +840,7 @@ int main(int argc, char *argv[])
         std::vector<double> walkerRatios;
         for (int round = 0; round < 5; ++round) {
             finds.push_back(runFind(tree, pattern));
-            while (TheTunings().releasesUnderWay.load() > 0 || BackgroundWalk::Running() > 0)
+            while (WorkerCrew::ReleasesUnderWay() > 0 || BackgroundWalk::Running() > 0)
                 QThread::msleep(1);
             floors.push_back(runBareWalker(tree, pattern));
             searches.push_back(runSearch(w, tree, pattern));

@@ -17,7 +17,6 @@
 #include "shared/settings.h"
 #include "shared/sharedstate.h"
 #include "system/shown/folder.h"
-#include "system/threads/tunings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -163,8 +162,8 @@ int main(int argc, char *argv[])
     worst = 0;
 
     const double cpuBefore = cpuSeconds();
-    const int readingsBefore = TheTunings().folderReadings.load();
-    const int looksBefore = TheTunings().entriesLookedAt.load();
+    const int readingsBefore = Folder::counts().folderReadings.load();
+    const int looksBefore = Folder::counts().entriesLookedAt.load();
     QElapsedTimer wall;
     wall.start();
     const pid_t writer = fork();
@@ -209,8 +208,8 @@ int main(int argc, char *argv[])
                 "changing); the program's share: %.2f s\n",
                 cpuQuiet, seconds, cpuWhileWriting - cpuQuiet);
     std::printf("whole readings of the folder: %d, entries looked at: %d\n",
-                TheTunings().folderReadings.load() - readingsBefore,
-                TheTunings().entriesLookedAt.load() - looksBefore);
+                Folder::counts().folderReadings.load() - readingsBefore,
+                Folder::counts().entriesLookedAt.load() - looksBefore);
     if (settledAfter >= 0)
         std::printf("final list equals the folder's contents: yes, %lld ms after the last change "
                     "(%lld files)\n",

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "system/threads/tunings.h"
+#include "system/threads/workercrew.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,7 +21,7 @@ inline long peakMegabytes()
 /// window let go of has been freed (on a thread of the crew).
 inline long residentMegabytes()
 {
-    while (TheTunings().releasesUnderWay.load() > 0)
+    while (WorkerCrew::ReleasesUnderWay() > 0)
         QThread::msleep(1);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))

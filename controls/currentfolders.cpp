@@ -4,7 +4,6 @@
 #include "system/files/files.h"
 #include "system/files/volumes.h"
 #include "system/threads/taskbeside.h"
-#include "system/threads/tunings.h"
 
 #include <QHash>
 

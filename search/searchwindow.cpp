@@ -24,7 +24,6 @@
 #include "system/files/files.h"
 #include "system/names/filenames.h"
 #include "system/programs/programs.h"
-#include "system/threads/tunings.h"
 #include "system/walk/backgroundwalk.h"
 #include "system/walk/rememberedtrees.h"
 #include "system/walk/treewalk.h"
@@ -43,24 +42,24 @@ namespace {
 
 int turnMilliseconds()
 {
-    const int turn = TheTunings().searchTurnMilliseconds;
+    const int turn = SearchWindow::tunings().turnMilliseconds;
     return turn >= 0 ? turn : SearchWindow::DefaultTurnMilliseconds;
 }
 
 qsizetype mostRowsABatch()
 {
-    const qsizetype rows = TheTunings().searchRowsABatch;
+    const qsizetype rows = SearchWindow::tunings().rowsABatch;
     return rows > 0 ? rows : SearchWindow::DefaultMostRowsABatch;
 }
 
 WalkMode walkMode()
 {
-    return TheTunings().searchOneFolderAtATime ? WalkMode::Sequential : WalkMode::ReadAhead;
+    return SearchWindow::tunings().oneFolderAtATime ? WalkMode::Sequential : WalkMode::ReadAhead;
 }
 
 RememberedTrees *walkMemory()
 {
-    return TheTunings().searchForgetsTrees ? nullptr : &RememberedTrees::Program();
+    return SearchWindow::tunings().forgetsTrees ? nullptr : &RememberedTrees::Program();
 }
 
 // Message boxes of this window without a title of their own.
@@ -124,9 +123,15 @@ QString skippedFoldersText(const QList<QPair<QString, LeftOut>> &skipped,
 
 } // namespace
 
+SearchWindow::Tunings &SearchWindow::tunings()
+{
+    static Tunings t;
+    return t;
+}
+
 qsizetype SearchWindow::ListCapacity()
 {
-    const qsizetype capacity = TheTunings().searchListCapacity;
+    const qsizetype capacity = tunings().listCapacity;
     return capacity > 0 ? capacity : DefaultListCapacity;
 }
 

@@ -34,9 +34,7 @@ public:
     /// The most entries the found-files list holds; a search that finds
     /// more ends with a message, keeping what it found.
     static constexpr qsizetype DefaultListCapacity = 1'000'000;
-    /// The capacity now (TheTunings() may replace it), and how the search
-    /// reads the tree: ahead of the walk on worker threads, unless the
-    /// tunings say one folder at a time (benchmarks compare the two).
+    /// The capacity now (the tunings may replace it).
     static qsizetype ListCapacity();
     /// Rows are shown and counted in batches, at most this often, so a
     /// growing list is not repainted for every directory.
@@ -50,8 +48,20 @@ public:
     static constexpr int CountSpokenMilliseconds = 2000;
     /// While a search runs, the window takes what the walk found for at
     /// most about this long before it lets other events run.
-    /// (TheTunings() may replace it: 0 takes one folder's results a turn.)
+    /// (The tunings may replace it: 0 takes one folder's results a turn.)
     static constexpr int DefaultTurnMilliseconds = 8;
+
+    /// What tests and benchmarks may change of the search: each at its
+    /// default is the program's own. Set on the window's thread.
+    struct Tunings
+    {
+        bool oneFolderAtATime = false; // the walk without read-ahead (benchmarks compare the two)
+        bool forgetsTrees = false;     // every folder read, none remembered
+        int turnMilliseconds = -1;     // the window's turn; -1: the program's own
+        qsizetype rowsABatch = 0;      // rows shown at a time; 0: the program's own
+        qsizetype listCapacity = 0;    // the found files' list; 0: the program's own
+    };
+    static Tunings &tunings();
 
     /// The question dialog's file: the found-files list's selected entry.
     FilePath questionFile() const override;

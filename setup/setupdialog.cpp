@@ -11,7 +11,7 @@
 #include "shared/sharedroutines.h"
 #include "shared/startlocation.h"
 #include "system/names/filenames.h"
-#include "system/threads/tunings.h"
+#include "system/threads/taskbeside.h"
 
 SetupDialog::SetupDialog(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SETUP>())
 {

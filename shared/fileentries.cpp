@@ -7,7 +7,6 @@
 #include "shared/filetypes.h"
 #include "system/names/filepath.h"
 #include "system/threads/taskbeside.h"
-#include "system/threads/tunings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "shared/sharedstate.h"
 #include "system/programs/programs.h"
 #include "system/threads/taskbeside.h"
-#include "system/threads/tunings.h"
 
 #include <QCoreApplication>
 #include <QWidget>

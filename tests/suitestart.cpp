@@ -6,14 +6,14 @@
 // program's own wait.
 #include "suitestart.h"
 #include "system/shown/folder.h"
-#include "system/threads/tunings.h"
+#include "system/threads/taskbeside.h"
 
 #include <QCoreApplication>
 
 namespace {
 void waitForEveryFolder()
 {
-    TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds;
+    SetAnswerWaitMilliseconds(SuiteAnswerMilliseconds);
 }
 } // namespace
 

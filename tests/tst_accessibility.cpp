@@ -11,7 +11,6 @@
 #include "searching.h"
 #include "setup/helperpicker.h"
 #include "setup/setupdialog.h"
-#include "system/threads/tunings.h"
 #include "windowsbyname.h"
 
 #include <QAbstractButton>
@@ -402,8 +401,8 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
             fx->files.file(QString("many/d%1/f%2.txt").arg(d).arg(f));
     Listening screenReader;
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-    TheTunings().searchTurnMilliseconds = 0;
-    const auto restore = qScopeGuard([] { TheTunings().searchTurnMilliseconds = -1; });
+    SearchWindow::tunings().turnMilliseconds = 0;
+    const auto restore = qScopeGuard([] { SearchWindow::tunings().turnMilliseconds = -1; });
     auto *w = ShowWindow<SearchWindow>();
     auto *count = Control<QLabel>(w, "lblCount");
     screenReader.heard.clear();

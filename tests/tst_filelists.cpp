@@ -9,7 +9,7 @@
 #include "suitestart.h"
 #include "system/files/volumes.h"
 #include "system/shown/folder.h"
-#include "system/threads/tunings.h"
+#include "system/threads/taskbeside.h"
 #include "testdir.h"
 
 #include <QAbstractListModel>
@@ -316,9 +316,9 @@ void TestFileLists::fileListOfManyRowsKeepsThemAll()
     QStringList programs;
     for (int i = 0; i < Count; i += 997)
         programs.append(QString("f%1.%2").arg(i, 5, 10, QChar('0')).arg(i % 2 ? "txt" : "dat"));
-    TheTunings().folderAnswerMilliseconds = 1;
+    SetAnswerWaitMilliseconds(1);
     files.setPattern("*.EXE");
-    TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds;
+    SetAnswerWaitMilliseconds(SuiteAnswerMilliseconds);
     // A look at each of twenty thousand files: slow under the sanitizers.
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(&files), programs, 60000);
     files.setPattern("*.*");

@@ -7,7 +7,7 @@
 #include "system/folders/backgroundlisting.h"
 #include "system/shown/folder.h"
 #include "system/shown/folderwatch.h"
-#include "system/threads/tunings.h"
+#include "system/threads/taskbeside.h"
 #include "testdir.h"
 
 #include <QScopeGuard>
@@ -45,20 +45,20 @@ void TestFolder::init()
 {
     dir = std::make_unique<TestDir>();
     noMount = hung.mount(dir->path("mnt"));
-    TheTunings().folderAnswerMilliseconds = 0; // the program's own wait
+    SetAnswerWaitMilliseconds(0); // the program's own wait
 }
 
 void TestFolder::cleanup()
 {
     hung.unmount();
-    TheTunings().watchesRefused = false;
-    TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds;
+    FolderWatch::tunings().watchesRefused = false;
+    SetAnswerWaitMilliseconds(SuiteAnswerMilliseconds);
     dir.reset();
 }
 
 std::shared_ptr<Folder> TestFolder::openHere()
 {
-    TheTunings().folderAnswerMilliseconds = SuiteAnswerMilliseconds; // however loaded the machine
+    SetAnswerWaitMilliseconds(SuiteAnswerMilliseconds); // however loaded the machine
     dir->dir("here/sub");
     dir->file("here/b.txt");
     int error = -1;
@@ -108,7 +108,7 @@ void TestFolder::aFolderThatDoesNotAnswerComesLater()
     QVERIFY(folder->opening());
     // Taken again while it says nothing: the same folder, no new opening.
     QCOMPARE(Folder::Open(path, &error), folder);
-    QCOMPARE(TheTunings().openingsUnderWay.load(), 1);
+    QCOMPARE(Folder::counts().openingsUnderWay.load(), 1);
     folder->addFileList();
 
     QSignalSpy relisted(folder.get(), &Folder::relisted);
@@ -134,7 +134,7 @@ void TestFolder::aFolderThatDoesNotAnswerComesLater()
                  (QStringList{"b.txt", "c.wav", "d.avi"}));
         QCOMPARE(gone.count(), 0);
     }
-    QTRY_COMPARE(TheTunings().openingsUnderWay.load(), 0);
+    QTRY_COMPARE(Folder::counts().openingsUnderWay.load(), 0);
 }
 
 void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
@@ -154,10 +154,10 @@ void TestFolder::aFolderLetGoBeforeItAnswersTellsNobody()
     int error = -1;
     std::shared_ptr<Folder> again = Folder::Open(path, &error);
     QVERIFY(again && again->opening());
-    QCOMPARE(TheTunings().openingsUnderWay.load(), 2);
+    QCOMPARE(Folder::counts().openingsUnderWay.load(), 2);
     again.reset();
     hung.release();
-    QTRY_COMPARE(TheTunings().openingsUnderWay.load(), 0);
+    QTRY_COMPARE(Folder::counts().openingsUnderWay.load(), 0);
     QCoreApplication::processEvents(); // whatever they might have sent
     QVERIFY(!told);
 }
@@ -186,8 +186,8 @@ void TestFolder::aFolderIsReadForItsFilesOnlyForAListOfThem()
     // A large folder is read beside the window: a list of its files that
     // comes while its directories alone are read gets them all the same,
     // and so does the list that asked first.
-    TheTunings().largeDirectoryBytes = 1;
-    const auto restore = qScopeGuard([] { TheTunings().largeDirectoryBytes = 0; });
+    BackgroundListing::tunings().largeDirectoryBytes = 1;
+    const auto restore = qScopeGuard([] { BackgroundListing::tunings().largeDirectoryBytes = 0; });
     dir->dir("large/sub");
     dir->file("large/c.txt");
     const std::shared_ptr<Folder> large =
@@ -231,7 +231,7 @@ void TestFolder::aSecondListGetsWhatIsOnDiskNow()
     // they are known to stand: a change the watch has not told yet, or a
     // folder no watch follows, sends the next one to the disk.
     QFETCH(bool, watched);
-    TheTunings().watchesRefused = !watched;
+    FolderWatch::tunings().watchesRefused = !watched;
     const std::shared_ptr<Folder> folder = openHere();
     QVERIFY(folder);
     QCOMPARE(folder->watching(), watched);

@@ -18,7 +18,6 @@
 #include "system/names/filenames.h"
 #include "system/shown/folder.h"
 #include "system/shown/folderwatch.h"
-#include "system/threads/tunings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -84,8 +83,8 @@ void TestFollow::init()
 
 void TestFollow::cleanup()
 {
-    TheTunings().watchesRefused = false;
-    TheTunings().searchTurnMilliseconds = -1;
+    FolderWatch::tunings().watchesRefused = false;
+    SearchWindow::tunings().turnMilliseconds = -1;
     CloseAllWindows();
     fx.reset();
 }
@@ -183,8 +182,8 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     // Every folder counts as large here: both lists read it on another
     // thread and the file list takes its rows a turn's worth at a time;
     // what changes on disk meanwhile is placed once all rows are there.
-    TheTunings().largeDirectoryBytes = 1;
-    const auto restore = qScopeGuard([] { TheTunings().largeDirectoryBytes = 0; });
+    BackgroundListing::tunings().largeDirectoryBytes = 1;
+    const auto restore = qScopeGuard([] { BackgroundListing::tunings().largeDirectoryBytes = 0; });
     const int n = 40000;
     const QByteArray at = QFile::encodeName(fx->files.dir("wide")) + '/';
     for (int i = 0; i < n; ++i)
@@ -204,7 +203,7 @@ void TestFollow::largeFolderIsReadBesideTheWindow()
     // Its entries' rights are watched once it has been read and the kernel
     // has marked them (on another thread): a file made executable joins the
     // programs.
-    QTRY_COMPARE_WITH_TIMEOUT(TheTunings().entryWatchesUnderWay.load(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(FolderWatch::tunings().entryWatchesUnderWay.load(), 0, 10000);
     w->fileList()->setPattern("*.exe");
     QCOMPARE(files->fileCount(), 0);
     QVERIFY(::chmod(at + "f7.txt", 0755) == 0);
@@ -222,15 +221,15 @@ void TestFollow::listsOfOneFolderShareItsReadingAndItsLooks()
     DirectoryListBox otherDirs;
     FileListBox otherFiles;
     const QString docs = fx->files.path("docs");
-    const int readings = TheTunings().folderReadings.load();
+    const int readings = Folder::counts().folderReadings.load();
     QCOMPARE(dirs->setPath(docs), 0);
     QCOMPARE(files->path(), docs);
     QCOMPARE(otherDirs.setPath(docs), 0);
     QCOMPARE(otherFiles.setPath(docs), 0);
-    QCOMPARE(TheTunings().folderReadings.load(), readings + 1); // nothing changed in between
+    QCOMPARE(Folder::counts().folderReadings.load(), readings + 1); // nothing changed in between
 
     // Each entry a change names is looked at once, whatever shows it.
-    const int looks = TheTunings().entriesLookedAt.load();
+    const int looks = Folder::counts().entriesLookedAt.load();
     makeFile(fx->files.path("docs/b.txt"));
     QVERIFY(::mkdir(QFile::encodeName(fx->files.path("docs/new")), 0755) == 0);
     const QStringList both{"a.txt", "b.txt"};
@@ -238,8 +237,8 @@ void TestFollow::listsOfOneFolderShareItsReadingAndItsLooks()
     QTRY_COMPARE_WITH_TIMEOUT(FileNames(&otherFiles), both, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), QStringList{"new"}, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(Subfolders(&otherDirs), QStringList{"new"}, 3000);
-    QCOMPARE(TheTunings().entriesLookedAt.load() - looks, 2);
-    QCOMPARE(TheTunings().folderReadings.load(), readings + 1);
+    QCOMPARE(Folder::counts().entriesLookedAt.load() - looks, 2);
+    QCOMPARE(Folder::counts().folderReadings.load(), readings + 1);
 
     // A list that comes while a change is still to be told shows it at
     // once, and the others get it as before.
@@ -342,7 +341,7 @@ void TestFollow::shownFolderRemovedGivesWayToTheNearestAbove()
 
 void TestFollow::withoutWatchesF5StillReads()
 {
-    TheTunings().watchesRefused = true;
+    FolderWatch::tunings().watchesRefused = true;
     BrowserWindow *w = ShowWindow<BrowserWindow>();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -357,7 +356,7 @@ void TestFollow::withoutWatchesF5StillReads()
     QCOMPARE(FileNames(w->fileList()), (QStringList{"a.txt", "b.txt"}));
     QCOMPARE(Subfolders(dirs), QStringList{"new"});
     // Once watches can be had again, the next read takes one.
-    TheTunings().watchesRefused = false;
+    FolderWatch::tunings().watchesRefused = false;
     QTest::keyClick(w, Qt::Key_F5);
     QVERIFY(w->fileList()->watchingDisk());
 }
@@ -371,7 +370,7 @@ void TestFollow::searchWindowFollowsButNotWhileSearching()
     QTRY_COMPARE_WITH_TIMEOUT(Subfolders(dirs), QStringList{"fresh"}, 2000);
 
     // While a search reads the tree, its lists wait; afterwards they catch up.
-    TheTunings().searchTurnMilliseconds = 0; // events at every folder, in so small a tree
+    SearchWindow::tunings().turnMilliseconds = 0; // events at every folder, in so small a tree
     bool madeDuringSearch = false;
     QTimer during;
     during.setInterval(0);

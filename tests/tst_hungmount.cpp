@@ -23,7 +23,7 @@
 #include "system/programs/mediacontrol.h"
 #include "system/programs/programs.h"
 #include "system/shown/folder.h"
-#include "system/threads/tunings.h"
+#include "system/threads/taskbeside.h"
 #include "system/walk/backgroundwalk.h"
 #include "system/walk/treewalk.h"
 
@@ -138,7 +138,7 @@ void TestHungMount::init()
     mount = hung.path();
     const QString data = fx->files.path();
     SetVolumeSource([data] { return QList<Volume>{{"/", ""}, {data, "DATA"}}; });
-    TheTunings().folderAnswerMilliseconds = 0; // the program's own wait for a folder to answer
+    SetAnswerWaitMilliseconds(0); // the program's own wait for a folder to answer
 }
 
 void TestHungMount::cleanup()
@@ -158,8 +158,8 @@ void TestHungMount::cancelOverAHungFolderAnswersAtOnce_data()
 void TestHungMount::cancelOverAHungFolderAnswersAtOnce()
 {
     QFETCH(bool, readAhead);
-    TheTunings().searchOneFolderAtATime = !readAhead;
-    const auto restore = qScopeGuard([] { ResetTunings(); });
+    SearchWindow::tunings().oneFolderAtATime = !readAhead;
+    const auto restore = qScopeGuard([] { SearchWindow::tunings() = {}; });
     auto *browser = ShowWindow<BrowserWindow>();
     SearchWindow *w = ShowWindow<SearchWindow>();
     auto *dirs = Control<DirectoryListBox>(w, "dirList");
@@ -281,12 +281,12 @@ void TestHungMount::aFileMadeWhereLooksHangIsLookedAtBesideTheWindow()
     MountWatchdog watchdog(hung);
 
     // A file made there is told by the watch; a look at it waits for the mount.
-    const int looks = TheTunings().entriesLookedAt.load();
+    const int looks = Folder::counts().entriesLookedAt.load();
     const int fd = ::open(QFile::encodeName(made + "/new.txt").constData(),
                           O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    QTRY_VERIFY_WITH_TIMEOUT(TheTunings().entriesLookedAt.load() > looks, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Folder::counts().entriesLookedAt.load() > looks, 5000);
 
     // The window answers meanwhile: another list shows its folder at once,
     // and the file waits for its look.
@@ -385,8 +385,8 @@ void TestHungMount::aSearchPassesOverAHungMountUntouched()
     // search ends with the mount among the skipped folders. Should the walk
     // look at it, the mount is let go of after a while and the test fails.
     QFETCH(bool, readAhead);
-    TheTunings().searchOneFolderAtATime = !readAhead;
-    const auto restore = qScopeGuard([] { ResetTunings(); });
+    SearchWindow::tunings().oneFolderAtATime = !readAhead;
+    const auto restore = qScopeGuard([] { SearchWindow::tunings() = {}; });
     QVERIFY(hung.hangEverything());
     MountWatchdog watchdog(hung);
     SearchWindow *w = SearchIn(*fx, fx->files.path(), "*.txt");

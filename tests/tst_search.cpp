@@ -14,7 +14,6 @@
 #include "searching.h"
 #include "shared/sharedroutines.h"
 #include "system/files/files.h"
-#include "system/threads/tunings.h"
 #include "system/walk/treewalk.h"
 
 #include <QAccessible>
@@ -127,7 +126,7 @@ void TestSearch::init()
     archiver = std::make_unique<Recorder>(fx->files, "bin/archiver");
     fx->useHelpers(viewer->path(), editor->path(), archiver->path());
     // Events run at every folder, so a small tree gives the user moments to act.
-    TheTunings().searchTurnMilliseconds = 0;
+    SearchWindow::tunings().turnMilliseconds = 0;
     // The tree to search; the helpers' folder lies beside it.
     fx->files.file("P/A/a.txt");
     fx->files.file("P/B/b.txt");
@@ -143,8 +142,8 @@ void TestSearch::init()
 
 void TestSearch::cleanup()
 {
-    TheTunings().searchListCapacity = 0;
-    TheTunings().searchTurnMilliseconds = -1;
+    SearchWindow::tunings().listCapacity = 0;
+    SearchWindow::tunings().turnMilliseconds = -1;
     CloseAllWindows();
     fx.reset();
 }
@@ -314,8 +313,8 @@ void TestSearch::bigFolderGoesInBySlices()
     // Searched to its end, its rows are shown a bounded batch at a time (the
     // view does some work for every row shown), and all of them in order.
     Click(w, "cmdSearch"); // "Reset"
-    TheTunings().searchRowsABatch = 1000;
-    const auto restore = qScopeGuard([] { TheTunings().searchRowsABatch = 0; });
+    SearchWindow::tunings().rowsABatch = 1000;
+    const auto restore = qScopeGuard([] { SearchWindow::tunings().rowsABatch = 0; });
     QSignalSpy inserted(found(w)->model(), &QAbstractItemModel::rowsInserted);
     cancelling = false;
     SearchIn(*fx, fx->files.path("wide"), "*.txt");
@@ -425,7 +424,7 @@ void TestSearch::searchStartsWhenPressed()
 
 void TestSearch::fullListEndsTheSearchOnce()
 {
-    TheTunings().searchListCapacity = 3;
+    SearchWindow::tunings().listCapacity = 3;
     SearchWindow *w = SearchIn(*fx, fx->files.path("P"), "*.*");
     QCOMPARE(fx->boxes.size(), 1);
     QCOMPARE(fx->boxes.first().text,

@@ -4,6 +4,7 @@
 #include "system/folders/listing.h"
 #include "system/threads/taskbeside.h"
 
+#include <atomic>
 #include <functional>
 
 /// Reads a folder (ReadFolder, with its rules) beside the thread that
@@ -22,6 +23,14 @@ public:
     /// Judged by the size of the directory itself (`directoryBytes`), which
     /// grows with its entries.
     static bool WorthIt(qint64 directoryBytes);
-    /// (TheTunings() may set another size.)
     static constexpr qint64 LargeDirectoryBytes = 1 << 20;
+
+    /// What tests and benchmarks may change, or count, of these listings.
+    /// Set on the window's thread; counted from any.
+    struct Tunings
+    {
+        qint64 largeDirectoryBytes = 0;       // read unwaited from this size; 0: the program's own
+        std::atomic<int> listingsUnderWay{0}; // asked for and not yet ended
+    };
+    static Tunings &tunings();
 };

@@ -5,7 +5,6 @@
 #include "system/folders/backgroundlisting.h"
 #include "system/names/filenames.h"
 #include "system/shown/folderwatch.h"
-#include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 
 #include <QElapsedTimer>
@@ -55,6 +54,13 @@ private:
 };
 } // namespace
 
+Folder::Counts &Folder::counts()
+{
+    // Never destroyed: an opening let go of at the end may still count.
+    static Counts &c = *new Counts;
+    return c;
+}
+
 int Folder::AnswerWait()
 {
     return AnswerWaitMilliseconds();
@@ -76,11 +82,11 @@ std::shared_ptr<Folder> Folder::Open(const FilePath &path, int *error)
     }
     // Opened afresh every time, shared or not: a list that turns to a folder
     // must learn at once when it has become unreadable.
-    ++TheTunings().openingsUnderWay;
+    ++counts().openingsUnderWay;
     auto opening = std::make_unique<TaskBeside<DirectoryListing>>(
         [path] {
             DirectoryListing opened = ListDirectory(path, FilePattern(), {}, ListingParts::None);
-            --TheTunings().openingsUnderWay;
+            --counts().openingsUnderWay;
             return opened;
         },
         AnswerWait(),
@@ -208,7 +214,7 @@ void Folder::reread()
 
 std::optional<FolderContents> Folder::readBeside()
 {
-    ++TheTunings().folderReadings;
+    ++counts().folderReadings;
     // A small folder is waited for a moment, so that its rows are there at
     // once; a large one could not come within it.
     auto reading = std::make_unique<BackgroundListing>(
@@ -298,7 +304,7 @@ void Folder::placeSomeEntries()
     constexpr qsizetype Slice = 256;
     QList<QByteArray> slice = m_toPlace.first(std::min(Slice, m_toPlace.size()));
     m_toPlace.remove(0, slice.size());
-    TheTunings().entriesLookedAt += int(slice.size());
+    counts().entriesLookedAt += int(slice.size());
     m_lookingAt = std::make_unique<TaskBeside<QList<EntryChange>>>(
         [path = m_path, slice = std::move(slice)] {
             std::vector<bool> executable;

@@ -5,7 +5,6 @@
 #include "system/folders/listing.h"
 #include "system/names/filepath.h"
 #include "system/threads/taskbeside.h"
-#include "system/threads/tunings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,10 +62,20 @@ public:
     /// How long Open() waits for a folder to answer: long enough for any
     /// folder of a working disk, short enough not to be seen.
     static constexpr int AnswerMilliseconds = DefaultAnswerMilliseconds;
-    /// The wait for a folder as it is now (TheTunings() may replace it):
-    /// what a list waits for its own
-    /// looks at a folder's entries too.
+    /// The wait for a folder as it is now (SetAnswerWaitMilliseconds may
+    /// replace it): what a list waits for its own looks at a folder's
+    /// entries too.
     static int AnswerWait();
+
+    /// What tests and benchmarks count of the folders: what has been done,
+    /// and what is under way now. Kept from any thread.
+    struct Counts
+    {
+        std::atomic<int> folderReadings{0};   // folders read as a whole
+        std::atomic<int> entriesLookedAt{0};  // entries a change named, looked at
+        std::atomic<int> openingsUnderWay{0}; // folders' openings yet to answer
+    };
+    static Counts &counts();
     /// Whether the folder has yet to answer its opening: its contents, and
     /// relisted() for a reread() meanwhile, come once it has.
     bool opening() const { return bool(m_opening); }

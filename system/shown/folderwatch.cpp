@@ -2,7 +2,6 @@
 #include "system/shown/folderwatch.h"
 
 #include "system/threads/inbox.h"
-#include "system/threads/tunings.h"
 #include "system/threads/workercrew.h"
 
 #include <QElapsedTimer>
@@ -50,7 +49,7 @@ public:
 
     int add(FolderWatch *watch, const FilePath &folder, bool large)
     {
-        if (m_fd < 0 || TheTunings().watchesRefused)
+        if (m_fd < 0 || FolderWatch::tunings().watchesRefused)
             return -1;
         // A large folder is watched for what it holds at once, and for its
         // entries' rights later (FolderWatch::watchEntries), on a thread of
@@ -77,14 +76,14 @@ public:
 
     void addEntryEventsBeside(const FilePath &folder)
     {
-        ++TheTunings().entryWatchesUnderWay;
+        ++FolderWatch::tunings().entryWatchesUnderWay;
         auto add = [this, fd = m_fd, path = folder.localBytes()] {
             const int wd =
                 inotify_add_watch(fd, path.constData(), EntryEvents | IN_MASK_ADD | IN_ONLYDIR);
             // Meanwhile the folder may have gone and another have taken its
             // path: a watch nobody asked for is dropped again.
             m_inbox.hand([this, wd] {
-                --TheTunings().entryWatchesUnderWay;
+                --FolderWatch::tunings().entryWatchesUnderWay;
                 if (wd >= 0 && !m_watches.contains(wd))
                     inotify_rm_watch(m_fd, wd);
             });
@@ -324,4 +323,11 @@ MountWatch::~MountWatch()
 {
     if (m_fd >= 0)
         close(m_fd);
+}
+
+FolderWatch::Tunings &FolderWatch::tunings()
+{
+    // Never destroyed: a watch's setting up let go of at the end may still count.
+    static Tunings &t = *new Tunings;
+    return t;
 }

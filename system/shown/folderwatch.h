@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 
 /// Tells when what a folder holds has changed on disk: an entry made,
@@ -35,6 +36,15 @@ public:
     /// A `large` folder is watched for its entries' rights only from
     /// watchEntries() on.
     bool watch(const FilePath &folder, bool large = false);
+
+    /// What tests and benchmarks may change, or count, of the watches. Set
+    /// on the window's thread; counted from any.
+    struct Tunings
+    {
+        bool watchesRefused = false; // every new watch refused, as at the system's limit
+        std::atomic<int> entryWatchesUnderWay{0}; // large folders' entry watches being set up
+    };
+    static Tunings &tunings();
     /// A large folder's watch for its entries' rights, set up beside the
     /// window: the kernel marks every entry of the folder it holds in memory
     /// (long, for a folder of a million), and every other look into the folder

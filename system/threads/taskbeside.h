@@ -14,6 +14,17 @@
 #include <optional>
 #include <utility>
 
+/// How long the window waits for a look at the disk beside it (a folder's
+/// opening, whether a folder is still there, a helper's look): long enough
+/// for any folder of a working disk, short enough not to be seen. The
+/// window's one wait.
+inline constexpr int DefaultAnswerMilliseconds = 10;
+/// That wait as it is now.
+int AnswerWaitMilliseconds();
+/// Replaces that wait (tests: a loaded machine's, or none); 0 brings back
+/// the program's own. Set on the window's thread.
+void SetAnswerWaitMilliseconds(int milliseconds);
+
 /// Work that may block on the disk, run on a thread of the crew for the
 /// thread that asked. The asker may wait a moment for it (`answerWithin`
 /// milliseconds, 0 for none); what comes by then is its takeAnswer(), and

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "system/threads/workercrew.h"
 
-#include "system/threads/tunings.h"
-
 #include <QCoreApplication>
 #include <QThread>
 
@@ -39,6 +37,7 @@ struct UnderWay
     }
 };
 UnderWay &underWay = *new UnderWay;
+std::atomic<int> releasesUnderWay{0};
 
 // A task's work, counted while it runs or waits to.
 std::function<void()> counted(std::function<void()> work)
@@ -235,7 +234,7 @@ void WorkerCrew::letGo(std::function<void()> release)
                 held.unlock();
                 next();
                 next = {};
-                TheTunings().releasesUnderWay -= 1;
+                releasesUnderWay -= 1;
                 held.lock();
             }
         });
@@ -245,11 +244,16 @@ void WorkerCrew::letGo(std::function<void()> release)
             return;
         }
     }
-    TheTunings().releasesUnderWay += 1;
+    releasesUnderWay += 1;
     underWay.add(1);
     m_releases.push_back(counted(std::move(release)));
     lock.unlock();
     m_releaseWake.notify_one();
+}
+
+int WorkerCrew::ReleasesUnderWay()
+{
+    return releasesUnderWay.load();
 }
 
 bool WorkerCrew::SettleWithin(int milliseconds)

@@ -74,6 +74,8 @@ public:
     /// thread of the crew for each batch, started while the others read,
     /// would raise the peak of memory of a large search.
     void letGo(std::function<void()> release);
+    /// The releases given to letGo that have not yet ended, of every crew.
+    static int ReleasesUnderWay();
 
     /// Waits at most `milliseconds` until no task of any crew, and no
     /// release, is under way (one stuck on a hung mount never ends); true
