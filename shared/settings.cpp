@@ -237,11 +237,7 @@ bool writeWaiting(std::function<Written()> writer, int waitMilliseconds, QString
 
 FilePath ConfigurationFolder()
 {
-    // From the environment's bytes: a home folder need not be UTF-8.
-    QByteArray base = qgetenv("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = HomeFolderBytes() + "/.config";
-    return FilePath::fromLocalBytes(base);
+    return BaseFolder("XDG_CONFIG_HOME", "/.config");
 }
 
 QString SettingsFilePath()

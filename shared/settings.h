@@ -10,9 +10,9 @@
 
 #include <functional>
 
-/// $XDG_CONFIG_HOME, or ~/.config when it is unset or empty: the folder the
-/// settings folder lies in, where the toolkit looks for its own
-/// configuration too.
+/// $XDG_CONFIG_HOME, or ~/.config when it is unset or not an absolute path:
+/// the folder the settings folder lies in, where the toolkit looks for its
+/// own configuration too.
 FilePath ConfigurationFolder();
 /// The settings file's path, resolved once: $XDG_CONFIG_HOME/trawler/TRAWLER.INI,
 /// or ~/.config/trawler/TRAWLER.INI when XDG_CONFIG_HOME is unset or empty.

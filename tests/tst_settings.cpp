@@ -79,9 +79,13 @@ void TestSettings::init()
 void TestSettings::path()
 {
     QCOMPARE(SettingsFilePath(), m_config->path("trawler/TRAWLER.INI"));
-    qputenv("XDG_CONFIG_HOME", "");
-    ResolveSettingsFilePath();
-    QCOMPARE(SettingsFilePath(), QDir::homePath() + "/.config/trawler/TRAWLER.INI");
+    // Unset, or relative (which the base directories say to ignore): the
+    // home folder's.
+    for (const char *unusable : {"", "relative/config"}) {
+        qputenv("XDG_CONFIG_HOME", unusable);
+        ResolveSettingsFilePath();
+        QCOMPARE(SettingsFilePath(), QDir::homePath() + "/.config/trawler/TRAWLER.INI");
+    }
     qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
     ResolveSettingsFilePath();
 }

@@ -132,6 +132,12 @@ QByteArray HomeFolderBytes()
     return home.isEmpty() ? QByteArray("/") : home;
 }
 
+FilePath BaseFolder(const char *variable, const QByteArray &underHome)
+{
+    const QByteArray set = qgetenv(variable);
+    return FilePath::fromLocalBytes(set.startsWith('/') ? set : HomeFolderBytes() + underHome);
+}
+
 bool MakeFolders(const FilePath &folder, QString *error, unsigned mode)
 {
     if (folder.isEmpty() || IsDirectory(folder))

@@ -40,6 +40,12 @@ bool FollowLinksToFile(const FilePath &path, FilePath *target, QString *error);
 /// be UTF-8, so it never passes through text.
 QByteArray HomeFolderBytes();
 
+/// One of the desktop's base folders, by its bytes: $`variable` when it
+/// holds an absolute path (a relative one is to be ignored, as the base
+/// directories are told to), else `underHome` below the home folder
+/// ("/.config", "/.cache").
+FilePath BaseFolder(const char *variable, const QByteArray &underHome);
+
 /// Creates a folder and those above it, by their bytes; `mode` is what the
 /// new ones are made with, less the umask.
 bool MakeFolders(const FilePath &folder, QString *error, unsigned mode = 0777);

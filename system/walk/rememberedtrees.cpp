@@ -102,12 +102,7 @@ RememberedTrees *RememberedTrees::ProgramIfMade()
 
 FilePath RememberedTrees::CacheFile()
 {
-    // A relative $XDG_CACHE_HOME is to be ignored, as the base directories
-    // are told to.
-    QByteArray base = qgetenv("XDG_CACHE_HOME");
-    if (!base.startsWith('/'))
-        base = HomeFolderBytes() + "/.cache";
-    return FilePath::fromLocalBytes(base + "/trawler/trees");
+    return BaseFolder("XDG_CACHE_HOME", "/.cache").child(QByteArrayLiteral("trawler/trees"));
 }
 
 void RememberedTrees::keepIn(const FilePath &file)
