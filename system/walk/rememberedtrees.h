@@ -111,6 +111,8 @@ public:
 
 private:
     friend class Walk;
+    /// Whether walk `a` came before walk `b`: their numbers go round.
+    static bool walkedBefore(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
     struct Shard
     {
         mutable std::mutex mutex;
