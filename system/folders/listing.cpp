@@ -375,6 +375,26 @@ void readWhole(const OpenedFolder &opened, const WalkRules &rules, FolderEntries
 
 // ListEntries, with the folder open as `openFd` already (or -1: opened
 // when an entry needs a look).
+// Room for a folder's subfolders at once, shown and hidden: a repeat walk
+// lists folders far faster than it reads them, and each growth is an
+// allocation.
+void reserveForSubfolders(const FolderEntries &entries, NamesInOrder &shown, NamesInOrder &hidden)
+{
+    qsizetype shownCount = 0, shownBytes = 0, hiddenCount = 0, hiddenBytes = 0;
+    for (qsizetype i = 0; i < entries.names.size(); ++i) {
+        if (entries.kinds[size_t(i)] != FolderEntries::Directory)
+            continue;
+        const QByteArrayView bytes = entries.names.bytes(i);
+        const bool dot = IsHiddenName(bytes);
+        (dot ? hiddenCount : shownCount) += 1;
+        (dot ? hiddenBytes : shownBytes) += bytes.size();
+    }
+    if (shownCount > 0)
+        shown.reserve(shownCount, shownBytes);
+    if (hiddenCount > 0)
+        hidden.reserve(hiddenCount, hiddenBytes);
+}
+
 DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path, int openFd,
                              const FilePattern &pattern, ListingOptions options,
                              const WalkRules &rules)
@@ -403,23 +423,7 @@ DirectoryListing listEntries(const FolderEntries &entries, const FilePath &path,
     };
     NamesInOrder directories, files, hiddenDirectories;
     const qsizetype count = entries.names.size();
-    {
-        // Room for the subfolders at once: a repeat walk lists folders far
-        // faster than it reads them, and each growth is an allocation.
-        qsizetype shown = 0, shownBytes = 0, hidden = 0, hiddenBytes = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (entries.kinds[size_t(i)] != FolderEntries::Directory)
-                continue;
-            const QByteArrayView bytes = entries.names.bytes(i);
-            const bool dot = IsHiddenName(bytes);
-            (dot ? hidden : shown) += 1;
-            (dot ? hiddenBytes : shownBytes) += bytes.size();
-        }
-        if (shown > 0)
-            directories.reserve(shown, shownBytes);
-        if (hidden > 0)
-            hiddenDirectories.reserve(hidden, hiddenBytes);
-    }
+    reserveForSubfolders(entries, directories, hiddenDirectories);
     char name[NAME_MAX + 1];
     // Listed from memory, a huge folder pauses as a reading does; just read,
     // it has paused as it was read, and is listed far faster than that.

@@ -143,6 +143,66 @@ void NameSorter::clear()
     m_keys.shrink(0);
 }
 
+void NameSorter::loadWindow(Item &item, size_t depth) const
+{
+    // Sixteen bytes of the entry's key from `depth` on, as two big-endian
+    // words: compared as integers they order as the bytes do.
+    const Entry &e = m_entries[item.index];
+    const size_t n = e.keyLength > depth ? e.keyLength - depth : 0;
+    uint64_t words[2] = {0, 0};
+    if (n > 0)
+        std::memcpy(words, m_keys.data() + e.keyOffset + depth, 16); // within the slack
+    uint64_t hi = qFromBigEndian(words[0]), lo = qFromBigEndian(words[1]);
+    // The bytes past the key's end count as zeros.
+    if (n < 16)
+        lo = n <= 8 ? 0 : lo & ~uint64_t(0) << (8 * (16 - n));
+    if (n < 8)
+        hi = n == 0 ? 0 : hi & ~uint64_t(0) << (8 * (8 - n));
+    item.hi = hi;
+    item.lo = lo;
+}
+
+void NameSorter::sortByWindows(std::vector<Item>::iterator from, std::vector<Item>::iterator to,
+                               size_t depth) const
+{
+    // Sorted sixteen key bytes at a time: names that agree in the bytes
+    // compared so far (a folder's "x86_64-linux-gnu-" tools, say) are sorted
+    // again by the sixteen after, as integers, rather than compared from
+    // their first byte on. No key holds a zero byte, so a key that ends
+    // within a window never ties with one that goes on; keys that end
+    // together are equal, and go by their exact bytes.
+    std::sort(from, to, [](const Item &x, const Item &y) {
+        return x.hi != y.hi ? x.hi < y.hi : x.lo < y.lo;
+    });
+    for (auto run = from; run != to;) {
+        auto end = run + 1;
+        while (end != to && end->hi == run->hi && end->lo == run->lo)
+            ++end;
+        if (end - run > 1) {
+            const bool goesOn = std::any_of(run, end, [&](const Item &item) {
+                return m_entries[item.index].keyLength > depth + 16;
+            });
+            if (goesOn) {
+                // The run's window here is what the merge of parts compares
+                // first: put back once the run is sorted.
+                const uint64_t hi = run->hi, lo = run->lo;
+                for (auto it = run; it != end; ++it)
+                    loadWindow(*it, depth + 16);
+                sortByWindows(run, end, depth + 16);
+                for (auto it = run; it != end; ++it) {
+                    it->hi = hi;
+                    it->lo = lo;
+                }
+            } else {
+                std::sort(run, end, [this](const Item &x, const Item &y) {
+                    return raw(m_entries[x.index]) < raw(m_entries[y.index]);
+                });
+            }
+        }
+        run = end;
+    }
+}
+
 void NameSorter::sortInto(std::vector<Item> &items) const
 {
     const auto less = [this](const Item &x, const Item &y) {
@@ -157,67 +217,10 @@ void NameSorter::sortInto(std::vector<Item> &items) const
     };
     const size_t count = m_entries.size();
     items.resize(count);
-    // Sixteen bytes of an entry's key from `depth` on, as two big-endian
-    // words: compared as integers they order as the bytes do.
-    const auto window = [this](Item &item, size_t depth) {
-        const Entry &e = m_entries[item.index];
-        const size_t n = e.keyLength > depth ? e.keyLength - depth : 0;
-        uint64_t words[2] = {0, 0};
-        if (n > 0)
-            std::memcpy(words, m_keys.data() + e.keyOffset + depth, 16); // within the slack
-        uint64_t hi = qFromBigEndian(words[0]), lo = qFromBigEndian(words[1]);
-        // The bytes past the key's end count as zeros.
-        if (n < 16)
-            lo = n <= 8 ? 0 : lo & ~uint64_t(0) << (8 * (16 - n));
-        if (n < 8)
-            hi = n == 0 ? 0 : hi & ~uint64_t(0) << (8 * (8 - n));
-        item.hi = hi;
-        item.lo = lo;
-    };
     const auto build = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             items[i].index = uint32_t(i);
-            window(items[i], 0);
-        }
-    };
-    // Sorted sixteen key bytes at a time: names that agree in the bytes
-    // compared so far (a folder's "x86_64-linux-gnu-" tools, say) are sorted
-    // again by the sixteen after, as integers, rather than compared from
-    // their first byte on. No key holds a zero byte, so a key that ends
-    // within a window never ties with one that goes on; keys that end
-    // together are equal, and go by their exact bytes.
-    const auto byWindow = [](const Item &x, const Item &y) {
-        return x.hi != y.hi ? x.hi < y.hi : x.lo < y.lo;
-    };
-    const auto sortFrom = [&](auto &self, std::vector<Item>::iterator from,
-                              std::vector<Item>::iterator to, size_t depth) -> void {
-        std::sort(from, to, byWindow);
-        for (auto run = from; run != to;) {
-            auto end = run + 1;
-            while (end != to && end->hi == run->hi && end->lo == run->lo)
-                ++end;
-            if (end - run > 1) {
-                const bool goesOn = std::any_of(run, end, [&](const Item &item) {
-                    return m_entries[item.index].keyLength > depth + 16;
-                });
-                if (goesOn) {
-                    // The run's window here is what the merge of parts
-                    // compares first: put back once the run is sorted.
-                    const uint64_t hi = run->hi, lo = run->lo;
-                    for (auto it = run; it != end; ++it)
-                        window(*it, depth + 16);
-                    self(self, run, end, depth + 16);
-                    for (auto it = run; it != end; ++it) {
-                        it->hi = hi;
-                        it->lo = lo;
-                    }
-                } else {
-                    std::sort(run, end, [this](const Item &x, const Item &y) {
-                        return raw(m_entries[x.index]) < raw(m_entries[y.index]);
-                    });
-                }
-            }
-            run = end;
+            loadWindow(items[i], 0);
         }
     };
     // A large folder is sorted in parts on threads of the crew, as many as
@@ -227,7 +230,7 @@ void NameSorter::sortInto(std::vector<Item> &items) const
     int parts = WorkerCrew::PartsFor(count, SortedApart);
     if (parts == 1) { // nearly every folder: no hand-over to set up
         build(0, count);
-        sortFrom(sortFrom, items.begin(), items.end(), 0);
+        sortByWindows(items.begin(), items.end(), 0);
         return;
     }
     while (parts & (parts - 1))
@@ -238,7 +241,7 @@ void NameSorter::sortInto(std::vector<Item> &items) const
     WorkerCrew &crew = WorkerCrew::ofThisThread();
     crew.runParts(parts, [&](int part) {
         build(partStart(count, part, parts), partStart(count, part + 1, parts));
-        sortFrom(sortFrom, bound(part), bound(part + 1), 0);
+        sortByWindows(bound(part), bound(part + 1), 0);
     });
     std::vector<Item> merged(count);
     for (int width = 1; width < parts; width *= 2) {

@@ -55,6 +55,11 @@ private:
     NameList sortedNoting(std::vector<uint32_t> *added) const;
     /// Fills `items` with the entries, in the names' order.
     void sortInto(std::vector<Item> &items) const;
+    /// An item's sixteen bytes of key from `depth` on.
+    void loadWindow(Item &item, size_t depth) const;
+    /// Sorts the items from `depth` on, window by window.
+    void sortByWindows(std::vector<Item>::iterator from, std::vector<Item>::iterator to,
+                       size_t depth) const;
 
     struct Entry
     {
