@@ -420,6 +420,71 @@ private:
     // `fromTheEnd`: this worker takes the walk's last folder queued rather
     // than its next. One huge folder late in the walk's order would
     // otherwise be read only when the walk nears it, and keep it waiting.
+    // Under the lock: the next batch from the queue, the folder the walk
+    // waits for alone, or as many as a batch holds; none when the queue
+    // held only folders others have taken.
+    void takeBatch(std::vector<std::shared_ptr<AheadJob>> &batch, bool fromTheEnd)
+    {
+        batch.clear();
+        if (awaitedUnread()) {
+            batch.push_back(m_awaited); // its place in the queue is passed by later
+            return;
+        }
+        for (size_t wanted = fromTheEnd ? 1 : batchSize();
+             batch.size() < wanted && !m_queue.empty();) {
+            std::shared_ptr<AheadJob> job = next(fromTheEnd);
+            if (!job->started && !job->claimed)
+                batch.push_back(std::move(job));
+        }
+    }
+
+    // Outside the lock: reads the batch's folders into `reads`, one by one,
+    // until all are read (`done` counts those passed), the walk is stopped,
+    // or this worker is told to stand aside (`index`). The folder the walk
+    // waits for goes to it at once, not with the batch.
+    void readBatch(const std::vector<std::shared_ptr<AheadJob>> &batch, size_t index,
+                   const WalkRules &rules, const WalkRules &startRules, std::vector<Read> &reads,
+                   size_t &done)
+    {
+        for (done = 0; done < batch.size(); ++done) {
+            const std::shared_ptr<AheadJob> &job = batch[done];
+            if (done > 0 && (m_stopping.load(std::memory_order_relaxed) ||
+                             index >= m_allowedNow.load(std::memory_order_relaxed)))
+                break; // the rest go back to the queue
+            int notYet = AheadJob::NotYet;
+            if (!job->begun.compare_exchange_strong(notYet, AheadJob::ByAWorker))
+                continue; // the walk came to it first, and reads it itself
+            // Read before it joins `reads`: its pause may hand them on.
+            Read read = readJob(job, job->start ? startRules : rules);
+            reads.push_back(std::move(read));
+            if (job.get() == m_awaitedNow.load(std::memory_order_relaxed) &&
+                done + 1 < batch.size()) {
+                size_t newWork = 0;
+                bool awaitedDone = false;
+                {
+                    const std::lock_guard now(m_mutex);
+                    publish(reads, newWork, awaitedDone);
+                }
+                wakeFor(newWork, awaitedDone);
+            }
+        }
+    }
+
+    // Under the lock: the batch's folders from `done` on, not read, go back
+    // to the queue for another, later. How many went back.
+    size_t putBack(std::vector<std::shared_ptr<AheadJob>> &batch, size_t done)
+    {
+        for (size_t i = done; i < batch.size(); ++i) {
+            batch[i]->started = false;
+            // Made without an initializer list: from one, GCC 12 on 32-bit
+            // architectures loses track of the moved-from vector and warns
+            // of a free at an offset (-Wfree-nonheap-object), which is not
+            // so. The job is moved, as the batch lets go of it afterwards.
+            queue(std::vector<std::shared_ptr<AheadJob>>(1, std::move(batch[i])));
+        }
+        return done < batch.size() ? batch.size() - done : 0;
+    }
+
     void work(size_t index, bool fromTheEnd)
     {
         // The window's thread goes first when both want a core: it has the
@@ -456,19 +521,9 @@ private:
             });
             if (m_stopping)
                 return;
-            batch.clear();
-            if (awaitedUnread()) {
-                batch.push_back(m_awaited); // its place in the queue is passed by later
-            } else {
-                for (size_t wanted = fromTheEnd ? 1 : batchSize();
-                     batch.size() < wanted && !m_queue.empty();) {
-                    std::shared_ptr<AheadJob> job = next(fromTheEnd);
-                    if (!job->started && !job->claimed)
-                        batch.push_back(std::move(job));
-                }
-                if (batch.empty())
-                    continue;
-            }
+            takeBatch(batch, fromTheEnd);
+            if (batch.empty())
+                continue;
             for (const std::shared_ptr<AheadJob> &job : batch)
                 job->started = true;
             // The start's volume, once the start has been read.
@@ -476,42 +531,12 @@ private:
             ++m_reading;
             m_inFlight += batch.size();
             lock.unlock();
-            for (done = 0; done < batch.size(); ++done) {
-                const std::shared_ptr<AheadJob> &job = batch[done];
-                if (done > 0 && (m_stopping.load(std::memory_order_relaxed) ||
-                                 index >= m_allowedNow.load(std::memory_order_relaxed)))
-                    break; // the rest go back to the queue
-                int notYet = AheadJob::NotYet;
-                if (!job->begun.compare_exchange_strong(notYet, AheadJob::ByAWorker))
-                    continue; // the walk came to it first, and reads it itself
-                // Read before it joins `reads`: its pause may hand them on.
-                Read read = readJob(job, job->start ? startRules : rules);
-                reads.push_back(std::move(read));
-                // The walk waits for this one: it goes at once, not with the batch.
-                if (job.get() == m_awaitedNow.load(std::memory_order_relaxed) &&
-                    done + 1 < batch.size()) {
-                    size_t newWork = 0;
-                    bool awaitedDone = false;
-                    {
-                        const std::lock_guard now(m_mutex);
-                        publish(reads, newWork, awaitedDone);
-                    }
-                    wakeFor(newWork, awaitedDone);
-                }
-            }
+            readBatch(batch, index, rules, startRules, reads, done);
             size_t newWork = 0;
             bool awaitedDone = false;
             lock.lock();
             publish(reads, newWork, awaitedDone);
-            for (size_t i = done; i < batch.size(); ++i) { // not read: for another, later
-                batch[i]->started = false;
-                // Made without an initializer list: from one, GCC 12 on 32-bit
-                // architectures loses track of the moved-from vector and warns
-                // of a free at an offset (-Wfree-nonheap-object), which is
-                // not so. The job is moved, as the batch lets go of it below.
-                queue(std::vector<std::shared_ptr<AheadJob>>(1, std::move(batch[i])));
-                ++newWork;
-            }
+            newWork += putBack(batch, done);
             --m_reading;
             m_inFlight -= batch.size();
             const bool standingAside = m_standingAside;
