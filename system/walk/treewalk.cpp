@@ -663,6 +663,26 @@ private:
     std::vector<std::shared_ptr<AheadJob>> m_jobs;
 };
 
+// A folder whose listing ran out of descriptors, listed again. Out of
+// descriptors because the workers hold them (where they share the process's
+// table) is no fault of the folder's: fewer workers, and the folder read
+// again here, until none is left and the walk is as it would be one folder
+// at a time.
+DirectoryListing listWithFewerWorkers(ListingPool &pool, const FolderLister &list,
+                                      const FilePath &path, const WalkRules &rules)
+{
+    DirectoryListing listing;
+    for (bool alone = false; !alone;) {
+        if (pool.readingAhead())
+            pool.fewerWorkers();
+        alone = !pool.readingAhead(); // the last try: no worker holds any
+        listing = list(path, rules);
+        if (listing.error != EMFILE && listing.error != ENFILE)
+            break;
+    }
+    return listing;
+}
+
 WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisitor &visitor,
                  WalkMode mode, ReadAheadLimits limits)
 {
@@ -699,17 +719,9 @@ WalkEnd walkTree(const FilePath &start, const FolderLister &list, TreeWalkVisito
                 return false;
         }
         DirectoryListing listing = ahead ? std::move(*ahead) : list(path, rules);
-        // Out of descriptors because the workers hold them (where they share
-        // the process's table) is no fault of the folder's: fewer workers,
-        // and the folder read again here, until none is left and the walk is
-        // as it would be one folder at a time.
-        for (bool alone = false;
-             pool && !alone && (listing.error == EMFILE || listing.error == ENFILE);) {
-            if (pool->readingAhead())
-                pool->fewerWorkers();
-            alone = !pool->readingAhead(); // the last try: no worker holds any
+        if (pool && (listing.error == EMFILE || listing.error == ENFILE)) {
             below.clear();
-            listing = list(path, rules);
+            listing = listWithFewerWorkers(*pool, list, path, rules);
         }
         if (listing.error == ECANCELED)
             return false;
