@@ -7,21 +7,17 @@
 #include "system/files/files.h"
 #include "system/names/filenames.h"
 #include "system/names/filepath.h"
-#include "system/threads/workercrew.h"
+#include "system/threads/taskbeside.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -120,27 +116,18 @@ QStringList &toldAtStart()
 
 QString SilentConfigurationFolder(int milliseconds)
 {
-    // The toolkit's own first look, asked on a thread of its own: on a hung
-    // share it never returns, and the thread is left to it.
-    struct Look
-    {
-        std::mutex mutex;
-        std::condition_variable answered;
-        bool done = false;
-    };
+    // The toolkit's own first look, asked beside: on a hung share it never
+    // returns, and its thread is left to it.
     const FilePath folder = ConfigurationFolder();
     const QByteArray looked = folder.localBytes() + "/QtProject/qtlogging.ini";
-    auto look = std::make_shared<Look>();
-    const bool started = StartDetachedThread([look, looked] {
-        struct stat st;
-        stat(looked.constData(), &st);
-        const std::lock_guard lock(look->mutex);
-        look->done = true;
-        look->answered.notify_all();
-    });
-    std::unique_lock lock(look->mutex);
-    if (!started || look->answered.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                            [&] { return look->done; }))
+    TaskBeside<bool> look(
+        [looked] {
+            struct stat st;
+            stat(looked.constData(), &st);
+            return true;
+        },
+        milliseconds, [](bool) {});
+    if (look.takeAnswer())
         return {};
     return QStringLiteral("trawler: %1 does not answer. The toolkit reads its configuration "
                           "there before any window opens, so none opens until it answers. To "
