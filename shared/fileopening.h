@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shared/filetypes.h"
+#include "shared/settings.h"
 #include "system/names/filepath.h"
 
 #include <QList>
@@ -17,7 +18,7 @@ template <class Result> class TaskBeside;
 
 /// How long a look at a program (a helper, a batch file) may take before it
 /// is said not to answer: as long as a settings write may take.
-inline constexpr int ProgramLookWaitMilliseconds = 3000;
+inline constexpr int ProgramLookWaitMilliseconds = WriteWaitMilliseconds;
 
 /// Opens files as their types say, one after another, the window never
 /// waiting for them: what needs the disk (a look at the helper and its
