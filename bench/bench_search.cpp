@@ -780,8 +780,6 @@ int main(int argc, char *argv[])
                     QThread::msleep(1);
                 if (searchesAlone) {
                     runs.push_back(runSearch(w, tree, pattern));
-                    while (WorkerCrew::ReleasesUnderWay() > 0)
-                        QThread::msleep(1);
                     std::printf("  round %2d: search %.1f ms, peak memory %ld MB, resident after "
                                 "its Reset %ld MB\n",
                                 round + 1, runs.back().ms, peakMegabytes(), residentMegabytes());
@@ -795,9 +793,8 @@ int main(int argc, char *argv[])
                 walkCpu.push_back(processMs() - cpu);
                 runs.push_back(runSearch(w, tree, pattern));
                 // What memory the search held is told round by round: the
-                // rounds after the first should hold what the first did.
-                while (WorkerCrew::ReleasesUnderWay() > 0)
-                    QThread::msleep(1);
+                // rounds after the first should hold what the first did
+                // (residentMegabytes waits for the releases).
                 std::printf("  round %2d: peak memory %ld MB, resident after its Reset %ld MB\n",
                             round + 1, peakMegabytes(), residentMegabytes());
                 windowCpu.push_back(runs.back().windowCpuMs);
