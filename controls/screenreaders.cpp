@@ -150,8 +150,25 @@ public:
     }
 };
 
+constexpr char AnnouncementsName[] = "trawlerAnnouncements";
+constexpr char AnnouncerName[] = "trawlerAnnouncer";
+
+// What a screen reader speaks as it appears, wherever its focus is.
+class Announcement : public QAccessibleWidget
+{
+public:
+    explicit Announcement(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+};
+
 QAccessibleInterface *programWindows(const QString &key, QObject *object)
 {
+    if (object && object->isWidgetType() && object->objectName() == QLatin1String(AnnouncerName))
+        return new Announcement(static_cast<QWidget *>(object));
+    // Its holder is a window of its own, as a pop-up notice is: a reader
+    // that meets a notification in a dialog reads the whole dialog first.
+    if (object && object->isWidgetType() &&
+        object->objectName() == QLatin1String(AnnouncementsName))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (object && object->isWidgetType() && object->property(SpokenElsewhere).toBool())
         return new NotRead(static_cast<QWidget *>(object));
     if (key == QLatin1String("QPushButton"))
@@ -216,4 +233,27 @@ void PrepareForScreenReaders(QWidget *window)
                     labels[i]->geometry().intersects(labels[j]->geometry()))
                     labels[i]->setProperty(ShadowCopy, true);
     }
+}
+
+void AnnounceToScreenReaders(QWidget *window, const QString &words)
+{
+    if (!QAccessible::isActive())
+        return;
+    auto *announcer = window->findChild<QWidget *>(QLatin1String(AnnouncerName));
+    if (!announcer) {
+        auto *holder = new QWidget(window);
+        holder->setObjectName(QLatin1String(AnnouncementsName));
+        announcer = new QWidget(holder);
+        announcer->setObjectName(QLatin1String(AnnouncerName));
+        for (QWidget *w : {holder, announcer}) {
+            w->setGeometry(0, 0, 0, 0);
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+            w->setFocusPolicy(Qt::NoFocus);
+        }
+        holder->show();
+    }
+    // Heard as it appears: gone first, so that each announcement appears anew.
+    announcer->hide();
+    announcer->setAccessibleName(words);
+    announcer->show();
 }

@@ -3,6 +3,7 @@
 
 class QComboBox;
 class QLabel;
+class QString;
 class QWidget;
 
 /// Lets a screen reader announce a drop-down box by its accessible name. On
@@ -23,3 +24,8 @@ void SpokenByAnother(QLabel *caption);
 /// panel, and of a 3-D heading (a label drawn over a copy of itself, offset
 /// to make a shadow) only the top copy is read; the shadow is hidden from it.
 void PrepareForScreenReaders(QWidget *window);
+
+/// Says \a words to a screen reader at once, wherever its focus is: a change
+/// it would not hear otherwise (a count that a running task moves on). A
+/// notification of the window's, shown each time: nothing is drawn.
+void AnnounceToScreenReaders(QWidget *window, const QString &words);

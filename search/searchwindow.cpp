@@ -286,6 +286,10 @@ void SearchWindow::onSearchClicked()
         return;
     }
     setState(State::Searching);
+    // A reader hears the first count once the search has run a while: one
+    // that ends soon is heard once, at its end.
+    m_countSpoken.start();
+    m_countAnnounced.clear();
     // What the search finds is what was there as it read: the lists wait.
     setListsFollowDisk(false);
     const QString pattern = ui->txtSearchSpec->text();
@@ -408,21 +412,26 @@ void SearchWindow::finishSearch()
     ui->filList->setPath(ui->dirList->path());
     setListsFollowDisk(true);
     setState(State::Results);
-    showCount(); // the count as the search left it, spoken
+    showCount(CountHeard::AtEnd); // the count as the search left it
     ui->cmdSearch->setFocus();
 }
 
-void SearchWindow::showCount()
+void SearchWindow::showCount(CountHeard heard)
 {
     const QString count = QString::number(m_found->rowCount());
     ui->lblCount->setText(count);
     // A screen reader hears the count with the words beside it: while a
-    // search runs now and then, not at every batch, and once at its end.
+    // search runs now and then, not at every batch, and once at its end,
+    // wherever its focus is.
     const QString spoken = QStringLiteral("Files Found: %1").arg(count);
-    if (ui->lblCount->accessibleName() != spoken &&
-        (m_state != State::Searching || !m_countSpoken.isValid() ||
-         m_countSpoken.elapsed() >= CountSpokenMilliseconds)) {
+    const bool due = m_state != State::Searching || !m_countSpoken.isValid() ||
+                     m_countSpoken.elapsed() >= CountSpokenMilliseconds;
+    if (due && ui->lblCount->accessibleName() != spoken)
         ui->lblCount->setAccessibleName(spoken);
+    if (heard == CountHeard::AtEnd ||
+        (m_state == State::Searching && due && spoken != m_countAnnounced)) {
+        AnnounceToScreenReaders(this, spoken);
+        m_countAnnounced = spoken;
         m_countSpoken.start();
     }
     ui->lblCount->setToolTip(PlainToolTip(skippedFoldersText(m_skipped, m_end, m_endedIn)));

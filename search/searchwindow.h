@@ -121,7 +121,13 @@ private:
     /// The criteria page's lists follow the disk, or wait while a search reads.
     void setListsFollowDisk(bool on);
     /// The count label: its number, its spoken name and the skipped folders.
-    void showCount();
+    /// How a screen reader hears a new count.
+    enum class CountHeard
+    {
+        WhenDue,
+        AtEnd
+    };
+    void showCount(CountHeard heard = CountHeard::WhenDue);
 
     std::unique_ptr<Ui::WinSeek> ui;
     FileBrowserTrio *m_trio; // drvList, dirList and txtSearchSpec with the hidden filList
@@ -135,6 +141,7 @@ private:
     SearchEnd m_end = SearchEnd::Whole;
     QString m_endedIn; // the folder the search stopped at, when it ended early
     QElapsedTimer m_captionChanged;
-    QElapsedTimer m_countSpoken; // when the count's spoken name last changed
+    QElapsedTimer m_countSpoken; // when a reader was last told the count
+    QString m_countAnnounced;    // ... and what it was told
     QList<QPair<QString, LeftOut>> m_skipped;
 };
