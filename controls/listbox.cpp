@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "controls/listbox.h"
 
+#include "controls/spokenlistbox.h"
+
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,6 +14,8 @@
 
 ListBox::ListBox(QWidget *parent) : QListView(parent)
 {
+    static const bool spoken = (QAccessible::installFactory(SpokenListBox), true);
+    Q_UNUSED(spoken);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,18 +50,19 @@ void ListBox::keyPressEvent(QKeyEvent *event)
 void ListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     // The item view's own handling; the list view's numbers the row by its
-    // own layout, which this list box does not make.
-    if (hasFocus())
-        TellScreenReaderOfRow(this, QAccessible::Focus, current);
+    // own layout, which this list box does not make. It scrolls the row
+    // into sight, among the rows a screen reader is offered.
     QAbstractItemView::currentChanged(current, previous);
+    if (hasFocus())
+        tellScreenReaderOfRow(QAccessible::Focus, current);
     emit highlightChanged();
 }
 
 void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    TellScreenReaderOfRow(this, QAccessible::SelectionAdd, selected.indexes().value(0));
-    TellScreenReaderOfRow(this, QAccessible::SelectionRemove, deselected.indexes().value(0));
     QAbstractItemView::selectionChanged(selected, deselected);
+    tellScreenReaderOfRow(QAccessible::SelectionAdd, selected.indexes().value(0));
+    tellScreenReaderOfRow(QAccessible::SelectionRemove, deselected.indexes().value(0));
 }
 
 int ListBox::rowCount() const
@@ -87,6 +92,26 @@ int ListBox::rowHeight() const
     initViewItemOption(&option);
     m_rowHeight = std::max(1, delegate->sizeHint(option, first).height());
     return m_rowHeight;
+}
+
+ListBox::RowRange ListBox::rowsOnScreen() const
+{
+    const int first = topRow();
+    const int h = rowHeight();
+    const int shown = (viewport()->height() + h - 1) / h;
+    return {first, std::clamp(rowCount() - first, 0, std::max(shown, 1))};
+}
+
+void ListBox::tellScreenReaderOfRow(QAccessible::Event what, const QModelIndex &index)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    const RowRange sight = rowsOnScreen();
+    if (index.row() < sight.first || index.row() >= sight.first + sight.count)
+        return;
+    QAccessibleEvent event(this, what);
+    event.setChild(index.row() - sight.first);
+    QAccessible::updateAccessibility(&event);
 }
 
 int ListBox::rowsInSight() const
@@ -395,16 +420,6 @@ bool TakeEnterKey(QKeyEvent *event, const std::function<void()> &enterPressed)
     event->accept();
     enterPressed();
     return true;
-}
-
-void TellScreenReaderOfRow(QAbstractItemView *list, QAccessible::Event what,
-                           const QModelIndex &index)
-{
-    if (!QAccessible::isActive() || !index.isValid())
-        return;
-    QAccessibleEvent event(list, what);
-    event.setChild(index.row());
-    QAccessible::updateAccessibility(&event);
 }
 
 void DoubleClickHighlighted(const QAbstractItemView *view, const std::function<void()> &dblClick)

@@ -27,6 +27,16 @@ public:
     int listIndex() const;
     void setListIndex(int index);
 
+    /// Rows from `first`, `count` of them.
+    struct RowRange
+    {
+        int first = 0;
+        int count = 0;
+    };
+    /// The rows in sight, a row cut off at the foot included: the rows a
+    /// screen reader is offered.
+    RowRange rowsOnScreen() const;
+
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
@@ -74,6 +84,9 @@ private:
     int rowHeight() const;
     /// Whole rows the view holds, at least one.
     int rowsInSight() const;
+    /// Tells a screen reader of `what` happening to `index`'s row, numbered
+    /// by its place among the rows in sight; nothing for a row out of sight.
+    void tellScreenReaderOfRow(QAccessible::Event what, const QModelIndex &index);
     /// Scrolls over `rows` rows, a row a step.
     void setScrollRange(int rows);
     /// The row at `y` in the view, out of range above and below the rows.
@@ -101,10 +114,6 @@ void OnRowDoubleClick(QAbstractItemView *view, std::function<void()> action);
 /// Enter on a list box: taken there, so that it never reaches the window's
 /// default button, and answered by `enterPressed`. False for any other key.
 bool TakeEnterKey(QKeyEvent *event, const std::function<void()> &enterPressed);
-/// Tells a screen reader of `what` happening to `index`'s row, numbered by
-/// its place in the list.
-void TellScreenReaderOfRow(QAbstractItemView *list, QAccessible::Event what,
-                           const QModelIndex &index);
 /// Enter's answer in every list box: a double-click on the highlighted row,
 /// when one is highlighted.
 void DoubleClickHighlighted(const QAbstractItemView *view, const std::function<void()> &dblClick);

@@ -7,8 +7,7 @@
 /// a list box as the others, its rows placed by arithmetic, so that a row
 /// appended costs the same at a million rows as at ten, and nothing is kept
 /// for each row but the model's own. A long path keeps its file name in
-/// sight. A screen reader meets it as a list whose items are its rows, each
-/// made only when asked for.
+/// sight.
 class LongListBox : public ListBox
 {
     Q_OBJECT
