@@ -13,8 +13,8 @@ packages=(
     gstreamer1.0-x gstreamer1.0-gl qt6-wayland
 )
 # The package's checks (lintian, hardening-check from devscripts), its build
-# (debhelper) and the folder-default check (xdg-utils) need none of their
-# many recommendations.
+# (debhelper), the folder-default check (xdg-utils) and the screen reader
+# (orca) need none of their many recommendations.
 checkers=()
 if [[ ${1:-} != --run ]]; then
     packages+=(
@@ -29,7 +29,9 @@ if [[ ${1:-} != --run ]]; then
     fuse3 libfuse3-dev
     e2fsprogs
     )
-    checkers=(lintian devscripts debhelper xdg-utils)
+    # Orca, the screen reader, without speech-dispatcher and its voices:
+    # the tests read what it would say from its log.
+    checkers=(lintian devscripts debhelper xdg-utils orca)
     # A 32-bit compiler, to check that a 32-bit build gets 64-bit offsets.
     [[ $(dpkg --print-architecture) != amd64 ]] || checkers+=(g++-multilib)
 fi

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# What a screen reader user hears, heard from Orca itself: its debug log
+# holds a line for each utterance. The count at a search's end, each key
+# spoken soon with ten thousand files listed (the times are printed), and
+# Escape and Enter in the dialogs, each spoken as a dialog.
+source "$(dirname "$0")/lib.sh"
+
+# Orca will not start beside another of the same user.
+if pgrep -u "$(id -u)" -x orca >/dev/null; then
+    echo "SKIP: another Orca of this user is running; this test starts its own"
+    exit 77
+fi
+
+home=$WORK/home
+mkdir -p "$home/docs" "$XDG_CONFIG_HOME/trawler"
+/usr/bin/python3 -c "
+for i in range(10000):
+    open('$home/docs/f%05d.txt' % i, 'w').close()"
+touch "$home/docs/odd.zzz"
+printf '%s\r\n' /usr/bin/true /usr/bin/true /usr/bin/true '*.*' "$DRIVE" "$home/docs" ' 0 ' \
+    >"$XDG_CONFIG_HOME/trawler/TRAWLER.INI"
+(cd "$home" && exec "$TRAWLER") >"$WORK/trawler.log" 2>&1 &
+PIDS+=($!)
+main=$(window 'The Trawler v1.5' 15)
+
+LOG=$WORK/orca.log
+export XDG_DATA_HOME=$WORK/data
+PYTHONPATH=$E2E/orca/nospeech /usr/bin/python3 "$E2E/orca/start_orca.py" \
+    --debug-file "$LOG" -u "$WORK/orca-settings" >"$WORK/orca.out" 2>&1 &
+orca=$!
+PIDS+=($orca)
+
+# Waits for Orca to speak a line matching $1 after line $2 of its log.
+wait_heard() {
+    local deadline=$((SECONDS + 60))
+    until heard=$(/usr/bin/python3 "$E2E/orca/heard.py" "$LOG" "$2" "$1" 2>/dev/null); do
+        if ((SECONDS > deadline)); then
+            grep -o "SPEECH OUTPUT: .*" "$LOG" | tail -n 15 >&2
+            fail "Orca did not say /$1/"
+        fi
+        sleep 0.1
+    done
+}
+# Presses $1, then waits for Orca to say $2; prints what it said and when.
+say_after() {
+    local from
+    from=$(wc -l <"$LOG")
+    xdotool key "$1"
+    wait_heard "$2" "$from"
+    printf '  %-10s %s\n' "$1" "$heard"
+}
+
+deadline=$((SECONDS + 60))
+until grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$LOG" 2>/dev/null; do
+    if ! kill -0 "$orca" 2>/dev/null && grep -q "Another screen reader" "$WORK/orca.out"; then
+        echo "SKIP: another Orca of this user started meanwhile; this test starts its own"
+        exit 77
+    fi
+    ((SECONDS <= deadline)) || { cat "$WORK/orca.out" >&2; fail "Orca did not start"; }
+    sleep 0.1
+done
+xdotool windowactivate --sync "$main"
+wait_heard "^The Trawler v1.5 frame" 0
+
+echo "the search, from key to speech:"
+say_after ctrl+f "^The Trawler - Full Search dialog"
+say_after Tab "^Exit push button"
+say_after Tab "^Search Criteria"
+xdotool key ctrl+a
+xdotool type --delay 2 '*.txt'
+# The count, once the search has ended, wherever the focus is.
+say_after Return "^notification Files Found: 10000\.?$"
+# Each key with the ten thousand files listed: the times are printed.
+say_after Tab "^Exit push button"
+say_after Tab "^Files Found"
+say_after End "f09999\.txt"
+say_after Home "f00000\.txt"
+say_after Tab "^Reset push button"
+say_after alt+x "^The Trawler v1.5 frame"
+gone 'The Trawler - Full Search'
+
+echo "the dialogs:"
+# Setup: Escape cancels it, Enter on a focused button presses it.
+say_after alt+o "^Setup"
+say_after Return "^SETUP dialog"
+say_after Escape "^The Trawler v1.5 frame"
+gone SETUP
+xdotool key alt+o
+wait_heard "^Setup" "$(($(wc -l <"$LOG") - 1))"
+say_after Return "^SETUP dialog"
+# A picker is spoken as a dialog, and Escape leaves it.
+for field in "Text Editor" Archiver "Ok push button"; do say_after Tab "^$field"; done
+say_after Tab "^Browse for the Graphics Browser"
+say_after space "^Graphics Viewer Browse dialog"
+say_after Escape "^SETUP dialog"
+gone 'Graphics Viewer Browse'
+say_after shift+Tab "^Ok push button"
+say_after Return "^The Trawler v1.5 frame"
+gone SETUP
+# About: opened with the focus on OK, which Enter presses.
+say_after alt+a "^OK push button"
+say_after Return "^The Trawler v1.5 frame"
+gone About
+# The question, for a file of no type of the program's: Escape cancels it,
+# Enter presses the button with the focus.
+from=$(wc -l <"$LOG")
+before=
+for _ in $(seq 6); do
+    [[ $(atspi focused 'The Trawler v1.5') == 'list: Files' ]] && break
+    from=$(wc -l <"$LOG")
+    xdotool key Tab
+    deadline=$((SECONDS + 10))
+    while focus=$(atspi focused 'The Trawler v1.5') && [[ $focus == "$before" ]]; do
+        ((SECONDS <= deadline)) || break
+    done
+    before=$focus
+done
+wait_heard "^Files\.$" "$from"
+say_after End "odd\.zzz"
+say_after Return "^View\? dialog"
+say_after Escape "^The Trawler v1.5 frame"
+gone 'View?'
+say_after Return "^View\? dialog"
+# Its Text Editor button asks first whether to go on; Escape says no.
+say_after Return "^alert WARNING"
+say_after Escape "^The Trawler v1.5 frame"
+gone 'View?'
+echo "Orca: the search's count at its end, each key spoken with 10,000 files listed, Escape and Enter in each dialog"
