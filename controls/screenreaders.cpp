@@ -250,6 +250,7 @@ void AnnounceToScreenReaders(QWidget *window, const QString &words)
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
             w->setFocusPolicy(Qt::NoFocus);
         }
+        announcer->hide(); // not shown with its holder: it would be heard saying nothing
         holder->show();
     }
     // Heard as it appears: gone first, so that each announcement appears anew.

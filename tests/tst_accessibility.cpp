@@ -59,6 +59,7 @@ struct HeardEvent
     int child;
     QString name;
     qint64 at;
+    QAccessible::Role role;
 };
 
 class Listening
@@ -71,10 +72,12 @@ public:
         QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
             QAccessibleInterface *face = event->accessibleInterface();
             s_heard->append({event->type(), event->object(), event->child(),
-                             face ? face->text(QAccessible::Name) : QString(), s_clock.elapsed()});
+                             face ? face->text(QAccessible::Name) : QString(), s_clock.elapsed(),
+                             face ? face->role() : QAccessible::NoRole});
         });
         QAccessible::setActive(true);
     }
+    qint64 clock() const { return s_clock.elapsed(); }
     ~Listening()
     {
         QAccessible::installUpdateHandler(nullptr);
@@ -121,6 +124,7 @@ private slots:
     void foundFilesAreAListOfPaths();
     void fileListTellsWhichFileIsHighlighted();
     void countIsSpokenNowAndThenAndAtTheEnd();
+    void aLongListOffersTheRowsInSight();
     void menusAreReadEntryByEntry();
 
 private:
@@ -406,13 +410,19 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
     auto *w = ShowWindow<SearchWindow>();
     auto *count = Control<QLabel>(w, "lblCount");
     screenReader.heard.clear();
+    const qint64 started = screenReader.clock();
     searchFor(*fx, "many", "*.txt");
     QList<HeardEvent> told;
+    QList<HeardEvent> announced; // heard wherever the reader's focus is
     QStringList names;
     for (const HeardEvent &e : std::as_const(screenReader.heard)) {
         if (e.object == count && e.type == QAccessible::NameChanged) {
             told.append(e);
             names << e.name + " at " + QString::number(e.at) + " ms";
+        }
+        if (e.type == QAccessible::ObjectShow && e.role == QAccessible::Notification) {
+            announced.append(e);
+            names << "announced " + e.name + " at " + QString::number(e.at) + " ms";
         }
     }
     const QString heard = names.join(", ");
@@ -428,6 +438,63 @@ void TestAccessibility::countIsSpokenNowAndThenAndAtTheEnd()
             QVERIFY2(told.at(i).at - told.at(i - 1).at >= SearchWindow::CountSpokenMilliseconds,
                      qPrintable(heard));
     }
+    // Announced as the search runs, the first once it has run a while, and
+    // once at its end, with the final count.
+    QVERIFY2(!announced.isEmpty(), qPrintable(heard));
+    QCOMPARE(announced.last().name, QString("Files Found: 2000"));
+    for (qsizetype i = 0; i + 1 < announced.size(); ++i) {
+        const qint64 since = i > 0 ? announced.at(i - 1).at : started;
+        QVERIFY2(announced.at(i).at - since >= SearchWindow::CountSpokenMilliseconds,
+                 qPrintable(heard));
+    }
+}
+
+void TestAccessibility::aLongListOffersTheRowsInSight()
+{
+    // A screen reader walks every item of a list at each key: a long list
+    // offers only the rows in sight, numbered among them, each the same
+    // item whenever it is in sight.
+    for (int f = 0; f < 2000; ++f)
+        fx->files.file(QString("docs/f%1.txt").arg(f, 4, 10, QChar('0')));
+    Listening screenReader;
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    auto *main = static_cast<BrowserWindow *>(ShowWindowNamed("main"));
+    FileListBox *files = main->fileList();
+    files->setPath(fx->files.path("docs"));
+    QCOMPARE(files->fileCount(), 2000);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(files);
+    const ListBox::RowRange sight = files->rowsOnScreen();
+    QCOMPARE(sight.first, 0);
+    QVERIFY2(sight.count > 1 && sight.count < 100, qPrintable(QString::number(sight.count)));
+    QCOMPARE(face->childCount(), sight.count);
+    QCOMPARE(face->child(0)->text(QAccessible::Name), QString("f0000.txt"));
+    QVERIFY(!face->child(sight.count));
+    QAccessibleInterface *top = face->child(0);
+
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    files->setFocus();
+    QTRY_VERIFY(files->hasFocus());
+    screenReader.heard.clear();
+    files->setListIndex(1500);
+    const ListBox::RowRange moved = files->rowsOnScreen();
+    QVERIFY(moved.first <= 1500 && 1500 < moved.first + moved.count);
+    QCOMPARE(face->childCount(), moved.count);
+    const auto focus = std::find_if(
+        screenReader.heard.begin(), screenReader.heard.end(),
+        [&](const HeardEvent &e) { return e.type == QAccessible::Focus && e.object == files; });
+    QVERIFY(focus != screenReader.heard.end());
+    QCOMPARE(focus->child, 1500 - moved.first);
+    QAccessibleInterface *item = face->child(focus->child);
+    QCOMPARE(item->text(QAccessible::Name), QString("f1500.txt"));
+    QCOMPARE(face->indexOfChild(item), 1500 - moved.first);
+    QCOMPARE(face->focusChild(), item);
+    QVERIFY(item->state().focused);
+    QCOMPARE(face->indexOfChild(top), -1); // out of sight: no longer an item
+
+    files->setListIndex(0);
+    QCOMPARE(face->child(0), top); // the same item as before
+    QCOMPARE(face->indexOfChild(top), 0);
 }
 
 namespace {
