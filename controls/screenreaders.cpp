@@ -3,11 +3,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -150,6 +153,184 @@ public:
     }
 };
 
+// An entry of a pop-up menu as a screen reader meets it: as the toolkit
+// makes it, but a toggle is a check box, ticked or not (the toolkit's
+// bridge passes on no "checkable" state, so an unticked toggle said
+// nothing), and an entry that opens a submenu says whether it is open.
+class MenuEntry : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    MenuEntry(QMenu *menu, QAction *action) : m_menu(menu), m_action(action) {}
+
+    bool isValid() const override { return m_menu && m_action; }
+    QObject *object() const override { return m_action; }
+    QWindow *window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_menu ? QAccessible::queryAccessibleInterface(m_menu.data()) : nullptr;
+    }
+    int childCount() const override { return isValid() && m_action->menu() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && childCount() == 1
+                   ? QAccessible::queryAccessibleInterface(m_action->menu())
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child == this->child(0) ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override
+    {
+        if (!isValid())
+            return QAccessible::NoRole;
+        if (m_action->isSeparator())
+            return QAccessible::Separator;
+        return m_action->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            return withoutMnemonic(m_action->text());
+        case QAccessible::Accelerator:
+            if (!m_action->shortcut().isEmpty())
+                return m_action->shortcut().toString(QKeySequence::NativeText);
+            return QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
+        case QAccessible::Description:
+            return m_action->toolTip() != withoutMnemonic(m_action->text()) ? m_action->toolTip()
+                                                                            : QString();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_menu->actionGeometry(m_action);
+        return {m_menu->mapToGlobal(r.topLeft()), r.size()};
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.invisible = !m_menu->isVisible() || !m_action->isVisible();
+        s.disabled = !m_action->isEnabled();
+        s.focusable = !m_action->isSeparator();
+        s.focused = m_menu->activeAction() == m_action;
+        s.checkable = m_action->isCheckable();
+        s.checked = m_action->isChecked();
+        if (QMenu *sub = m_action->menu()) {
+            s.hasPopup = true;
+            s.expandable = true;
+            s.expanded = sub->isVisible();
+            s.collapsed = !sub->isVisible();
+        }
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!isValid() || m_action->isSeparator() || !m_action->isEnabled())
+            return {};
+        return {m_action->menu() ? showMenuAction() : pressAction()};
+    }
+    void doAction(const QString &name) override
+    {
+        if (!actionNames().contains(name))
+            return;
+        if (m_action->menu())
+            m_menu->setActiveAction(m_action); // opens the submenu
+        else
+            m_action->trigger();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_action;
+};
+
+// The pop-up menu an entry is in; none for the menu bar's own entries.
+QMenu *menuOf(QAction *action)
+{
+    QMenu *menu = nullptr;
+    for (QObject *owner : action->associatedObjects()) {
+        if (qobject_cast<QMenuBar *>(owner))
+            return nullptr;
+        if (!menu)
+            menu = qobject_cast<QMenu *>(owner);
+    }
+    return menu;
+}
+
+// A pop-up menu as a screen reader meets it: its entries are the entries
+// above, numbered by its actions (the toolkit's numbers only the roles of
+// its own entries), and a submenu hangs below the entry that opens it.
+class MenuOfEntries : public QAccessibleWidget
+{
+public:
+    explicit MenuOfEntries(QMenu *menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && menu()->accessibleName().isEmpty())
+            return withoutMnemonic(menu()->title());
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return int(menu()->actions().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAction *> actions = menu()->actions();
+        return index >= 0 && index < actions.size()
+                   ? QAccessible::queryAccessibleInterface(actions.at(index))
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(menu()->actions().indexOf(qobject_cast<QAction *>(child->object())))
+                     : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAction *action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+        return action ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        QAction *active = menu()->activeAction();
+        return active ? QAccessible::queryAccessibleInterface(active) : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        // A submenu, or a menu of the menu bar, is the child of its entry.
+        if (QAction *entry = menu()->menuAction()) {
+            const QObjectList owners = entry->associatedObjects();
+            for (QObject *owner : owners)
+                if (qobject_cast<QMenu *>(owner) || qobject_cast<QMenuBar *>(owner))
+                    return QAccessible::queryAccessibleInterface(entry);
+        }
+        return QAccessibleWidget::parent();
+    }
+
+private:
+    QMenu *menu() const { return static_cast<QMenu *>(widget()); }
+};
+
 constexpr char AnnouncementsName[] = "trawlerAnnouncements";
 constexpr char AnnouncerName[] = "trawlerAnnouncer";
 
@@ -162,6 +343,13 @@ public:
 
 QAccessibleInterface *programWindows(const QString &key, QObject *object)
 {
+    if (key == QLatin1String("QAction"))
+        if (auto *action = qobject_cast<QAction *>(object))
+            if (QMenu *menu = menuOf(action))
+                return new MenuEntry(menu, action);
+    if (key == QLatin1String("QMenu"))
+        if (auto *menu = qobject_cast<QMenu *>(object))
+            return new MenuOfEntries(menu);
     if (object && object->isWidgetType() && object->objectName() == QLatin1String(AnnouncerName))
         return new Announcement(static_cast<QWidget *>(object));
     // Its holder is a window of its own, as a pop-up notice is: a reader

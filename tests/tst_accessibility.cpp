@@ -511,8 +511,17 @@ void readMenu(QAccessibleInterface *face, const QString &indent, QStringList &re
         if (action && !action->shortcut().isEmpty()) // its key, as a reader says it with it
             name += " (" + item->text(QAccessible::Accelerator) + ")";
         read << indent + (item->role() == QAccessible::Separator ? QString("-") : name);
+        // A toggle is a check box that says whether it is ticked; an entry
+        // that opens a submenu says whether it is open.
         if (item->role() != QAccessible::Separator)
-            QCOMPARE(item->role(), QAccessible::MenuItem);
+            QCOMPARE(item->role(), action && action->isCheckable() ? QAccessible::CheckBox
+                                                                   : QAccessible::MenuItem);
+        if (action && action->isCheckable())
+            QCOMPARE(item->state().checked, action->isChecked());
+        if (action && action->menu() && face->role() == QAccessible::PopupMenu) {
+            QVERIFY(item->state().expandable);
+            QCOMPARE(item->state().collapsed, !action->menu()->isVisible());
+        }
         if (action && action->menu()) {
             QAccessibleInterface *sub = QAccessible::queryAccessibleInterface(action->menu());
             QVERIFY(sub);
