@@ -99,11 +99,15 @@ void FileEntryActions::copyPath()
         QGuiApplication::clipboard()->setMimeData(FilesMimeData({path}));
 }
 
-void FileEntryActions::popUpMenu(const QPoint &globalPos)
+void FileEntryActions::popUpMenu(const QPoint &globalPos, MenuOpenedBy by)
 {
     if (QMenu *m = menu()) {
         m->setAttribute(Qt::WA_DeleteOnClose);
+        // From the keyboard, the menu opens on its first entry, as menus of
+        // today's desktops do: a screen reader then says where it is.
         m->popup(globalPos);
+        if (by == MenuOpenedBy::Keyboard)
+            m->setActiveAction(m->actions().value(0));
     }
 }
 
@@ -159,7 +163,7 @@ bool FileEntryActions::askedForMenu(const QContextMenuEvent *event, bool onViewp
         const QModelIndex at = list->indexAt(event->pos());
         if (at.isValid()) {
             HighlightRow(list, at.row());
-            popUpMenu(event->globalPos());
+            popUpMenu(event->globalPos(), MenuOpenedBy::Mouse);
         }
         return true;
     }
@@ -167,7 +171,8 @@ bool FileEntryActions::askedForMenu(const QContextMenuEvent *event, bool onViewp
     const QModelIndex current = list->currentIndex();
     if (current.isValid()) {
         list->scrollTo(current);
-        popUpMenu(m_viewport->mapToGlobal(list->visualRect(current).bottomLeft()));
+        popUpMenu(m_viewport->mapToGlobal(list->visualRect(current).bottomLeft()),
+                  MenuOpenedBy::Keyboard);
     }
     return true;
 }

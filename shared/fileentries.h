@@ -58,7 +58,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void popUpMenu(const QPoint &globalPos);
+    enum class MenuOpenedBy
+    {
+        Mouse,
+        Keyboard
+    };
+    void popUpMenu(const QPoint &globalPos, MenuOpenedBy by);
     /// A context menu asked for by the mouse (`onViewport`: over the
     /// entries) or the keyboard; true when it is taken.
     bool askedForMenu(const QContextMenuEvent *event, bool onViewport);
