@@ -101,8 +101,12 @@ void FileBrowserTrio::openParent()
     if (!m_c.directory->isVisible())
         return;
     const FilePath shown = FilePath::fromText(m_c.directory->path());
-    if (!shown.isRoot() && !shown.parent().isEmpty())
-        m_c.directory->setPath(shown.parent().text()); // the lists follow as at a double-click
+    if (shown.isRoot() || shown.parent().isEmpty())
+        return;
+    // The lists follow as at a double-click. The focus stays where it was,
+    // so a screen reader is told where the lists went.
+    if (m_c.directory->setPath(shown.parent().text()) == 0)
+        AnnounceToScreenReaders(m_c.window, m_c.directory->path());
 }
 
 void FileBrowserTrio::onDriveChanged()
