@@ -3,6 +3,7 @@
 
 #include "controls/currentfolders.h"
 #include "controls/namelistmodel.h"
+#include "controls/screenreaders.h"
 #include "system/files/volumes.h"
 #include "system/folders/entries.h"
 #include "system/names/filenames.h"
@@ -285,9 +286,19 @@ void DirectoryListBox::openRow(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    const QString folder = entryPath(entryOfRow(index.row()));
-    if (const int error = setPath(folder))
+    const int row = index.row();
+    const QString folder = entryPath(entryOfRow(row));
+    if (const int error = setPath(folder)) {
         emit folderRefused(folder, error);
+        return;
+    }
+    // The folder opened keeps its name and its place: a screen reader takes
+    // it for the row it was, and says nothing. It is told what the row says now.
+    const QModelIndex opened = currentIndex();
+    if (hasFocus() && opened.row() == row)
+        AnnounceToScreenReaders(window(),
+                                opened.data(Qt::DisplayRole).toString() + QStringLiteral(", ") +
+                                    opened.data(Qt::AccessibleDescriptionRole).toString());
 }
 
 void DirectoryListBox::enterPressed()

@@ -181,6 +181,7 @@ void ListBox::doItemsLayout()
 void ListBox::setModel(QAbstractItemModel *model)
 {
     m_rowHeight = 0;
+    ++m_rowsRenumbered;
     QListView::setModel(model);
 }
 
@@ -213,6 +214,8 @@ void ListBox::updateGeometries()
 // the range alone: the rows in sight are not drawn again for them.
 void ListBox::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    if (parent == rootIndex() && end + 1 < rowCount())
+        ++m_rowsRenumbered; // not only added at the end
     if (parent == rootIndex() && start > rowAtY(viewport()->height() - 1)) {
         if (!m_rangeTimer.isActive())
             m_rangeTimer.start(0, this);
@@ -243,12 +246,14 @@ void ListBox::settleScrollRange()
 
 void ListBox::reset()
 {
+    ++m_rowsRenumbered;
     QListView::reset();
     setScrollRange(rowCount());
 }
 
 void ListBox::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
+    ++m_rowsRenumbered;
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     scheduleDelayedItemsLayout();
 }

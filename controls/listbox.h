@@ -36,6 +36,11 @@ public:
     /// The rows in sight, a row cut off at the foot included: the rows a
     /// screen reader is offered.
     RowRange rowsOnScreen() const;
+    /// Counts the times a row number came to mean another row (the list
+    /// was filled anew, a row was removed, or put in above others): a
+    /// screen reader's items for the rows are then made anew, so that the
+    /// row highlighted in a new folder is a new item to it, and is read.
+    quint64 rowsRenumbered() const { return m_rowsRenumbered; }
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -93,7 +98,8 @@ private:
     int rowAtY(int y) const;
 
     mutable int m_rowHeight = 0; // 0: measured when next asked for
-    QBasicTimer m_rangeTimer;    // rows came below those in sight this turn
+    quint64 m_rowsRenumbered = 0;
+    QBasicTimer m_rangeTimer; // rows came below those in sight this turn
 };
 
 /// True for the Return and Enter keys.

@@ -92,16 +92,13 @@ private:
 
 // The list box itself: a list of the rows in sight. Item interfaces are
 // made for the rows a screen reader asks about, kept by row (an item is the
-// same object as it scrolls) and handed back when the list box goes.
+// same object as it scrolls) until the rows are numbered anew, and handed
+// back when the list box goes.
 class SpokenList : public QAccessibleWidget
 {
 public:
     explicit SpokenList(ListBox *view) : QAccessibleWidget(view, QAccessible::List) {}
-    ~SpokenList() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_items))
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    ~SpokenList() override { forgetRows(); }
 
     int childCount() const override { return view()->rowsOnScreen().count; }
     QAccessibleInterface *child(int index) const override
@@ -137,6 +134,16 @@ private:
     ListBox *view() const { return static_cast<ListBox *>(widget()); }
     QAccessibleInterface *row(int row) const
     {
+        if (m_renumbered != view()->rowsRenumbered()) {
+            // The items of the rows before stay a while: a reader whose
+            // focus was on one of them finds where it was, and reads the
+            // new row alone, not the whole window as from nowhere.
+            for (const QAccessible::Id id : std::as_const(m_retired))
+                QAccessible::deleteAccessibleInterface(id);
+            m_retired = m_items.values();
+            m_items.clear();
+            m_renumbered = view()->rowsRenumbered();
+        }
         if (const auto it = m_items.constFind(row); it != m_items.constEnd())
             return QAccessible::accessibleInterface(*it);
         auto *item = new SpokenRow(view(), row);
@@ -144,7 +151,17 @@ private:
         return item;
     }
 
+    void forgetRows() const
+    {
+        for (const QAccessible::Id id : std::as_const(m_items))
+            QAccessible::deleteAccessibleInterface(id);
+        for (const QAccessible::Id id : std::as_const(m_retired))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
     mutable QHash<int, QAccessible::Id> m_items;
+    mutable QList<QAccessible::Id> m_retired; // the items of the rows as numbered before
+    mutable quint64 m_renumbered = 0;         // the list's count when the items were made
 };
 
 } // namespace
