@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What a screen reader user hears, heard from Orca itself: its debug log
-# holds a line for each utterance. The count at a search's end, each key
-# spoken soon with ten thousand files listed (the times are printed), and
-# Escape and Enter in the dialogs, each spoken as a dialog.
+# holds a line for each utterance. The menus' toggles and submenus, the
+# count at a search's end, each key spoken soon with ten thousand files
+# listed (the times are printed), a folder opened read alone, Escape and
+# Enter in the dialogs, each spoken as a dialog, the context menu and
+# Backspace.
 source "$(dirname "$0")/lib.sh"
 
 # Orca will not start beside another of the same user.
@@ -42,12 +44,19 @@ wait_heard() {
     done
 }
 # Presses $1, then waits for Orca to say $2; prints what it said and when.
+said_from=0
 say_after() {
-    local from
-    from=$(wc -l <"$LOG")
+    said_from=$(wc -l <"$LOG")
     xdotool key "$1"
-    wait_heard "$2" "$from"
+    wait_heard "$2" "$said_from"
     printf '  %-10s %s\n' "$1" "$heard"
+}
+# Fails if Orca said something matching $1 since the last key of say_after.
+not_said() {
+    if tail -n +"$((said_from + 1))" "$LOG" | grep -o "SPEECH OUTPUT: '.*" | grep -qE -- "$1"; then
+        tail -n +"$((said_from + 1))" "$LOG" | grep -o "SPEECH OUTPUT: '.*" >&2
+        fail "Orca said /$1/ there"
+    fi
 }
 
 deadline=$((SECONDS + 60))
@@ -62,10 +71,30 @@ done
 xdotool windowactivate --sync "$main"
 wait_heard "^The Trawler v1.5 frame" 0
 
+echo "the menu:"
+say_after alt+o "^Setup"
+say_after Down "^Full Search"
+# An entry that opens a submenu says so; a toggle says whether it is ticked.
+say_after Down "^View collapsed"
+say_after Right "^Hidden Files check box not checked"
+xdotool key Escape # the submenu closes in silence
+say_after Escape "^Options"
+say_after Escape "combo box|list|text"
+
 echo "the search, from key to speech:"
 say_after ctrl+f "^The Trawler - Full Search dialog"
 say_after Tab "^Exit push button"
 say_after Tab "^Search Criteria"
+# A folder opened in the folder list is read alone, not the whole window again.
+say_after Tab "^Directories"
+# It starts at the program's folder, the home folder it was started in.
+say_after Down "^docs"
+say_after Return "^notification docs, open folder"
+not_said "dialog"
+say_after Up "^home"
+say_after Return "^notification home, open folder"
+not_said "dialog"
+say_after shift+Tab "^Search Criteria"
 xdotool key ctrl+a
 xdotool type --delay 2 '*.txt'
 # The count, once the search has ended, wherever the focus is.
@@ -125,4 +154,15 @@ say_after Return "^View\? dialog"
 say_after Return "^alert WARNING"
 say_after Escape "^The Trawler v1.5 frame"
 gone 'View?'
-echo "Orca: the search's count at its end, each key spoken with 10,000 files listed, Escape and Enter in each dialog"
+
+echo "the file list:"
+# The context menu, opened from the keyboard, says its first entry.
+say_after shift+F10 "^Open"
+xdotool key Escape
+deadline=$((SECONDS + 10))
+until [[ $(atspi focused 'The Trawler v1.5') == 'list: Files' ]]; do
+    ((SECONDS <= deadline)) || fail "Escape does not close the context menu"
+done
+# Backspace opens the folder above, where the focus stays: it is announced.
+say_after BackSpace "^notification $home\.?$"
+echo "Orca: the menus' toggles and submenus, the search's count at its end, each key spoken with 10,000 files listed, a folder opened read alone, Escape and Enter in each dialog, the context menu and Backspace"
