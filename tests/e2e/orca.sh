@@ -27,7 +27,7 @@ main=$(window 'The Trawler v1.5' 15)
 
 LOG=$WORK/orca.log
 export XDG_DATA_HOME=$WORK/data
-PYTHONPATH=$E2E/orca/nospeech /usr/bin/python3 "$E2E/orca/start_orca.py" \
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$E2E/orca/nospeech /usr/bin/python3 "$E2E/orca/start_orca.py" \
     --debug-file "$LOG" -u "$WORK/orca-settings" >"$WORK/orca.out" 2>&1 &
 orca=$!
 PIDS+=($orca)
