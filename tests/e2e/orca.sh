@@ -43,13 +43,37 @@ wait_heard() {
         sleep 0.1
     done
 }
+# Presses the key $1. A chord's modifier is held until Orca has heard it:
+# the toolkit hands each key to the screen reader before it acts on it,
+# and a chord pressed and let go at once can reach the program in pieces.
+press() {
+    if [[ $1 != *+* ]]; then
+        xdotool key "$1"
+        return
+    fi
+    local modifier=${1%%+*} from
+    from=$(wc -l <"$LOG")
+    xdotool keydown "$modifier"
+    wait_heard "^(left |right )?${modifier/ctrl/control} $" "$from"
+    xdotool key "${1#*+}"
+    xdotool keyup "$modifier"
+}
 # Presses $1, then waits for Orca to say $2; prints what it said and when.
 said_from=0
 say_after() {
     said_from=$(wc -l <"$LOG")
-    xdotool key "$1"
+    press "$1"
     wait_heard "$2" "$said_from"
     printf '  %-10s %s\n' "$1" "$heard"
+}
+# Waits until the window titled $1 is the active one, with a control of it
+# focused: a key pressed before then would go elsewhere.
+focus_in() {
+    local deadline=$((SECONDS + 30))
+    until atspi focused "$1" >/dev/null 2>&1; do
+        ((SECONDS <= deadline)) || fail "no control of '$1' has the focus"
+        sleep 0.1
+    done
 }
 # Fails if Orca said something matching $1 since the last key of say_after.
 not_said() {
@@ -70,6 +94,7 @@ until grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$LOG" 2>/dev/null; do
 done
 xdotool windowactivate --sync "$main"
 wait_heard "^The Trawler v1.5 frame" 0
+focus_in 'The Trawler v1.5'
 
 echo "the menu:"
 say_after alt+o "^Setup"
@@ -83,6 +108,7 @@ say_after Escape "combo box|list|text"
 
 echo "the search, from key to speech:"
 say_after ctrl+f "^The Trawler - Full Search dialog"
+focus_in 'The Trawler - Full Search'
 say_after Tab "^Exit push button"
 say_after Tab "^Search Criteria"
 # A folder opened in the folder list is read alone, not the whole window again.
@@ -95,7 +121,7 @@ say_after Up "^home"
 say_after Return "^notification home, open folder"
 not_said "dialog"
 say_after shift+Tab "^Search Criteria"
-xdotool key ctrl+a
+press ctrl+a
 xdotool type --delay 2 '*.txt'
 # The count, once the search has ended, wherever the focus is.
 say_after Return "^notification Files Found: 10000\.?$"
@@ -107,29 +133,38 @@ say_after Home "f00000\.txt"
 say_after Tab "^Reset push button"
 say_after alt+x "^The Trawler v1.5 frame"
 gone 'The Trawler - Full Search'
+focus_in 'The Trawler v1.5'
 
 echo "the dialogs:"
 # Setup: Escape cancels it, Enter on a focused button presses it.
 say_after alt+o "^Setup"
 say_after Return "^SETUP dialog"
+focus_in SETUP
 say_after Escape "^The Trawler v1.5 frame"
 gone SETUP
-xdotool key alt+o
+focus_in 'The Trawler v1.5'
+press alt+o
 wait_heard "^Setup" "$(($(wc -l <"$LOG") - 1))"
 say_after Return "^SETUP dialog"
+focus_in SETUP
 # A picker is spoken as a dialog, and Escape leaves it.
 for field in "Text Editor" Archiver "Ok push button"; do say_after Tab "^$field"; done
 say_after Tab "^Browse for the Graphics Browser"
 say_after space "^Graphics Viewer Browse dialog"
+focus_in 'Graphics Viewer Browse'
 say_after Escape "^SETUP dialog"
 gone 'Graphics Viewer Browse'
+focus_in SETUP
 say_after shift+Tab "^Ok push button"
 say_after Return "^The Trawler v1.5 frame"
 gone SETUP
+focus_in 'The Trawler v1.5'
 # About: opened with the focus on OK, which Enter presses.
 say_after alt+a "^OK push button"
+focus_in About
 say_after Return "^The Trawler v1.5 frame"
 gone About
+focus_in 'The Trawler v1.5'
 # The question, for a file of no type of the program's: Escape cancels it,
 # Enter presses the button with the focus.
 from=$(wc -l <"$LOG")
@@ -147,13 +182,18 @@ done
 wait_heard "^Files\.$" "$from"
 say_after End "odd\.zzz"
 say_after Return "^View\? dialog"
+focus_in 'View?'
 say_after Escape "^The Trawler v1.5 frame"
 gone 'View?'
+focus_in 'The Trawler v1.5'
 say_after Return "^View\? dialog"
+focus_in 'View?'
 # Its Text Editor button asks first whether to go on; Escape says no.
 say_after Return "^alert WARNING"
+focus_in WARNING
 say_after Escape "^The Trawler v1.5 frame"
 gone 'View?'
+focus_in 'The Trawler v1.5'
 
 echo "the file list:"
 # The context menu, opened from the keyboard, says its first entry.
