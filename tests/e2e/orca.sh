@@ -155,6 +155,13 @@ focus_in 'Graphics Viewer Browse'
 say_after Escape "^SETUP dialog"
 gone 'Graphics Viewer Browse'
 focus_in SETUP
+# ... and Enter on its Cancel button.
+say_after space "^Graphics Viewer Browse dialog"
+focus_in 'Graphics Viewer Browse'
+say_after shift+Tab "^Cancel push button"
+say_after Return "^SETUP dialog"
+gone 'Graphics Viewer Browse'
+focus_in SETUP
 say_after shift+Tab "^Ok push button"
 say_after Return "^The Trawler v1.5 frame"
 gone SETUP
