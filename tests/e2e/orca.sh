@@ -38,6 +38,9 @@ wait_heard() {
     until heard=$(/usr/bin/python3 "$E2E/orca/heard.py" "$LOG" "$2" "$1" 2>/dev/null); do
         if ((SECONDS > deadline)); then
             grep -o "SPEECH OUTPUT: .*" "$LOG" | tail -n 15 >&2
+            local kept
+            kept=$(mktemp "${TMPDIR:-/tmp}/orca-log-XXXXXX.txt") && cp "$LOG" "$kept" &&
+                echo "Orca's log at the failure: $kept" >&2
             fail "Orca did not say /$1/"
         fi
         sleep 0.1
@@ -121,8 +124,12 @@ say_after Up "^home"
 say_after Return "^notification home, open folder"
 not_said "dialog"
 say_after shift+Tab "^Search Criteria"
-press ctrl+a
+# Tab selected the box's text: what is typed replaces it. Orca is let catch
+# up with the typing first: with over a hundred events waiting, it drops
+# what does not come from the focus, an announcement among them.
+from=$(wc -l <"$LOG")
 xdotool type --delay 2 '*.txt'
+wait_heard "^Selection deleted" "$from"
 # The count, once the search has ended, wherever the focus is.
 say_after Return "^notification Files Found: 10000\.?$"
 # Each key with the ten thousand files listed: the times are printed.
