@@ -4,6 +4,7 @@
 
 #include "system/shown/folderwatch.h"
 
+#include <algorithm>
 #include <utility>
 
 DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
@@ -19,20 +20,43 @@ DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
 
 void DriveListBox::followMounts()
 {
+    // Only the entries that came or went change; the others, the chosen one
+    // among them, stay as they are. A screen reader hears of each change to
+    // the list: filled anew at every mount, or at every change of the table
+    // for mounts the list does not show, it flooded the reader.
+    const QList<Volume> volumes = ListVolumes();
+    const auto same = [](const Volume &a, const Volume &b) {
+        return a.mountPath == b.mountPath && a.driveText() == b.driveText();
+    };
     const QString current = mountPath();
     m_filling = true;
-    fill();
+    for (qsizetype i = m_volumes.size() - 1; i >= 0; --i) {
+        const Volume &shown = m_volumes.at(i);
+        if (std::none_of(volumes.cbegin(), volumes.cend(),
+                         [&](const Volume &v) { return same(v, shown); })) {
+            m_volumes.removeAt(i);
+            removeItem(int(i));
+        }
+    }
+    // What stays is in the order of the new list: each new entry goes in at its place.
+    for (qsizetype i = 0; i < volumes.size(); ++i) {
+        if (i >= m_volumes.size() || !same(m_volumes.at(i), volumes.at(i))) {
+            m_volumes.insert(i, volumes.at(i));
+            insertItem(int(i), volumes.at(i).driveText());
+        }
+    }
     int index = indexOfMount(current);
     if (index < 0 && !current.isEmpty())
         index = indexOfMount(DriveOfPath(current, m_volumes));
-    setCurrentIndex(index);
+    if (index != currentIndex())
+        setCurrentIndex(index);
     m_filling = false;
 }
 
-void DriveListBox::fill()
+void DriveListBox::fill(QList<Volume> volumes)
 {
     clear();
-    m_volumes = ListVolumes();
+    m_volumes = std::move(volumes);
     for (const Volume &v : std::as_const(m_volumes))
         addItem(v.driveText());
 }
@@ -71,7 +95,7 @@ void DriveListBox::refresh()
 {
     const QString current = mountPath();
     m_filling = true;
-    fill();
+    fill(ListVolumes());
     setCurrentIndex(-1);
     m_filling = false;
     if (!current.isEmpty())

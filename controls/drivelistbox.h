@@ -33,7 +33,7 @@ signals:
 
 private:
     /// The entries read afresh from the system's volumes.
-    void fill();
+    void fill(QList<Volume> volumes);
     int indexOfMount(const QString &mountPath) const;
 
     QList<Volume> m_volumes; // the entries shown, as last read

@@ -43,6 +43,7 @@ private slots:
     void fileListEnterIsDoubleClick();
     void mouseDoubleClicks();
     void volumeMountedAfterTheListsExist();
+    void drivesFollowMountsEntryByEntry();
     void cursorListLeavesDriveDirectories();
     void fileListWithoutNamesStillChecksItsPath();
     void fileListOfManyRowsKeepsThemAll();
@@ -274,6 +275,40 @@ void TestFileLists::volumeMountedAfterTheListsExist()
     drives.refresh();
     QVERIFY(drives.setDrive(mounted.path()));
     QCOMPARE(drives.drive(), mounted.path() + " [USB]");
+}
+
+void TestFileLists::drivesFollowMountsEntryByEntry()
+{
+    // A mount changes the entries that came or went, not the others nor
+    // the one chosen: a screen reader hears of each change to the list.
+    QList<Volume> volumes = {{"/", ""}, {"/media/b", "B"}, {"/media/d", ""}};
+    SetVolumeSource([&volumes] { return volumes; });
+    const auto restore = qScopeGuard([this] { useSuiteVolumes(); });
+    DriveListBox drives;
+    QVERIFY(drives.setDrive("/media/b"));
+    QSignalSpy chosen(&drives, &QComboBox::currentIndexChanged);
+    QSignalSpy changed(&drives, &DriveListBox::driveChanged);
+    const auto entries = [&drives] {
+        QStringList texts;
+        for (int i = 0; i < drives.count(); ++i)
+            texts << drives.itemText(i);
+        return texts;
+    };
+
+    volumes = {{"/", ""}, {"/media/a", ""}, {"/media/b", "B"}, {"/media/c", ""}};
+    drives.followMounts();
+    QCOMPARE(entries(), (QStringList{"/", "/media/a", "/media/b [B]", "/media/c"}));
+    QCOMPARE(drives.drive(), QString("/media/b [B]"));
+    // One index change: the entry put in above it moved it down a row.
+    QCOMPARE(chosen.count(), 1);
+    drives.followMounts(); // the table changed for a mount not listed
+    QCOMPARE(chosen.count(), 1);
+
+    volumes = {{"/", ""}, {"/media/c", ""}};
+    drives.followMounts(); // the chosen one went: the drive of its path
+    QCOMPARE(entries(), (QStringList{"/", "/media/c"}));
+    QCOMPARE(drives.drive(), QString("/"));
+    QCOMPARE(changed.count(), 0);
 }
 
 void TestFileLists::cursorListLeavesDriveDirectories()
