@@ -107,7 +107,7 @@ void ListBox::tellScreenReaderOfRow(QAccessible::Event what, const QModelIndex &
     if (!QAccessible::isActive() || !index.isValid())
         return;
     const RowRange sight = rowsOnScreen();
-    if (index.row() < sight.first || index.row() >= sight.first + sight.count)
+    if (!sight.contains(index.row()))
         return;
     QAccessibleEvent event(this, what);
     event.setChild(index.row() - sight.first);

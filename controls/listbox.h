@@ -32,6 +32,7 @@ public:
     {
         int first = 0;
         int count = 0;
+        bool contains(int row) const { return row >= first && row < first + count; }
     };
     /// The rows in sight, a row cut off at the foot included: the rows a
     /// screen reader is offered.

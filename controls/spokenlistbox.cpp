@@ -114,7 +114,7 @@ public:
             return -1;
         const int row = static_cast<const SpokenRow *>(child)->row();
         const ListBox::RowRange sight = view()->rowsOnScreen();
-        return row >= sight.first && row < sight.first + sight.count ? row - sight.first : -1;
+        return sight.contains(row) ? row - sight.first : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -125,9 +125,7 @@ public:
     QAccessibleInterface *focusChild() const override
     {
         const int current = view()->listIndex();
-        const ListBox::RowRange sight = view()->rowsOnScreen();
-        return current >= sight.first && current < sight.first + sight.count ? row(current)
-                                                                             : nullptr;
+        return view()->rowsOnScreen().contains(current) ? row(current) : nullptr;
     }
 
 private:
