@@ -334,13 +334,6 @@ private:
 constexpr char AnnouncementsName[] = "trawlerAnnouncements";
 constexpr char AnnouncerName[] = "trawlerAnnouncer";
 
-// What a screen reader speaks as it appears, wherever its focus is.
-class Announcement : public QAccessibleWidget
-{
-public:
-    explicit Announcement(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
-};
-
 QAccessibleInterface *programWindows(const QString &key, QObject *object)
 {
     if (key == QLatin1String("QAction"))
@@ -350,8 +343,9 @@ QAccessibleInterface *programWindows(const QString &key, QObject *object)
     if (key == QLatin1String("QMenu"))
         if (auto *menu = qobject_cast<QMenu *>(object))
             return new MenuOfEntries(menu);
+    // What a screen reader speaks as it appears, wherever its focus is.
     if (object && object->isWidgetType() && object->objectName() == QLatin1String(AnnouncerName))
-        return new Announcement(static_cast<QWidget *>(object));
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     // Its holder is a window of its own, as a pop-up notice is: a reader
     // that meets a notification in a dialog reads the whole dialog first.
     if (object && object->isWidgetType() &&
